@@ -1,0 +1,36 @@
+// The channel table: 0 messages (standard error), 5 keyboard (standard
+// input), 6 screen (standard output), 7 the table file.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace bocal {
+
+inline constexpr int kMessageChannel = 0;
+inline constexpr int kKeyboardChannel = 5;
+inline constexpr int kScreenChannel = 6;
+inline constexpr int kTableChannel = 7;
+
+struct ScreenChannel {
+  bool created = false;
+  bool console = false;      // standard output is a terminal: console line variant
+  bool linePending = false;  // the last screen line has not been ended yet
+};
+
+// Channel 6, created (and its console test made) on first use.
+ScreenChannel& screenChannel();
+
+// Writes `bytes` to standard output in full, at once. A refused write (or an
+// absent standard output) is reported as message 22 for channel 6 at
+// `statement`, which ends the run.
+void writeScreen(std::string_view bytes, std::int32_t statement);
+
+// Channel 5: the descriptor of standard input, created on first use.
+int keyboardDescriptor();
+
+// Closes every channel but the message channel (end sequence, step 2): ends a
+// pending screen line and closes the table file. Safe to call more than once.
+void closeChannels();
+
+}  // namespace bocal

@@ -1,0 +1,22 @@
+// Configuration of the run, the normal stop and the end sequence.
+#pragma once
+
+namespace bocal {
+
+// First act of the main sequence: the floating-point environment (53-bit
+// precision, round to nearest, every exception masked), plain-message mode
+// and the closing prompt. Only the first call has an effect.
+void configureRun();
+
+// Ends a pending screen line when standard output is a console, so that a
+// report starts on a line of its own.
+void endPendingLine();
+
+// The normal stop: writes nothing, runs the end sequence.
+[[noreturn]] void stopRun();
+
+// The end sequence: closes the channels, shows the closing prompt, waits for
+// Enter on a console, exits with the exit status.
+[[noreturn]] void endRun();
+
+}  // namespace bocal
