@@ -34,3 +34,17 @@ int keyboardDescriptor();
 void closeChannels();
 
 }  // namespace bocal
+
+namespace bocal {
+
+// Channel 0, the message channel: whether standard error is a console.
+bool messageChannelIsConsole();
+
+// Writes `bytes` on the message channel. Returns false when the write is
+// refused or standard error was closed at start-up.
+bool writeMessage(std::string_view bytes);
+
+// Writes one record (the text and a line end) on the message channel.
+bool writeMessageRecord(std::string_view text);
+
+}  // namespace bocal

@@ -1,1 +1,117 @@
-// placeholder
+#include "runtime/report_error.h"
+
+#include "runtime/channels.h"
+#include "runtime/message_catalogue.h"
+#include "runtime/platform_io.h"
+#include "runtime/run_control.h"
+#include "runtime/runtime_state.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace bocal {
+
+namespace {
+
+// The messages reported so far: at most the first report and an end of input
+// at the closing prompt after a normal stop.
+std::array<std::int32_t, 4> reported{};
+std::size_t reportedCount = 0;
+
+bool alreadyReported(std::int32_t message) {
+  return std::find(reported.begin(), reported.begin() + reportedCount, message) !=
+         reported.begin() + reportedCount;
+}
+
+void remember(std::int32_t message) {
+  if (reportedCount < reported.size()) reported[reportedCount++] = message;
+}
+
+// The record display under the message line. Returns false as soon as a
+// write is refused, so that the rest of the report is dropped.
+bool writeRecordDisplay(const ErrorReport& report, RecordDisplay display) {
+  if (display == RecordDisplay::None || !report.hasLine) return true;
+  const bool marked = display == RecordDisplay::PositionMark && report.hasPosition;
+  if (marked && !writeMessageRecord(positionLine(report.position))) return false;
+  // The input line may be very long: it is written as it stands, not copied.
+  if (!writeMessage(report.line) || !writeMessage("\n")) return false;
+  if (!marked) return true;
+  static constexpr std::string_view kBlanks =
+      "                                                                "
+      "                                                                ";
+  for (std::int64_t left = report.position; left > 0;) {
+    const std::size_t piece = static_cast<std::size_t>(
+        std::min<std::int64_t>(left, static_cast<std::int64_t>(kBlanks.size())));
+    if (!writeMessage(kBlanks.substr(0, piece))) return false;
+    left -= static_cast<std::int64_t>(piece);
+  }
+  return writeMessageRecord("?");
+}
+
+void writeReport(const ErrorReport& report, const MessageEntry& entry) {
+  if (!writeMessageRecord(messageLine(report))) return;
+  if (!writeRecordDisplay(report, entry.display)) return;
+  if (!runtimeState().terminating) writeMessageRecord(locationLine(report.statement));
+}
+
+// An error while the end sequence of another report runs is not reported
+// normally: one line straight on the console, and the worst exit status.
+void failWhileReporting() {
+  raiseExitStatus(static_cast<std::int32_t>(Level::U));
+  std::string line(kFailureWhileReportingLine);
+  line.push_back('\n');
+  int console = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (console >= 0) {
+    writeAll(console, line);
+    ::close(console);
+  } else if (runtimeState().stderrPresent) {
+    writeAll(STDERR_FILENO, line);
+  }
+}
+
+class ReportingSink final : public ErrorSink {
+ public:
+  [[noreturn]] void raise(const ErrorReport& report) override { raiseError(report); }
+};
+
+}  // namespace
+
+void reportError(const ErrorReport& report) {
+  if (alreadyReported(report.message)) return;
+  if (reportedCount > 0) {
+    failWhileReporting();
+    return;
+  }
+  const MessageEntry entry =
+      findMessage(report.message).value_or(MessageEntry{report.message, Level::U, RecordDisplay::None});
+  raiseExitStatus(static_cast<std::int32_t>(entry.level));
+  if (messageChannelIsConsole()) endPendingLine();
+  writeReport(report, entry);
+  remember(report.message);
+  endRun();
+}
+
+void raiseError(const ErrorReport& report) {
+  reportError(report);
+  endRun();
+}
+
+ErrorSink& reportingSink() {
+  static ReportingSink sink;
+  return sink;
+}
+
+void writeErrorSummary() {
+  // Called from the processor-exception handler: fixed texts, plain writes.
+  writeMessage(
+      "error summary (bocal run-time)\n"
+      "error number  error level  error count\n"
+      "  jwe0019i         u           1      \n"
+      "total error count = 1\n");
+}
+
+}  // namespace bocal
