@@ -1,1 +1,10 @@
-// placeholder
+// The bocal correction program: proposes new bocal dimensions from measured
+// intonation deviations and a table of sensitivities.
+#include "app/main_sequence.h"
+#include "runtime/exception_guard.h"
+
+int main() {
+  // The program takes no arguments; any given are ignored.
+  bocal::startUp();
+  bocal::runGuarded(bocal::runMainSequence);
+}

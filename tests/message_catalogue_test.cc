@@ -1,0 +1,71 @@
+#include "runtime/message_catalogue.h"
+
+#include <gtest/gtest.h>
+
+namespace bocal {
+namespace {
+
+struct MessageCase {
+  std::int32_t message;
+  std::int32_t channel;
+  std::string insert;
+  std::string expected;
+};
+
+TEST(MessageCatalogue, MessageLinesFillTheirInserts) {
+  const MessageCase cases[] = {
+      {21, 7, "", "An end-of-file record was met during a read (unit= 7)."},
+      {22, 6, "c library=fwrite", "An I/O error was detected (c library=fwrite, unit= 6)."},
+      {22, 7, "system call=open, errno=13, system message=\"permission denied\"",
+       "An I/O error was detected (system call=open, errno=13, system message=\"permission "
+       "denied\", unit= 7)."},
+      {72, 7, "", "An I/O statement cannot be executed for a directory (unit= 7)."},
+      {173, 5, "m", "Invalid decimal character m was detected (unit= 5)."},
+      // The token is shown in lower case, with no blank before "is".
+      {176, 5, "1E39", "Real number (1e39)is out of range (unit= 5)."},
+      {182, 5, "", "A character constant was given as a free-form input item for a numeric "
+                   "target (unit= 5)."},
+      {184, 5, "", "An invalid complex constant was found in free-form input data (unit= 5)."},
+      {185, 7, "", "An invalid repeat count was found in free-form input data (unit= 7)."},
+      // A channel number of two digits fills the field.
+      {21, 12, "", "An end-of-file record was met during a read (unit=12)."},
+  };
+  for (const MessageCase& c : cases) {
+    ErrorReport report;
+    report.message = c.message;
+    report.channel = c.channel;
+    report.insert = c.insert;
+    EXPECT_EQ(messageLine(report), c.expected) << "message " << c.message;
+  }
+}
+
+TEST(MessageCatalogue, LevelsAndRecordDisplays) {
+  struct Row {
+    std::int32_t number;
+    Level level;
+    RecordDisplay display;
+  };
+  const Row rows[] = {
+      {21, Level::S, RecordDisplay::None},       {22, Level::S, RecordDisplay::None},
+      {72, Level::E, RecordDisplay::None},       {173, Level::W, RecordDisplay::PositionMark},
+      {176, Level::E, RecordDisplay::None},      {182, Level::W, RecordDisplay::None},
+      {184, Level::E, RecordDisplay::LineOnly},  {185, Level::E, RecordDisplay::LineOnly},
+  };
+  for (const Row& row : rows) {
+    const auto entry = findMessage(row.number);
+    ASSERT_TRUE(entry.has_value()) << row.number;
+    EXPECT_EQ(entry->level, row.level) << row.number;
+    EXPECT_EQ(entry->display, row.display) << row.number;
+  }
+  EXPECT_FALSE(findMessage(999).has_value());
+}
+
+TEST(MessageCatalogue, PositionAndLocationLines) {
+  EXPECT_EQ(positionLine(4), "(the relative position causing an error in a record = 4 )");
+  EXPECT_EQ(positionLine(5000000000LL),
+            "(the relative position causing an error in a record = 5000000000 )");
+  EXPECT_EQ(locationLine(46), " Error occurs at or near line 46 of _MAIN__   ");
+}
+
+}  // namespace
+}  // namespace bocal

@@ -1,0 +1,219 @@
+// The whole program on real processes: the worked example byte for byte, the
+// dialogue's edge cases, degenerate tables and the reports of bad input.
+#include "tests/support/program_runner.h"
+
+#include <gtest/gtest.h>
+
+namespace bocal::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kTableName = "quenvartis.dat";
+const std::string kDots(39, '.');
+
+std::string located(int statement) {
+  return " Error occurs at or near line " + std::to_string(statement) + " of _MAIN__   \n";
+}
+
+std::string crlfLines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The screen lines that do not depend on the answers.
+const std::string kPrompts = crlfLines({
+    "donner les ecarts de justesse mesures en cents",
+    "sur les notes  re1, fa#1,  la1,  re2, fa#2,  la2",
+    "avec le bocal initial ",
+    "donner en mm les dimensions actuelles du bocal,",
+    "celui avec lequel la justesse a ete mesuree",
+    "diametre du bocal au petit bout =",
+    "diametre du bocal au gros bout =",
+    "longueur du bocal =",
+});
+
+std::string report(std::string rightHandSides, std::string deter, std::string corrections,
+                   std::string smallEnd, std::string largeEnd, std::string length,
+                   std::string cents) {
+  return kPrompts + crlfLines({
+                        "B1, B2, B3 = " + rightHandSides,
+                        "deter=" + deter,
+                        "dl= " + corrections,
+                        kDots,
+                        "Voila les dimensions du  bocal optimal (en mm) : ",
+                        "diametre au petit bout = " + smallEnd,
+                        "diametre au gros bout =  " + largeEnd,
+                        "longueur du bocal =      " + length,
+                        "Et voila la justesse predite avec ce bocal optimal",
+                        "sur les notes  re1, fa#1,  la1,  re2, fa#2,  la2",
+                        "cents       " + cents,
+                        kDots,
+                    });
+}
+
+std::string repeated(const std::string& field, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += field;
+  return text;
+}
+
+struct ProgramCase {
+  const char* name;
+  std::string table;
+  std::string input;
+  int exitStatus;
+  std::string out;
+  std::string err;
+};
+
+TEST(Program, WorkedExampleWithRedirectedOutput) {
+  TempDir dir;
+  const std::string table = sourceFile("tests/fixtures/worked_example.dat");
+  dir.write(kTableName, table);
+  RunOptions options;
+  options.input = sourceFile("tests/fixtures/worked_example.in");
+  const RunResult result = runProgram(bocalBinary(), dir, options);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, sourceFile("tests/golden/worked_example.out"));
+  EXPECT_EQ(result.err, kClosingPrompt);
+  EXPECT_EQ(dir.read(kTableName), table);
+}
+
+TEST(Program, DialogueTablesAndReports) {
+  const std::string table = sourceFile("tests/fixtures/worked_example.dat");
+  const std::string answers = sourceFile("tests/fixtures/worked_example.in");
+  const std::string golden = sourceFile("tests/golden/worked_example.out");
+  const std::string prompt(kClosingPrompt);
+  const std::string rows12 =
+      "48.5 44.25 39.75 52 45.5 41.25\n6.25 8.5 11.75 5.5 7.75 10.25\n";
+  const std::string nan12 = "-NaN        ";
+
+  const ProgramCase cases[] = {
+      {"extra text after the table rows",
+       "48.5 44.25 39.75 52 45.5 41.25 sensibilites d0\n"
+       "6.25 8.5 11.75 5.5 7.75 10.25 7 8 9\n"
+       "-4.75 -4.5 -4.25 -5.5 -5 -4.5 longueur\n",
+       answers, 0, golden, prompt},
+      {"the table's CR LF line ends",
+       "48.5 44.25 39.75 52 45.5 41.25\r\n6.25 8.5 11.75 5.5 7.75 10.25\r\n"
+       "-4.75 -4.5 -4.25 -5.5 -5 -4.5\r\n",
+       answers, 0, golden, prompt},
+      {"eighteen numbers on one line",
+       "48.5 44.25 39.75 52 45.5 41.25 6.25 8.5 11.75 5.5 7.75 10.25 -4.75 -4.5 -4.25 -5.5 -5 "
+       "-4.5\n",
+       answers, 12, "", "An end-of-file record was met during a read (unit= 7).\n" + located(29) + prompt},
+      {"two-row table", rows12, answers, 12, "",
+       "An end-of-file record was met during a read (unit= 7).\n" + located(30) + prompt},
+      {"deviations over two lines", table, "-4 11 6.3\n-6.9 -1.4 8.6\n4.25\n9.5\n120\n", 0, golden,
+       prompt},
+      {"a slash at the deviation prompt", table, "/\n4.25\n9.5\n120\n", 0,
+       report("  0.0000E+00  0.0000E+00  0.0000E+00", "  0.1529E+09",
+              "  0.0000E+00 ddL  0.0000E+00 dd0 =   0.0000E+00", "       4.250", "       9.500",
+              "     120.000", repeated("   0.0", 6)),
+       prompt},
+      {"third row of zeros", rows12 + "0 0 0 0 0 0\n", answers, 0,
+       report(" -0.2377E+03 -0.9094E+02  0.0000E+00", "  0.0000E+00",
+              nan12 + " ddL" + nan12 + " dd0 = " + nan12, nan12, nan12, nan12,
+              repeated("-NaN  ", 6)),
+       prompt},
+      {"a31 is zero", "2 2 2 2 2 2\n1 2 3 4 5 6\n1 -1 1 -1 1 -1\n", answers, 0,
+       report(" -0.1360E+02 -0.2695E+02  0.5900E+01", "  0.0000E+00",
+              nan12 + " ddL" + nan12 + " dd0 = " + nan12, nan12, nan12, nan12,
+              repeated("-NaN  ", 6)),
+       prompt},
+      {"12.5mm at the small-end prompt", table, "-4 11 6.3 -6.9 -1.4 8.6\n12.5mm\n", 4,
+       kPrompts.substr(0, kPrompts.find("diametre du bocal au gros")),
+       "Invalid decimal character m was detected (unit= 5).\n"
+       "(the relative position causing an error in a record = 4 )\n"
+       "12.5mm\n"
+       "    ?\n" +
+           located(46) + prompt},
+      {"out-of-range deviation", table, "1 2 1e39 4 5 6\n", 8,
+       kPrompts.substr(0, kPrompts.find("donner en mm")),
+       "Real number (1e39)is out of range (unit= 5).\n" + located(38) + prompt},
+      {"quoted answer", table, "'quatre'\n", 4, kPrompts.substr(0, kPrompts.find("donner en mm")),
+       "A character constant was given as a free-form input item for a numeric target (unit= "
+       "5).\n" +
+           located(38) + prompt},
+      {"complex answer", table, "(1.0,2.0)\n", 8, kPrompts.substr(0, kPrompts.find("donner en mm")),
+       "An invalid complex constant was found in free-form input data (unit= 5).\n"
+       "(1.0,2.0)\n" +
+           located(38) + prompt},
+      {"bad repeat count in the table", "48.5 0*44.25\n", answers, 8, "",
+       "An invalid repeat count was found in free-form input data (unit= 7).\n"
+       "48.5 0*44.25\n" +
+           located(28) + prompt},
+      {"end of the typed input", table, "-4 11 6.3 -6.9 -1.4 8.6\n4.25\n", 12,
+       kPrompts.substr(0, kPrompts.find("longueur du bocal")),
+       "An end-of-file record was met during a read (unit= 5).\n" + located(49) + prompt},
+  };
+
+  for (const ProgramCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write(kTableName, c.table);
+    RunOptions options;
+    options.input = c.input;
+    const RunResult result = runProgram(bocalBinary(), dir, options);
+    EXPECT_EQ(result.exitStatus, c.exitStatus);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    // The table is only ever read.
+    EXPECT_EQ(dir.read(kTableName), c.table);
+  }
+}
+
+// Extra numbers after a dimension are discarded with the rest of the line:
+// the run is the same as without them.
+TEST(Program, ExtraNumbersAfterADimensionAreDiscarded) {
+  TempDir dir;
+  dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
+  RunOptions twoNumbers;
+  twoNumbers.input = "-4 11 6.3 -6.9 -1.4 8.6\n9.5 120\n9.5\n120\n";
+  RunOptions oneNumber;
+  oneNumber.input = "-4 11 6.3 -6.9 -1.4 8.6\n9.5\n9.5\n120\n";
+  const RunResult withExtra = runProgram(bocalBinary(), dir, twoNumbers);
+  const RunResult without = runProgram(bocalBinary(), dir, oneNumber);
+  EXPECT_EQ(withExtra.exitStatus, 0);
+  EXPECT_EQ(withExtra.out, without.out);
+  EXPECT_NE(withExtra.out.find("diametre au petit bout =        "), std::string::npos);
+}
+
+// On a console the answers are typed on the prompt lines; the Enter key's
+// echo and the prompt's deferred line end leave one empty line after each.
+TEST(Program, WorkedExampleOnAConsole) {
+  TempDir dir;
+  dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
+  PtySession session(bocalBinary(), dir);
+  ASSERT_TRUE(session.readUntil("avec le bocal initial "));
+  session.type("-4 11 6.3 -6.9 -1.4 8.6\n");
+  ASSERT_TRUE(session.readUntil("petit bout ="));
+  session.type("4.25\n");
+  ASSERT_TRUE(session.readUntil("gros bout ="));
+  session.type("9.5\n");
+  ASSERT_TRUE(session.readUntil("longueur du bocal ="));
+  session.type("120\n");
+  ASSERT_TRUE(session.readUntil("Press Enter to Continue.\n"));
+  EXPECT_TRUE(session.stillRunningAfter(200ms));
+  session.type("\n");
+  EXPECT_EQ(session.waitExit(), 0);
+
+  const std::string golden = sourceFile("tests/golden/worked_example.out");
+  std::string expected = "\r" + golden.substr(0, golden.size() - 2);  // the last line end comes at the close
+  auto afterPrompt = [&](const std::string& prompt, const std::string& typed) {
+    const std::size_t at = expected.find(prompt + "\r\n");
+    ASSERT_NE(at, std::string::npos) << prompt;
+    expected.insert(at + prompt.size(), typed + "\n");
+  };
+  afterPrompt("avec le bocal initial ", "-4 11 6.3 -6.9 -1.4 8.6");
+  afterPrompt("diametre du bocal au petit bout =", "4.25");
+  afterPrompt("diametre du bocal au gros bout =", "9.5");
+  afterPrompt("longueur du bocal =", "120");
+  expected += "\r\n" + std::string(kClosingPrompt) + "\n";
+  EXPECT_EQ(session.output(), expected);
+}
+
+}  // namespace
+}  // namespace bocal::testing

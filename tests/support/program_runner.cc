@@ -1,0 +1,313 @@
+#include "tests/support/program_runner.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace bocal::testing {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "bocal-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  // Readable by an unprivileged user, for the runs made as "nobody".
+  ::chmod(path_.c_str(), 0755);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string TempDir::file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+void TempDir::write(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + file(name));
+}
+
+std::string TempDir::read(std::string_view name) const {
+  std::ifstream in(file(name), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool TempDir::exists(std::string_view name) const {
+  struct stat status;
+  return ::lstat(file(name).c_str(), &status) == 0;
+}
+
+std::string bocalBinary() { return BOCAL_BINARY; }
+
+std::size_t countOf(std::string_view text, std::string_view needle) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(needle); at != std::string_view::npos;
+       at = text.find(needle, at + needle.size())) {
+    ++count;
+  }
+  return count;
+}
+
+namespace {
+
+[[noreturn]] void execIn(const std::string& program, const std::string& dir,
+                         const std::vector<std::string>& args) {
+  if (::chdir(dir.c_str()) != 0) ::_exit(125);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
+void dropPrivileges() {
+  if (::geteuid() != 0) return;
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) ::_exit(126);
+  if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+      ::setuid(nobody->pw_uid) != 0) {
+    ::_exit(126);
+  }
+}
+
+void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+}  // namespace
+
+RunResult runProgram(const std::string& program, const TempDir& dir, const RunOptions& options) {
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
+    auto bind = [](Stream mode, int pipeEnd, int target) {
+      switch (mode) {
+        case Stream::Pipe:
+          ::dup2(pipeEnd, target);
+          break;
+        case Stream::Closed:
+          ::close(target);
+          break;
+        case Stream::DevFull:
+        case Stream::DevNull: {
+          int fd = ::open(mode == Stream::DevFull ? "/dev/full" : "/dev/null", O_RDWR);
+          ::dup2(fd, target);
+          ::close(fd);
+          break;
+        }
+        case Stream::BrokenPipe: {
+          int broken[2];
+          if (::pipe(broken) != 0) ::_exit(124);
+          ::close(broken[0]);
+          ::dup2(broken[1], target);
+          ::close(broken[1]);
+          break;
+        }
+      }
+    };
+    bind(options.stdinMode, in[0], 0);
+    bind(options.stdoutMode, out[1], 1);
+    bind(options.stderrMode, err[1], 2);
+    if (options.unprivileged) dropPrivileges();
+    execIn(program, dir.path(), options.args);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+
+  RunResult result;
+  // Feed standard input and collect both outputs together, so that neither
+  // side can block the other.
+  std::size_t fed = 0;
+  int inFd = in[1];
+  if (options.stdinMode != Stream::Pipe || options.input.empty()) {
+    ::close(inFd);
+    inFd = -1;
+  } else {
+    setNonBlocking(inFd);
+  }
+  int outFd = out[0], errFd = err[0];
+  while (outFd >= 0 || errFd >= 0 || inFd >= 0) {
+    pollfd fds[3];
+    int n = 0;
+    if (inFd >= 0) fds[n++] = {inFd, POLLOUT, 0};
+    if (outFd >= 0) fds[n++] = {outFd, POLLIN, 0};
+    if (errFd >= 0) fds[n++] = {errFd, POLLIN, 0};
+    if (::poll(fds, static_cast<nfds_t>(n), 20000) <= 0) break;
+    for (int i = 0; i < n; ++i) {
+      if (fds[i].revents == 0) continue;
+      if (fds[i].fd == inFd) {
+        ssize_t w = ::write(inFd, options.input.data() + fed, options.input.size() - fed);
+        if (w > 0) fed += static_cast<std::size_t>(w);
+        if (w < 0 && errno != EAGAIN) fed = options.input.size();
+        if (fed == options.input.size()) {
+          ::close(inFd);
+          inFd = -1;
+        }
+        continue;
+      }
+      char buffer[65536];
+      ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      std::string& sink = fds[i].fd == outFd ? result.out : result.err;
+      if (got > 0) {
+        sink.append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        ::close(fds[i].fd);
+        (fds[i].fd == outFd ? outFd : errFd) = -1;
+      }
+    }
+  }
+  for (int fd : {inFd, outFd, errFd}) {
+    if (fd >= 0) ::close(fd);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+PtySession::PtySession(const std::string& program, const TempDir& dir, const std::string& stdinFile) {
+  termios settings{};
+  // A console-like terminal: line editing and echo on, output bytes passed
+  // through unchanged so the program's own CR LF can be checked.
+  settings.c_iflag = ICRNL;
+  settings.c_oflag = 0;
+  settings.c_cflag = CS8 | CREAD;
+  settings.c_lflag = ICANON | ECHO | ECHOE | ECHOK | ISIG;
+  settings.c_cc[VEOF] = 4;
+  settings.c_cc[VINTR] = 3;
+  settings.c_cc[VERASE] = 127;
+  settings.c_cc[VKILL] = 21;
+  settings.c_cc[VMIN] = 1;
+  cfsetispeed(&settings, B38400);
+  cfsetospeed(&settings, B38400);
+  winsize size{24, 80, 0, 0};
+  pid_ = ::forkpty(&master_, nullptr, &settings, &size);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    if (!stdinFile.empty()) {
+      int fd = ::open(stdinFile.c_str(), O_RDONLY);
+      ::dup2(fd, 0);
+      ::close(fd);
+    }
+    execIn(program, dir.path(), {});
+  }
+}
+
+PtySession::~PtySession() {
+  if (!exited_ && pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+}
+
+void PtySession::drain(std::chrono::milliseconds timeout) {
+  pollfd fd{master_, POLLIN, 0};
+  if (::poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return;
+  char buffer[4096];
+  ssize_t got = ::read(master_, buffer, sizeof buffer);
+  if (got > 0) output_.append(buffer, static_cast<std::size_t>(got));
+  if (got <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+bool PtySession::readUntil(std::string_view needle, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const std::size_t start = 0;
+  while (output_.find(needle, start) == std::string::npos) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    drain(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
+    if (!exited_) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        status_ = status;
+      }
+    }
+    if (exited_) {
+      // Collect what is left, then give up if the needle never came.
+      for (int i = 0; i < 20; ++i) drain(std::chrono::milliseconds(10));
+      return output_.find(needle) != std::string::npos;
+    }
+  }
+  return true;
+}
+
+void PtySession::type(std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t w = ::write(master_, text.data() + done, text.size() - done);
+    if (w <= 0) break;
+    done += static_cast<std::size_t>(w);
+  }
+}
+
+bool PtySession::stillRunningAfter(std::chrono::milliseconds grace) {
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  while (std::chrono::steady_clock::now() < deadline) {
+    drain(std::chrono::milliseconds(10));
+    int status = 0;
+    if (!exited_ && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      status_ = status;
+    }
+    if (exited_) return false;
+  }
+  return true;
+}
+
+int PtySession::waitExit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!exited_ && std::chrono::steady_clock::now() < deadline) {
+    drain(std::chrono::milliseconds(20));
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      status_ = status;
+    }
+  }
+  for (int i = 0; i < 20; ++i) drain(std::chrono::milliseconds(10));
+  if (!exited_) return -1;
+  return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+}  // namespace bocal::testing
+
+namespace bocal::testing {
+
+std::string sourceFile(std::string_view relative) {
+  std::ifstream in(std::string(BOCAL_SOURCE_DIR) + "/" + std::string(relative), std::ios::binary);
+  if (!in) throw std::runtime_error("missing source file " + std::string(relative));
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace bocal::testing

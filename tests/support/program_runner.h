@@ -1,0 +1,102 @@
+// Runs the real program (or another test binary) as a process: in a fresh
+// temporary directory, with real pipes, files or a pseudo-terminal.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace bocal::testing {
+
+// A fresh working directory, removed with its contents at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(std::string_view name) const;
+  void write(std::string_view name, std::string_view bytes) const;
+  std::string read(std::string_view name) const;
+  bool exists(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+enum class Stream {
+  Pipe,      // captured through a pipe (stdin: fed from `input`)
+  Closed,    // closed when the program starts
+  DevFull,   // stdout only: /dev/full, every write refused
+  DevNull,
+  BrokenPipe,  // stdout only: a pipe whose reading end is already closed
+};
+
+struct RunOptions {
+  std::string input;          // standard input bytes, when stdin is a pipe
+  Stream stdinMode = Stream::Pipe;
+  Stream stdoutMode = Stream::Pipe;
+  Stream stderrMode = Stream::Pipe;
+  bool unprivileged = false;  // run as user "nobody" when started as root
+  std::vector<std::string> args;
+};
+
+struct RunResult {
+  int exitStatus = -1;  // exit status, or -1 when killed by a signal
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` with `dir` as working directory.
+RunResult runProgram(const std::string& program, const TempDir& dir, const RunOptions& options = {});
+
+// The program under test.
+std::string bocalBinary();
+
+// A session on a pseudo-terminal: standard input, output and error are the
+// terminal (unless standard input comes from a file). The terminal echoes what
+// is typed, like a console, and passes output bytes unchanged.
+class PtySession {
+ public:
+  PtySession(const std::string& program, const TempDir& dir, const std::string& stdinFile = {});
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Reads until `needle` has appeared in the output; false on timeout or end.
+  bool readUntil(std::string_view needle,
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  void type(std::string_view text);
+  // Whether the process is still running after `grace`.
+  bool stillRunningAfter(std::chrono::milliseconds grace);
+  // Waits for the exit, reading the rest of the output. Returns the status.
+  int waitExit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  const std::string& output() const { return output_; }
+
+ private:
+  void drain(std::chrono::milliseconds timeout);
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int status_ = -1;
+  std::string output_;
+};
+
+// Counts the non-overlapping occurrences of `needle` in `text`.
+std::size_t countOf(std::string_view text, std::string_view needle);
+
+}  // namespace bocal::testing
+
+namespace bocal::testing {
+
+// The bytes of a file under the source tree (fixtures, golden outputs).
+std::string sourceFile(std::string_view relative);
+
+inline constexpr std::string_view kClosingPrompt = "Program Completed\nPress Enter to Continue.\n";
+
+}  // namespace bocal::testing
