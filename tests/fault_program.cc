@@ -12,10 +12,12 @@ namespace {
 const char* fault = "access";
 
 volatile int* volatile nowhere = nullptr;
+volatile bool deepEnough = false;  // never set: the recursion runs out of stack
 
 int recurse(int depth) {
   volatile char frame[1024];
   frame[0] = static_cast<char>(depth);
+  if (deepEnough) return frame[0];
   return recurse(depth + 1) + frame[0];
 }
 
