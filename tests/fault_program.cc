@@ -7,11 +7,12 @@
 
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace {
 
 const char* fault = "access";
 
-volatile int* volatile nowhere = nullptr;
 volatile bool deepEnough = false;  // never set: the recursion runs out of stack
 
 int recurse(int depth) {
@@ -31,7 +32,10 @@ void faultingSequence() {
   } else if (std::strcmp(fault, "stack") == 0) {
     recurse(0);
   } else {
-    *nowhere = 1;
+    // A page that may not be touched: an access violation that no sanitizer
+    // mistakes for a null dereference of its own.
+    void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
   }
 }
 
