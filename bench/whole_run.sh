@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Times a whole run of the worked example (input and output redirected)
+# against a statically linked C program that only returns 0: the median of
+# interleaved runs of each. Usage: bench/whole_run.sh [RUNS] (default 2000)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-2000}
+build="$root/build/ci"
+cmake --preset ci -S "$root" >/dev/null
+cmake --build "$build" --target bocal >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cc -O2 -o "$work/spawn_timer" "$root/bench/spawn_timer.c"
+printf 'int main(void) { return 0; }\n' > "$work/nothing.c"
+cc -O2 -static -o "$work/nothing" "$work/nothing.c"
+cp "$root/tests/fixtures/worked_example.dat" "$work/quenvartis.dat"
+cp "$root/tests/fixtures/worked_example.in" "$work/answers"
+"$work/spawn_timer" "$runs" "$work/answers" "$work" "$work/nothing" "$build/app/bocal"
