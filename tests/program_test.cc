@@ -123,6 +123,13 @@ TEST(Program, DialogueTablesAndReports) {
               nan12 + " ddL" + nan12 + " dd0 = " + nan12, nan12, nan12, nan12,
               repeated("-NaN  ", 6)),
        prompt},
+      // Only B1 overflows: infinities flow into dl, ddL and two optimal
+      // dimensions, and infinity minus infinity gives the default not-a-number.
+      {"a deviation that overflows B1", table, "1e38 0 0 0 0 0\n4.25\n9.5\n120\n", 0,
+       report("-Inf         -0.3125E+39  0.2375E+39", "  0.1529E+09",
+              "-Inf         ddL-Inf         dd0 = " + nan12, nan12, "-Inf        ",
+              "-Inf        ", repeated("-NaN  ", 6)),
+       prompt},
       {"12.5mm at the small-end prompt", table, "-4 11 6.3 -6.9 -1.4 8.6\n12.5mm\n", 4,
        kPrompts.substr(0, kPrompts.find("diametre du bocal au gros")),
        "Invalid decimal character m was detected (unit= 5).\n"
