@@ -1,0 +1,60 @@
+#include "textio/render_line.h"
+
+namespace bocal {
+namespace {
+
+// What the line-control character becomes, in the three situations of the
+// screen: a line still pending (both variants), none pending on a console,
+// none pending in a file or pipe.
+struct ControlRow {
+  std::string_view pending;
+  std::string_view console;
+  std::string_view file;
+};
+
+constexpr ControlRow kAdvance{"\n", "\r", ""};          // blank, full stop, any other character
+constexpr ControlRow kSkipLine{"\n\n", "\n", "\n"};     // "0"
+constexpr ControlRow kNewPage{"\n\f", "\f", "\f"};      // "1"
+constexpr ControlRow kOverprint{"\r", "\r", ""};        // "+"
+
+const ControlRow& rowFor(char control) {
+  switch (control) {
+    case '0':
+      return kSkipLine;
+    case '1':
+      return kNewPage;
+    case '+':
+      return kOverprint;
+    default:
+      return kAdvance;
+  }
+}
+
+// Standard output receives every LF as CR LF; CR and FF pass as they are.
+void appendExpandingLineFeeds(std::string& bytes, std::string_view text) {
+  for (const char c : text) {
+    if (c == '\n') bytes.push_back('\r');
+    bytes.push_back(c);
+  }
+}
+
+}  // namespace
+
+std::string renderLine(std::string_view line, bool linePending, bool console) {
+  std::string bytes;
+  bytes.reserve(line.size() + 4);
+  if (line.empty()) {
+    if (linePending) appendExpandingLineFeeds(bytes, "\n");
+    return bytes;
+  }
+  if (!linePending && line.size() == 1) {
+    appendExpandingLineFeeds(bytes, line);
+    return bytes;
+  }
+  const ControlRow& row = rowFor(line.front());
+  appendExpandingLineFeeds(bytes, linePending ? row.pending : console ? row.console : row.file);
+  appendExpandingLineFeeds(bytes, line.substr(1));
+  return bytes;
+}
+
+}  // namespace bocal
