@@ -1,0 +1,155 @@
+// Arbitrary bytes as the text of an input channel, read by a sequence of read
+// operations. Each read either returns (its targets given values or left as
+// they were) or raises one of the reader's messages, with fields that agree
+// with each other and with the line. The same bytes fetched in small pieces
+// and in one piece must give exactly the same outcome.
+//
+// Input layout: byte 0 chooses the piece size, byte 1 the number of reads
+// (1 to 4), byte 2 the target count of each read (two bits per read); the rest
+// is the channel's text.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/error_report.h"
+#include "textio/free_form_reader.h"
+#include "textio/line_source.h"
+#include "textio/real_token.h"
+
+namespace {
+
+using bocal::ErrorReport;
+
+constexpr std::int32_t kChannel = 5;
+constexpr std::int32_t kFirstStatement = 38;
+constexpr std::uint32_t kSentinelBits = 0x5EE0CAFE;
+constexpr std::size_t kPieceSizes[] = {1, 2, 3, 7, 64, 4096};
+constexpr std::size_t kTargetCounts[] = {1, 6, 2, 3};
+
+struct Raised {
+  std::int32_t message = 0;
+  std::int32_t channel = 0;
+  std::int32_t statement = 0;
+  std::string insert;
+  bool hasLine = false;
+  std::string line;
+  bool hasPosition = false;
+  std::int64_t position = 0;
+
+  bool operator==(const Raised&) const = default;
+};
+
+class ThrowingSink final : public bocal::ErrorSink {
+ public:
+  [[noreturn]] void raise(const ErrorReport& r) override {
+    throw Raised{r.message, r.channel, r.statement, r.insert, r.hasLine, std::string(r.line), r.hasPosition,
+                 r.position};
+  }
+};
+
+struct Outcome {
+  std::vector<std::uint32_t> bits;  // every target of every read, in order
+  bool raised = false;
+  Raised report;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+[[noreturn]] void fail(const char* what, const Raised& r) {
+  std::fprintf(stderr, "fuzz_reader: %s (message %d, statement %d, insert \"%s\", line of %zu, position %lld)\n",
+               what, r.message, r.statement, r.insert.c_str(), r.line.size(), static_cast<long long>(r.position));
+  std::abort();
+}
+
+void check(bool condition, const char* what, const Raised& r) {
+  if (!condition) fail(what, r);
+}
+
+bool isDelimiter(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
+
+// The fields of a report agree with its message and with each other.
+void checkReport(const Raised& r, std::int32_t statement) {
+  check(r.channel == kChannel, "wrong channel", r);
+  check(r.statement == statement, "wrong statement", r);
+  check(r.line.find_first_of("\n\r\x1A") == std::string::npos, "line holds a line end or 1A", r);
+  switch (r.message) {
+    case 21:
+    case 182:
+      check(!r.hasLine && !r.hasPosition && r.insert.empty(), "21/182 with extra fields", r);
+      break;
+    case 176: {
+      check(!r.hasLine && !r.hasPosition, "176 with a line", r);
+      check(!r.insert.empty(), "176 without its token", r);
+      // The token may hold a later asterisk (after a repeat count) when its
+      // exponent passes 4968 before the scan gets there.
+      check(r.insert[0] != '*', "176 token opens with an asterisk", r);
+      for (char c : r.insert) check(!isDelimiter(c), "176 token holds a delimiter", r);
+      const auto again = bocal::convertRealToken(r.insert);
+      check(again.fault == bocal::RealTokenFault::OutOfRange, "176 token converts without that fault", r);
+      break;
+    }
+    case 173:
+      check(r.hasLine && r.hasPosition, "173 without line or position", r);
+      check(r.insert.size() == 1, "173 insert is not one character", r);
+      check(r.position >= 0 && static_cast<std::uint64_t>(r.position) < r.line.size(), "173 position off the line",
+            r);
+      check(r.line[static_cast<std::size_t>(r.position)] == r.insert[0], "173 insert is not the marked character", r);
+      check(!isDelimiter(r.insert[0]), "173 marks a delimiter", r);
+      break;
+    case 184:
+      check(r.hasLine && !r.hasPosition && r.line.find('(') != std::string::npos, "184 fields", r);
+      break;
+    case 185:
+      check(r.hasLine && !r.hasPosition && r.line.find('*') != std::string::npos, "185 fields", r);
+      break;
+    default:
+      fail("a message the reader cannot raise", r);
+  }
+}
+
+Outcome run(const std::string& text, std::size_t pieceSize, const std::vector<std::size_t>& counts) {
+  bocal::MemoryLineSource source(text, pieceSize);
+  ThrowingSink sink;
+  bocal::FreeFormReader reader(source, kChannel, sink);
+  Outcome outcome;
+  std::int32_t statement = kFirstStatement;
+  for (std::size_t count : counts) {
+    std::vector<float> targets(count);
+    for (float& t : targets) std::memcpy(&t, &kSentinelBits, sizeof t);
+    try {
+      reader.readReals(statement, targets.data(), targets.size());
+    } catch (const Raised& r) {
+      checkReport(r, statement);
+      outcome.raised = true;
+      outcome.report = r;
+    }
+    for (float t : targets) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &t, sizeof bits);
+      outcome.bits.push_back(bits);
+    }
+    if (outcome.raised) break;  // a report ends the run
+    ++statement;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const std::size_t pieceSize = kPieceSizes[data[0] % std::size(kPieceSizes)];
+  const std::size_t reads = 1 + (data[1] & 3u);
+  std::vector<std::size_t> counts;
+  for (std::size_t i = 0; i < reads; ++i) counts.push_back(kTargetCounts[(data[2] >> (2 * i)) & 3u]);
+  const std::string text(reinterpret_cast<const char*>(data + 3), size - 3);
+
+  const Outcome inPieces = run(text, pieceSize, counts);
+  const Outcome whole = run(text, text.size() + 1, counts);  // all bytes in one piece
+  if (!(inPieces == whole)) fail("the outcome depends on the piece size", inPieces.report);
+  return 0;
+}

@@ -1,0 +1,55 @@
+// Shared by the tests of the free-form input: a sink that turns a report into
+// a C++ exception, and the bit pattern of a stored real.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "runtime/error_report.h"
+
+namespace bocal::testing {
+
+// A report as raised, with the line copied out of the line source.
+struct RaisedReport {
+  std::int32_t message = 0;
+  std::int32_t channel = 0;
+  std::int32_t statement = 0;
+  std::string insert;
+  bool hasLine = false;
+  std::string line;
+  bool hasPosition = false;
+  std::int64_t position = 0;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const RaisedReport& r) {
+  out << "message " << r.message << " (unit " << r.channel << ", statement " << r.statement << ", insert \""
+      << r.insert << "\"";
+  if (r.hasLine) out << ", line \"" << r.line << "\"";
+  if (r.hasPosition) out << ", position " << r.position;
+  return out << ")";
+}
+
+class ThrowingSink final : public ErrorSink {
+ public:
+  [[noreturn]] void raise(const ErrorReport& report) override {
+    RaisedReport copy;
+    copy.message = report.message;
+    copy.channel = report.channel;
+    copy.statement = report.statement;
+    copy.insert = report.insert;
+    copy.hasLine = report.hasLine;
+    copy.line = std::string(report.line);
+    copy.hasPosition = report.hasPosition;
+    copy.position = report.position;
+    throw copy;
+  }
+};
+
+inline std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// Targets start with this pattern, so that "keeps its value" is seen as such.
+inline constexpr std::uint32_t kSentinelBits = 0x5EE0CAFE;
+
+}  // namespace bocal::testing

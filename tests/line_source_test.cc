@@ -1,0 +1,143 @@
+// The lines of a channel: carriage returns, line feeds, the byte 1A, the last
+// line without a line feed, end of input for good; fetching a line in parts
+// and skipping the rest of one without keeping it. Every case is run with
+// several piece sizes.
+#include "textio/line_source.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace bocal {
+namespace {
+
+constexpr std::size_t kPieceSizes[] = {1, 2, 3, 5, 64, LineSource::kDefaultPieceSize};
+
+std::string printable(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\x1A') {
+      out += "^Z";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+enum class Request { Next, NextNonBlank };
+
+struct LinesCase {
+  std::string input;
+  Request request;
+  std::vector<std::string> lines;  // what the requests yield before end of input
+};
+
+// Every line is taken whole; after the last one, end of input is met by
+// every further request.
+std::vector<std::string> collect(LineSource& source, Request request) {
+  std::vector<std::string> lines;
+  const auto next = [&] { return request == Request::Next ? source.nextLine() : source.nextNonBlankLine(); };
+  while (next()) lines.emplace_back(source.wholeLine());
+  for (int again = 0; again < 3; ++again) {
+    if (source.nextLine() || source.nextNonBlankLine()) lines.emplace_back("<line after end of input>");
+  }
+  return lines;
+}
+
+TEST(LineSource, SplitsTheBytesIntoLines) {
+  const std::vector<LinesCase> cases = {
+      {"a\nbc\n", Request::Next, {"a", "bc"}},
+      {"a\nbc", Request::Next, {"a", "bc"}},
+      {"\n\nx\n", Request::Next, {"", "", "x"}},
+      {"", Request::Next, {}},
+      // Carriage returns vanish wherever they stand.
+      {"a\r\nbc\r\n", Request::Next, {"a", "bc"}},
+      {"1.5\r2\n", Request::Next, {"1.52"}},
+      {"\r\r\n\r", Request::Next, {""}},
+      {"a\n\r", Request::Next, {"a"}},
+      // The byte 1A ends the data; what stands before it on its line is a line.
+      {"a\nb\x1A" "c\nd\n", Request::Next, {"a", "b"}},
+      {"a\n\x1A\nb\n", Request::Next, {"a"}},
+      {"\x1A", Request::Next, {}},
+      // Lines of blanks and tabs are passed over; the line found keeps its
+      // leading blanks.
+      {"  \n\t\n \r\n x \n\n", Request::NextNonBlank, {" x "}},
+      {" \t \n  y", Request::NextNonBlank, {"  y"}},
+      {"\n \n\t", Request::NextNonBlank, {}},
+      {" \n  \x1A  x\n", Request::NextNonBlank, {}},
+      {"a\n\n \nb\n", Request::NextNonBlank, {"a", "b"}},
+      {std::string(300, ' ') + "\n" + std::string(200, '\t') + "z\n", Request::NextNonBlank,
+       {std::string(200, '\t') + "z"}},
+      {std::string(1000, '\n') + std::string(1, '\0') + "\n", Request::NextNonBlank, {std::string(1, '\0')}},
+  };
+  for (const LinesCase& c : cases) {
+    for (std::size_t piece : kPieceSizes) {
+      SCOPED_TRACE("input \"" + printable(c.input) + "\", piece size " + std::to_string(piece) +
+                   (c.request == Request::Next ? ", nextLine" : ", nextNonBlankLine"));
+      MemoryLineSource source(c.input, piece);
+      EXPECT_EQ(collect(source, c.request), c.lines);
+    }
+  }
+}
+
+// The current line is fetched as far as it is looked at; the rest is skipped
+// without being stored, and the next line starts after it.
+TEST(LineSource, FetchesAndDiscardsPartsOfALine) {
+  struct PartCase {
+    std::string what;
+    std::string input;
+    std::size_t piece;
+    std::size_t lookAt;      // characters of the first line looked at before discarding
+    std::string afterwards;  // the line after, or "<end>"
+  };
+  const std::string longLine(100000, 'x');
+  const std::vector<PartCase> cases = {
+      {"discard after one piece", longLine + "\nok\n", 8, 0, "ok"},
+      {"discard after several pieces", longLine + "\r\nok\n", 8, 20, "ok"},
+      {"the rest holds carriage returns", "ab\r\r\rcd\r\nok\n", 2, 1, "ok"},
+      {"the rest holds the end of the data", longLine + "\x1A" + "ok\nok\n", 64, 10, "<end>"},
+      {"the rest runs to the end of the data", longLine, 64, 10, "<end>"},
+  };
+  for (const PartCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryLineSource source(c.input, c.piece);
+    ASSERT_TRUE(source.nextLine());
+    while (source.fetched().size() < c.lookAt) ASSERT_TRUE(source.extend());
+    // Never more than the part looked at plus one piece is held.
+    EXPECT_LE(source.fetched().size(), c.lookAt + c.piece);
+    EXPECT_FALSE(source.lineComplete());
+    source.discardRest();
+    EXPECT_TRUE(source.lineComplete());
+    EXPECT_LE(source.fetched().size(), c.lookAt + c.piece);
+    EXPECT_EQ(source.nextLine() ? std::string(source.wholeLine()) : "<end>", c.afterwards);
+  }
+}
+
+// A line fetched in parts reads the same as a line fetched whole.
+TEST(LineSource, ExtendGrowsThePrefixUpToTheWholeLine) {
+  const std::string line = "1.25 3.5e2 , 7/ x\r y";
+  for (std::size_t piece : kPieceSizes) {
+    SCOPED_TRACE("piece size " + std::to_string(piece));
+    MemoryLineSource source(line + "\nnext\n", piece);
+    ASSERT_TRUE(source.nextLine());
+    std::string previous(source.fetched());
+    while (source.extend()) {
+      const std::string now(source.fetched());
+      ASSERT_GT(now.size(), previous.size());
+      ASSERT_EQ(now.substr(0, previous.size()), previous);
+      previous = now;
+    }
+    EXPECT_TRUE(source.lineComplete());
+    EXPECT_EQ(previous, "1.25 3.5e2 , 7/ x y");
+    EXPECT_EQ(source.wholeLine(), previous);
+  }
+}
+
+}  // namespace
+}  // namespace bocal
