@@ -96,7 +96,15 @@ void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONB
 
 }  // namespace
 
-RunResult runProgram(const std::string& program, const TempDir& dir, const RunOptions& options) {
+RunResult runProgram(const std::string& given, const TempDir& dir, const RunOptions& options) {
+  std::string program = given;
+  if (options.unprivileged) {
+    // The build tree may sit where an unprivileged user cannot reach it: run a
+    // copy kept in the (world-readable) working directory.
+    program = dir.file(".program-under-test");
+    fs::copy_file(given, program, fs::copy_options::overwrite_existing);
+    ::chmod(program.c_str(), 0755);
+  }
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
