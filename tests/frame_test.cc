@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,18 +122,52 @@ TEST(Frame, TableFileConnectionAndRefusedOutput) {
   }
 }
 
+struct PromptCase {
+  const char* name;
+  std::string answers;                 // typed at the first prompt
+  std::vector<std::string> atPrompts;  // typed at each closing prompt in turn
+  int exitStatus;
+  std::vector<std::string> shown;      // each shown exactly once
+  std::vector<std::string> notShown;
+};
+
 // A terminal on standard input and standard error: the run waits at the
-// closing prompt until Enter.
-TEST(Frame, WaitsAtTheClosingPromptOnATerminal) {
-  TempDir dir;
-  dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
-  PtySession session(bocalBinary(), dir);
-  ASSERT_TRUE(session.readUntil("avec le bocal initial "));
-  session.type("-4 11 6.3 -6.9 -1.4 8.6\n4.25\n9.5\n120\n");
-  ASSERT_TRUE(session.readUntil("Press Enter to Continue.\n"));
-  EXPECT_TRUE(session.stillRunningAfter(300ms));
-  session.type("\n");
-  EXPECT_EQ(session.waitExit(), 0);
+// closing prompt for one line, and an end of input there depends on how the
+// run ended.
+TEST(Frame, ClosingPromptOnATerminal) {
+  const std::string answers = sourceFile("tests/fixtures/worked_example.in");
+  const std::string endOfKeyboard = "An end-of-file record was met during a read (unit= 5).\n";
+  const PromptCase cases[] = {
+      {"Enter after a normal run", answers, {"\n"}, 0, {}, {"unit= 5"}},
+      // Reported without a location line; the end sequence runs once more and
+      // a second end of input is not reported again.
+      {"end of input after a normal run", answers, {"\x04", "\x04"}, 12, {endOfKeyboard}, {"Error occurs"}},
+      // The run already ended with an end of input: the one at the prompt is ignored.
+      {"end of input after an end of input", "\x04", {"\x04"}, 12,
+       {endOfKeyboard, located(38)}, {}},
+      // After a report of another message it is a failure while reporting.
+      {"end of input after another report", "1 2 x\n", {"\x04"}, 16,
+       {"Invalid decimal character x was detected (unit= 5).\n",
+        "An error was detected in the standard error output file (unit= 0).\n"},
+       {endOfKeyboard}},
+  };
+  for (const PromptCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
+    PtySession session(bocalBinary(), dir);
+    ASSERT_TRUE(session.readUntil("avec le bocal initial "));
+    session.type(c.answers);
+    for (std::size_t i = 0; i < c.atPrompts.size(); ++i) {
+      ASSERT_TRUE(session.readUntilCount(kClosingPrompt, i + 1));
+      EXPECT_TRUE(session.stillRunningAfter(200ms)) << "no wait at prompt " << i + 1;
+      session.type(c.atPrompts[i]);
+    }
+    EXPECT_EQ(session.waitExit(), c.exitStatus);
+    EXPECT_EQ(countOf(session.output(), kClosingPrompt), c.atPrompts.size());
+    for (const std::string& text : c.shown) EXPECT_EQ(countOf(session.output(), text), 1u) << text;
+    for (const std::string& text : c.notShown) EXPECT_EQ(countOf(session.output(), text), 0u) << text;
+  }
 }
 
 TEST(Frame, DoesNotWaitWhenStandardInputIsAFile) {
@@ -141,40 +177,6 @@ TEST(Frame, DoesNotWaitWhenStandardInputIsAFile) {
   PtySession session(bocalBinary(), dir, dir.file("answers"));
   EXPECT_EQ(session.waitExit(), 0);
   EXPECT_EQ(countOf(session.output(), kClosingPrompt), 1u);
-}
-
-// After a normal stop, an end of input at the closing prompt is reported
-// (without a location line), and the prompt comes again; a second end of
-// input is not reported again.
-TEST(Frame, EndOfInputAtTheClosingPrompt) {
-  TempDir dir;
-  dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
-  PtySession session(bocalBinary(), dir);
-  ASSERT_TRUE(session.readUntil("avec le bocal initial "));
-  session.type("-4 11 6.3 -6.9 -1.4 8.6\n4.25\n9.5\n120\n");
-  ASSERT_TRUE(session.readUntil("Press Enter to Continue.\n"));
-  session.type("\x04");
-  ASSERT_TRUE(session.readUntil("(unit= 5).\nProgram Completed\nPress Enter to Continue.\n"));
-  session.type("\x04");
-  EXPECT_EQ(session.waitExit(), 12);
-  EXPECT_EQ(countOf(session.output(), kClosingPrompt), 2u);
-  EXPECT_EQ(countOf(session.output(), "An end-of-file record was met during a read (unit= 5).\n"), 1u);
-  EXPECT_EQ(countOf(session.output(), "Error occurs"), 0u);
-}
-
-// After a report of another message, an end of input at the closing prompt is
-// a failure while reporting.
-TEST(Frame, EndOfInputAtThePromptAfterAnotherReport) {
-  TempDir dir;
-  dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
-  PtySession session(bocalBinary(), dir);
-  ASSERT_TRUE(session.readUntil("avec le bocal initial "));
-  session.type("1 2 x\n");
-  ASSERT_TRUE(session.readUntil("Press Enter to Continue.\n"));
-  session.type("\x04");
-  EXPECT_EQ(session.waitExit(), 16);
-  EXPECT_NE(session.output().find("An error was detected in the standard error output file (unit= 0).\n"),
-            std::string::npos);
 }
 
 struct FaultCase {

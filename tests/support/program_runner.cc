@@ -246,9 +246,13 @@ void PtySession::drain(std::chrono::milliseconds timeout) {
 }
 
 bool PtySession::readUntil(std::string_view needle, std::chrono::milliseconds timeout) {
+  return readUntilCount(needle, 1, timeout);
+}
+
+bool PtySession::readUntilCount(std::string_view needle, std::size_t count,
+                                std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  const std::size_t start = 0;
-  while (output_.find(needle, start) == std::string::npos) {
+  while (countOf(output_, needle) < count) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
     drain(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
@@ -262,7 +266,7 @@ bool PtySession::readUntil(std::string_view needle, std::chrono::milliseconds ti
     if (exited_) {
       // Collect what is left, then give up if the needle never came.
       for (int i = 0; i < 20; ++i) drain(std::chrono::milliseconds(10));
-      return output_.find(needle) != std::string::npos;
+      return countOf(output_, needle) >= count;
     }
   }
   return true;

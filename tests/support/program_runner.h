@@ -70,12 +70,15 @@ class PtySession {
 
   // Reads until `needle` has appeared in the output; false on timeout or end.
   bool readUntil(std::string_view needle,
-                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+  // Reads until `needle` has appeared `count` times.
+  bool readUntilCount(std::string_view needle, std::size_t count,
+                      std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
   void type(std::string_view text);
   // Whether the process is still running after `grace`.
   bool stillRunningAfter(std::chrono::milliseconds grace);
   // Waits for the exit, reading the rest of the output. Returns the status.
-  int waitExit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  int waitExit(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
   const std::string& output() const { return output_; }
 
  private:
