@@ -2,9 +2,9 @@
 # The reader's passes over 1 GiB (blank lines before six values; a 1 GiB rest
 # of a line thrown away) beside `wc -l` on the same files, and the reader's
 # peak memory measured from outside for each pass on its own.
-# Usage: bench/read_vs_wc.sh [build directory, default build/in]
+# Usage: bench/read_vs_wc.sh [build directory, default build/ci]
 set -eu
-build=${1:-build/in}
+build=${1:-build/ci}
 bench=$build/bench/bench_read
 for pass in SkipBlankLines DiscardLongTail; do
   /usr/bin/time -f "$pass: peak resident memory %M KiB" \

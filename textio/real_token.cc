@@ -178,7 +178,8 @@ constexpr const Transition& transition(State state, unsigned char c) {
   return kSyntax[static_cast<std::size_t>(state)][static_cast<std::size_t>(kClassOf[c])];
 }
 
-// The table says what the text says in a few telling places.
+// A few telling entries of the syntax table: signs, a second point or exponent
+// sign, and where the words INF and NAN may start.
 static_assert(transition(S, '-').action == Negate);
 static_assert(transition(I, '+').next == XS);  // an exponent sign without a letter
 static_assert(transition(F0, '.').action == Invalid);  // a second point
