@@ -16,40 +16,21 @@
 #include <vector>
 
 #include "runtime/error_report.h"
+#include "tests/input_test_support.h"
 #include "textio/free_form_reader.h"
 #include "textio/line_source.h"
 #include "textio/real_token.h"
 
 namespace {
 
-using bocal::ErrorReport;
+using bocal::testing::kSentinelBits;
+using bocal::testing::ThrowingSink;
+using Raised = bocal::testing::RaisedReport;
 
 constexpr std::int32_t kChannel = 5;
 constexpr std::int32_t kFirstStatement = 38;
-constexpr std::uint32_t kSentinelBits = 0x5EE0CAFE;
 constexpr std::size_t kPieceSizes[] = {1, 2, 3, 7, 64, 4096};
 constexpr std::size_t kTargetCounts[] = {1, 6, 2, 3};
-
-struct Raised {
-  std::int32_t message = 0;
-  std::int32_t channel = 0;
-  std::int32_t statement = 0;
-  std::string insert;
-  bool hasLine = false;
-  std::string line;
-  bool hasPosition = false;
-  std::int64_t position = 0;
-
-  bool operator==(const Raised&) const = default;
-};
-
-class ThrowingSink final : public bocal::ErrorSink {
- public:
-  [[noreturn]] void raise(const ErrorReport& r) override {
-    throw Raised{r.message, r.channel, r.statement, r.insert, r.hasLine, std::string(r.line), r.hasPosition,
-                 r.position};
-  }
-};
 
 struct Outcome {
   std::vector<std::uint32_t> bits;  // every target of every read, in order

@@ -64,13 +64,18 @@ int keyboardDescriptor() {
   return STDIN_FILENO;
 }
 
-void closeChannels() {
-  // Also reached from the processor-exception handler: only plain writes and
-  // closes here.
+void endScreenLine() {
+  // Also reached from the processor-exception handler: only a plain write.
   if (screen.created && screen.linePending) {
     screen.linePending = false;
     if (runtimeState().stdoutPresent) writeAll(STDOUT_FILENO, "\r\n");
   }
+}
+
+void closeChannels() {
+  // Also reached from the processor-exception handler: only plain writes and
+  // closes here.
+  endScreenLine();
   closeTableFile();
 }
 

@@ -26,6 +26,10 @@ ScreenChannel& screenChannel();
 // `statement`, which ends the run.
 void writeScreen(std::string_view bytes, std::int32_t statement);
 
+// Writes the line end of a pending screen line (CR LF) and clears
+// `LinePending`; nothing when no line is pending.
+void endScreenLine();
+
 // Channel 5: the descriptor of standard input, created on first use.
 int keyboardDescriptor();
 

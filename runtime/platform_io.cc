@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace bocal {
@@ -30,6 +31,14 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
 }
 
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }
+
+bool writeToConsole(std::string_view bytes) {
+  int console = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (console < 0) return false;
+  const bool written = writeAll(console, bytes) == 0;
+  ::close(console);
+  return written;
+}
 
 std::string systemCallInsert(std::string_view call, int error) {
   // The platform's text for the error number, without a line end and in

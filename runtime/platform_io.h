@@ -18,6 +18,11 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size);
 
 bool isTerminal(int fd);
 
+// Writes `bytes` straight on the console (the controlling terminal), for
+// texts that must be shown when the message channel cannot take them.
+// Returns false when there is no console or it refuses the write.
+bool writeToConsole(std::string_view bytes);
+
 // The insert of message 22 for a refused system call:
 // system call=NAME, errno=N, system message="text in lower case"
 std::string systemCallInsert(std::string_view call, int error);

@@ -10,9 +10,6 @@
 #include <array>
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace bocal {
 
 namespace {
@@ -64,13 +61,7 @@ void failWhileReporting() {
   raiseExitStatus(static_cast<std::int32_t>(Level::U));
   std::string line(kFailureWhileReportingLine);
   line.push_back('\n');
-  int console = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (console >= 0) {
-    writeAll(console, line);
-    ::close(console);
-  } else if (runtimeState().stderrPresent) {
-    writeAll(STDERR_FILENO, line);
-  }
+  if (!writeToConsole(line)) writeMessage(line);
 }
 
 class ReportingSink final : public ErrorSink {

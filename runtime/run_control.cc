@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace bocal {
@@ -27,9 +26,7 @@ bool configured = false;
 // when that is refused. Returns whether the message channel took it.
 bool showClosingPrompt() {
   if (writeMessage(kClosingPrompt)) return true;
-  int console = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (console < 0 || writeAll(console, kClosingPrompt) != 0) std::_Exit(16);
-  ::close(console);
+  if (!writeToConsole(kClosingPrompt)) std::_Exit(16);
   return false;
 }
 
@@ -80,11 +77,7 @@ void configureRun() {
 }
 
 void endPendingLine() {
-  ScreenChannel& screen = screenChannel();
-  if (screen.console && screen.linePending) {
-    screen.linePending = false;
-    writeAll(STDOUT_FILENO, "\r\n");
-  }
+  if (screenChannel().console) endScreenLine();
 }
 
 void stopRun() { endRun(); }

@@ -14,12 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kTableName = "quenvartis.dat";
-
-std::string located(int statement) {
-  return " Error occurs at or near line " + std::to_string(statement) + " of _MAIN__   \n";
-}
-
 enum class Setup { NoFile, Directory, DanglingLink, Unreadable, ValidTable };
 
 struct FrameCase {

@@ -20,6 +20,7 @@ namespace {
 
 using testing::bitsOf;
 using testing::kSentinelBits;
+using testing::printable;
 using testing::RaisedReport;
 using testing::ThrowingSink;
 
@@ -73,22 +74,6 @@ std::string describe(const std::vector<Outcome>& outcomes) {
     out << "\n";
   }
   return out.str();
-}
-
-std::string printable(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\x1A') {
-      out += "^Z";
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 // --- Values, null values, repeats and slashes ---------------------------------

@@ -1,5 +1,5 @@
-// Shared by the tests of the free-form input: a sink that turns a report into
-// a C++ exception, and the bit pattern of a stored real.
+// Shared by the tests and the fuzz target of the free-form input: a sink that
+// turns a report into a C++ exception, and the bit pattern of a stored real.
 #pragma once
 
 #include <bit>
@@ -21,6 +21,8 @@ struct RaisedReport {
   std::string line;
   bool hasPosition = false;
   std::int64_t position = 0;
+
+  bool operator==(const RaisedReport&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const RaisedReport& r) {
@@ -48,6 +50,23 @@ class ThrowingSink final : public ErrorSink {
 };
 
 inline std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// Input text with its line ends and Ctrl-Z made visible, for failure messages.
+inline std::string printable(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\x1A') {
+      out += "^Z";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 // Targets start with this pattern, so that "keeps its value" is seen as such.
 inline constexpr std::uint32_t kSentinelBits = 0x5EE0CAFE;

@@ -2,6 +2,7 @@
 // line without a line feed, end of input for good; fetching a line in parts
 // and skipping the rest of one without keeping it. Every case is run with
 // several piece sizes.
+#include "tests/input_test_support.h"
 #include "textio/line_source.h"
 
 #include <gtest/gtest.h>
@@ -12,23 +13,9 @@
 namespace bocal {
 namespace {
 
-constexpr std::size_t kPieceSizes[] = {1, 2, 3, 5, 64, LineSource::kDefaultPieceSize};
+using testing::printable;
 
-std::string printable(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\x1A') {
-      out += "^Z";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+constexpr std::size_t kPieceSizes[] = {1, 2, 3, 5, 64, LineSource::kDefaultPieceSize};
 
 enum class Request { Next, NextNonBlank };
 

@@ -9,12 +9,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kTableName = "quenvartis.dat";
 const std::string kDots(39, '.');
-
-std::string located(int statement) {
-  return " Error occurs at or near line " + std::to_string(statement) + " of _MAIN__   \n";
-}
 
 std::string crlfLines(std::initializer_list<std::string> lines) {
   std::string text;

@@ -144,6 +144,14 @@ testing::AssertionResult sameBits(const StoredBits& actual, const StoredBits& ex
   return testing::AssertionFailure() << "stored results differ:" << mismatches;
 }
 
+// The stored results of all five stages over `inputs`, computed in `Wide`.
+template <typename Wide>
+StoredBits solvedBits(const SolverInputs& inputs) {
+  BocalValues values = prepare(inputs);
+  runStages<Wide>(values);
+  return storedBits(values);
+}
+
 // A working value with a 53-bit significand converts to binary64 exactly.
 std::uint64_t bits64(long double x) { return std::bit_cast<std::uint64_t>(static_cast<double>(x)); }
 std::uint64_t bits64(double x) { return std::bit_cast<std::uint64_t>(x); }
@@ -262,13 +270,8 @@ const DegenerateCase kDegenerateCases[] = {
 TEST_F(SolverTest, DegenerateTablesGiveZerosInfinitiesAndNotANumber) {
   for (const DegenerateCase& c : kDegenerateCases) {
     SCOPED_TRACE(c.name);
-    BocalValues wide = prepare(c.inputs);
-    runStages<WideValue>(wide);
-    EXPECT_TRUE(sameBits(storedBits(wide), c.expected)) << "wide value";
-
-    BocalValues binary64 = prepare(c.inputs);
-    runStages<double>(binary64);
-    EXPECT_TRUE(sameBits(storedBits(binary64), c.expected)) << "binary64";
+    EXPECT_TRUE(sameBits(solvedBits<WideValue>(c.inputs), c.expected)) << "wide value";
+    EXPECT_TRUE(sameBits(solvedBits<double>(c.inputs), c.expected)) << "binary64";
   }
 }
 
@@ -345,13 +348,8 @@ const RoundingCase kRoundingCases[] = {
 TEST_F(SolverTest, RoundsEveryOperationTo53BitsInTheOrderGiven) {
   for (const RoundingCase& c : kRoundingCases) {
     SCOPED_TRACE(c.name);
-    BocalValues wide = prepare(c.inputs);
-    runStages<WideValue>(wide);
-    EXPECT_TRUE(sameBits(storedBits(wide), c.expected)) << "wide value";
-
-    BocalValues binary64 = prepare(c.inputs);
-    runStages<double>(binary64);
-    EXPECT_TRUE(sameBits(storedBits(binary64), c.expected)) << "binary64";
+    EXPECT_TRUE(sameBits(solvedBits<WideValue>(c.inputs), c.expected)) << "wide value";
+    EXPECT_TRUE(sameBits(solvedBits<double>(c.inputs), c.expected)) << "binary64";
   }
 }
 
@@ -418,16 +416,12 @@ TEST_F(SolverTest, SensitivitiesNear1e38DependOnTheWideExponentRange) {
   for (const ExponentRangeCase& c : kExponentRangeCases) {
     SCOPED_TRACE(c.name);
     if constexpr (kWideIsExtended) {
-      BocalValues wide = prepare(c.inputs);
-      runStages<WideValue>(wide);
-      EXPECT_TRUE(sameBits(storedBits(wide), c.wide)) << "wide value";
+      EXPECT_TRUE(sameBits(solvedBits<WideValue>(c.inputs), c.wide)) << "wide value";
     }
     // Only where double arithmetic really is binary64 (not carried in x87
     // registers under the run's control word).
     if constexpr (FLT_EVAL_METHOD == 0) {
-      BocalValues binary64 = prepare(c.inputs);
-      runStages<double>(binary64);
-      EXPECT_TRUE(sameBits(storedBits(binary64), c.binary64)) << "binary64";
+      EXPECT_TRUE(sameBits(solvedBits<double>(c.inputs), c.binary64)) << "binary64";
     }
   }
 }

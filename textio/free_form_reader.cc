@@ -65,7 +65,8 @@ class ReadOperation {
       return;
     }
     for (;;) {
-      switch (charAt(pos_)) {
+      const int c = charAt(pos_);
+      switch (c) {
         case kEndOfLine:
           // Empty lines and lines of blanks are passed over; a line end is
           // neither a null value nor a separator.
@@ -87,14 +88,8 @@ class ReadOperation {
           ++pos_;
           ended_ = true;
           return;
-        case '\'':
-        case '"':
-          raise(kCharacterConstant);
-        case '(':
-          raiseWithLine(kComplexConstant);
-        case '*':
-          raiseWithLine(kRepeatCount);
         default:
+          refuseItemStart(c);
           readItem(target);
           return;
       }
@@ -117,7 +112,8 @@ class ReadOperation {
     const std::int64_t r = repeatCount(begin, begin + asterisk);
     pos_ = begin + asterisk + 1;
     slotOpen_ = true;
-    switch (charAt(pos_)) {
+    const int next = charAt(pos_);
+    switch (next) {
       case ' ':
       case '\t':
         ++pos_;  // a blank after the asterisk belongs to the repeat form
@@ -132,14 +128,8 @@ class ReadOperation {
         ++pos_;
         ended_ = true;
         return;
-      case '\'':
-      case '"':
-        raise(kCharacterConstant);
-      case '(':
-        raiseWithLine(kComplexConstant);
-      case '*':
-        raiseWithLine(kRepeatCount);
       default:
+        refuseItemStart(next);
         break;
     }
     // r times the value that follows: this target now, the next r - 1 from
@@ -150,6 +140,22 @@ class ReadOperation {
     repeatedEnd_ = end;
     repeatRemaining_ = r - 1;
     pos_ = end;
+  }
+
+  // A quoted string, a complex constant or an asterisk cannot open an item
+  // given to a real target.
+  void refuseItemStart(int c) {
+    switch (c) {
+      case '\'':
+      case '"':
+        raise(kCharacterConstant);
+      case '(':
+        raiseWithLine(kComplexConstant);
+      case '*':
+        raiseWithLine(kRepeatCount);
+      default:
+        return;
+    }
   }
 
   // The repeat count in [begin, end) of the line: plus signs and zeros before

@@ -102,4 +102,11 @@ std::string sourceFile(std::string_view relative);
 
 inline constexpr std::string_view kClosingPrompt = "Program Completed\nPress Enter to Continue.\n";
 
+inline const std::string kTableName = "quenvartis.dat";
+
+// The location line of a report for the step with `statement`.
+inline std::string located(int statement) {
+  return " Error occurs at or near line " + std::to_string(statement) + " of _MAIN__   \n";
+}
+
 }  // namespace bocal::testing
