@@ -6,8 +6,8 @@
 #include "runtime/runtime_state.h"
 #include "runtime/table_file.h"
 #include "solver/correction_solver.h"
-#include "textio/output_formatter.h"
-#include "textio/read_reals.h"
+#include "textio/channels/output_formatter.h"
+#include "textio/channels/read_reals.h"
 
 #include <initializer_list>
 #include <span>

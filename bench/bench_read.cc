@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "runtime/error_report.h"
-#include "textio/fd_line_source.h"
+#include "textio/channels/fd_line_source.h"
 #include "textio/free_form_reader.h"
 #include "textio/real_token.h"
 

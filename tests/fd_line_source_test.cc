@@ -1,7 +1,7 @@
 // Lines read from a descriptor: a temporary file and a pipe, with pieces far
 // smaller than the tokens, the opening of the channel at its first read, and
 // a refused read.
-#include "textio/fd_line_source.h"
+#include "textio/channels/fd_line_source.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

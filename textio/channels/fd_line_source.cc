@@ -1,4 +1,4 @@
-#include "textio/fd_line_source.h"
+#include "textio/channels/fd_line_source.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,11 +1,11 @@
-#include "textio/read_reals.h"
+#include "textio/channels/read_reals.h"
 
 #include <cstdlib>
 
 #include "runtime/channels.h"
 #include "runtime/report_error.h"
 #include "runtime/table_file.h"
-#include "textio/fd_line_source.h"
+#include "textio/channels/fd_line_source.h"
 #include "textio/free_form_reader.h"
 
 namespace bocal {

@@ -1,4 +1,4 @@
-#include "textio/line_writer.h"
+#include "textio/channels/line_writer.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "textio/output_formatter.h"
+#include "textio/channels/output_formatter.h"
 
 #include <string>
 
-#include "textio/line_writer.h"
+#include "textio/channels/line_writer.h"
 
 namespace bocal {
 
