@@ -28,22 +28,35 @@ MessageChannel& messageChannel() {
 }
 
 bool keyboardCreated = false;
+
+struct ScreenChannel {
+  bool created = false;
+  bool console = false;
+  bool linePending = false;
+};
 ScreenChannel screen;
+
+ScreenChannel& screenChannel() {
+  if (!screen.created) {
+    screen.created = true;
+    screen.console = runtimeState().stdoutPresent && isTerminal(STDOUT_FILENO);
+    runtimeState().channelsInUse = true;
+  }
+  return screen;
+}
 
 }  // namespace
 
-ScreenChannel& screenChannel() {
-  ScreenChannel& channel = screen;
-  if (!channel.created) {
-    channel.created = true;
-    channel.console = runtimeState().stdoutPresent && isTerminal(STDOUT_FILENO);
-    runtimeState().channelsInUse = true;
-  }
-  return channel;
+ScreenState screenState() {
+  const ScreenChannel& channel = screenChannel();
+  return {channel.console, channel.linePending};
 }
 
-void writeScreen(std::string_view bytes, std::int32_t statement) {
-  screenChannel();
+void writeScreenLine(std::string_view bytes, std::int32_t statement) {
+  ScreenChannel& channel = screenChannel();
+  // The previous line's end is part of these bytes: if the write is refused,
+  // the report must not end that line a second time.
+  channel.linePending = false;
   // A standard output that was closed at start-up is held on /dev/null; a
   // write there would vanish, so it is refused like any other.
   if (!runtimeState().stdoutPresent || writeAll(STDOUT_FILENO, bytes) != 0) {
@@ -54,6 +67,7 @@ void writeScreen(std::string_view bytes, std::int32_t statement) {
     report.insert = cLibraryInsert("fwrite");
     raiseError(report);
   }
+  channel.linePending = true;
 }
 
 int keyboardDescriptor() {

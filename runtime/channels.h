@@ -12,19 +12,21 @@ inline constexpr int kKeyboardChannel = 5;
 inline constexpr int kScreenChannel = 6;
 inline constexpr int kTableChannel = 7;
 
-struct ScreenChannel {
-  bool created = false;
+// Channel 6 as the line writer sees it before it writes a line.
+struct ScreenState {
   bool console = false;      // standard output is a terminal: console line variant
-  bool linePending = false;  // the last screen line has not been ended yet
+  bool linePending = false;  // LinePending: the last screen line has not been ended yet
 };
 
-// Channel 6, created (and its console test made) on first use.
-ScreenChannel& screenChannel();
+// Channel 6, created (and its console test made) on first use. LinePending
+// lives here and is set and cleared only by writeScreenLine and endScreenLine.
+ScreenState screenState();
 
-// Writes `bytes` to standard output in full, at once. A refused write (or an
-// absent standard output) is reported as message 22 for channel 6 at
-// `statement`, which ends the run.
-void writeScreen(std::string_view bytes, std::int32_t statement);
+// Writes the bytes of one screen line to standard output in full, at once;
+// they already hold the line end of a pending line before it. Afterwards this
+// line is the pending one. A refused write (or an absent standard output) is
+// reported for channel 6 at `statement`, which ends the run.
+void writeScreenLine(std::string_view bytes, std::int32_t statement);
 
 // Writes the line end of a pending screen line (CR LF) and clears
 // `LinePending`; nothing when no line is pending.

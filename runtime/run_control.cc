@@ -77,7 +77,7 @@ void configureRun() {
 }
 
 void endPendingLine() {
-  if (screenChannel().console) endScreenLine();
+  if (screenState().console) endScreenLine();
 }
 
 void stopRun() { endRun(); }

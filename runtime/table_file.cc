@@ -36,6 +36,7 @@ TableChannel table;
 }  // namespace
 
 void connectTableFile(std::int32_t channel, std::string_view name, std::int32_t statement) {
+  enterStatement(statement);
   table.connected = true;
   table.channel = channel;
   const std::size_t length = name.size() < sizeof table.name - 1 ? name.size() : sizeof table.name - 1;

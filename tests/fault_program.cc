@@ -1,9 +1,8 @@
 // Faults on purpose inside the processor-exception guard, so the guard's
 // reports can be checked on a real process. Argument: access, illegal, stack.
-#include "runtime/channels.h"
 #include "runtime/exception_guard.h"
 #include "runtime/run_control.h"
-#include "runtime/runtime_state.h"
+#include "textio/channels/output_formatter.h"
 
 #include <cstring>
 
@@ -24,9 +23,10 @@ int recurse(int depth) {
 
 void faultingSequence() {
   bocal::configureRun();
-  bocal::enterStatement(46);
-  // Leave a screen line open: closing the channels must end it.
-  bocal::screenChannel().linePending = true;
+  // Leave a screen line open at statement 46: an empty line puts no byte on
+  // redirected output but is pending all the same, and closing the channels
+  // must end it.
+  bocal::OutputFormatter::writeLine(46, bocal::describeLine());
   if (std::strcmp(fault, "illegal") == 0) {
     __builtin_trap();
   } else if (std::strcmp(fault, "stack") == 0) {

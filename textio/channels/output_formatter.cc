@@ -2,14 +2,18 @@
 
 #include <string>
 
-#include "textio/channels/line_writer.h"
+#include "runtime/channels.h"
+#include "runtime/runtime_state.h"
+#include "textio/render_line.h"
 
 namespace bocal {
 
 void OutputFormatter::writeLine(std::int32_t statement, LineDescription description,
                                 std::span<const float> values) {
+  enterStatement(statement);
   const std::string line = assembleLine(description, values);
-  LineWriter::writeLine(line, statement);
+  const ScreenState screen = screenState();
+  writeScreenLine(renderLine(line, screen.linePending, screen.console), statement);
 }
 
 }  // namespace bocal

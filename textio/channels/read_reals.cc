@@ -4,6 +4,7 @@
 
 #include "runtime/channels.h"
 #include "runtime/report_error.h"
+#include "runtime/runtime_state.h"
 #include "runtime/table_file.h"
 #include "textio/channels/fd_line_source.h"
 #include "textio/free_form_reader.h"
@@ -32,6 +33,7 @@ FreeFormReader& tableReader() {
 }  // namespace
 
 void readReals(std::int32_t channel, std::int32_t statement, float* targets, std::size_t count) {
+  enterStatement(statement);
   switch (channel) {
     case kKeyboardChannel:
       keyboardReader().readReals(statement, targets, count);

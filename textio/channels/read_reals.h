@@ -8,8 +8,9 @@ namespace bocal {
 
 // One free-form read operation of `count` real values into `targets` from
 // channel 5 (the keyboard, standard input) or channel 7 (the table file,
-// opened at its first read). `statement` is the step named by any report; a
-// fault is reported through the error monitor and ends the run.
+// opened at its first read). `statement` is the step being executed: it is
+// recorded for a processor-exception report and named by any report; a fault
+// is reported through the error monitor and ends the run.
 void readReals(std::int32_t channel, std::int32_t statement, float* targets, std::size_t count);
 
 }  // namespace bocal
