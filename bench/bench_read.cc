@@ -143,7 +143,7 @@ const std::string& longTailFile() {
 class AbortingSink final : public bocal::ErrorSink {
  public:
   [[noreturn]] void raise(const bocal::ErrorReport& report) override {
-    std::fprintf(stderr, "unexpected message %d\n", report.message);
+    std::fprintf(stderr, "unexpected message %d\n", bocal::messageNumber(report.message));
     std::abort();
   }
 };

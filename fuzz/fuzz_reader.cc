@@ -26,6 +26,8 @@ namespace {
 using bocal::testing::kSentinelBits;
 using bocal::testing::ThrowingSink;
 using Raised = bocal::testing::RaisedReport;
+using bocal::Message;
+constexpr auto number = bocal::messageNumber;
 
 constexpr std::int32_t kChannel = 5;
 constexpr std::int32_t kFirstStatement = 38;
@@ -58,34 +60,34 @@ void checkReport(const Raised& r, std::int32_t statement) {
   check(r.statement == statement, "wrong statement", r);
   check(r.line.find_first_of("\n\r\x1A") == std::string::npos, "line holds a line end or 1A", r);
   switch (r.message) {
-    case 21:
-    case 182:
-      check(!r.hasLine && !r.hasPosition && r.insert.empty(), "21/182 with extra fields", r);
+    case number(Message::EndOfFile):
+    case number(Message::CharacterConstant):
+      check(!r.hasLine && !r.hasPosition && r.insert.empty(), "end of file or character constant with extra fields", r);
       break;
-    case 176: {
-      check(!r.hasLine && !r.hasPosition, "176 with a line", r);
-      check(!r.insert.empty(), "176 without its token", r);
+    case number(Message::OutOfRange): {
+      check(!r.hasLine && !r.hasPosition, "out of range with a line", r);
+      check(!r.insert.empty(), "out of range without its token", r);
       // The token may hold a later asterisk (after a repeat count) when its
       // exponent passes 4968 before the scan gets there.
-      check(r.insert[0] != '*', "176 token opens with an asterisk", r);
-      for (char c : r.insert) check(!isDelimiter(c), "176 token holds a delimiter", r);
+      check(r.insert[0] != '*', "out-of-range token opens with an asterisk", r);
+      for (char c : r.insert) check(!isDelimiter(c), "out-of-range token holds a delimiter", r);
       const auto again = bocal::convertRealToken(r.insert);
-      check(again.fault == bocal::RealTokenFault::OutOfRange, "176 token converts without that fault", r);
+      check(again.fault == bocal::RealTokenFault::OutOfRange, "out-of-range token converts without that fault", r);
       break;
     }
-    case 173:
-      check(r.hasLine && r.hasPosition, "173 without line or position", r);
-      check(r.insert.size() == 1, "173 insert is not one character", r);
-      check(r.position >= 0 && static_cast<std::uint64_t>(r.position) < r.line.size(), "173 position off the line",
+    case number(Message::InvalidCharacter):
+      check(r.hasLine && r.hasPosition, "invalid character without line or position", r);
+      check(r.insert.size() == 1, "invalid-character insert is not one character", r);
+      check(r.position >= 0 && static_cast<std::uint64_t>(r.position) < r.line.size(), "invalid-character position off the line",
             r);
-      check(r.line[static_cast<std::size_t>(r.position)] == r.insert[0], "173 insert is not the marked character", r);
-      check(!isDelimiter(r.insert[0]), "173 marks a delimiter", r);
+      check(r.line[static_cast<std::size_t>(r.position)] == r.insert[0], "invalid-character insert is not the marked character", r);
+      check(!isDelimiter(r.insert[0]), "invalid character marks a delimiter", r);
       break;
-    case 184:
-      check(r.hasLine && !r.hasPosition && r.line.find('(') != std::string::npos, "184 fields", r);
+    case number(Message::ComplexConstant):
+      check(r.hasLine && !r.hasPosition && r.line.find('(') != std::string::npos, "complex constant fields", r);
       break;
-    case 185:
-      check(r.hasLine && !r.hasPosition && r.line.find('*') != std::string::npos, "185 fields", r);
+    case number(Message::RepeatCount):
+      check(r.hasLine && !r.hasPosition && r.line.find('*') != std::string::npos, "repeat count fields", r);
       break;
     default:
       fail("a message the reader cannot raise", r);

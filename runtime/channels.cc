@@ -61,7 +61,7 @@ void writeScreenLine(std::string_view bytes, std::int32_t statement) {
   // write there would vanish, so it is refused like any other.
   if (!runtimeState().stdoutPresent || writeAll(STDOUT_FILENO, bytes) != 0) {
     ErrorReport report;
-    report.message = 22;
+    report.message = Message::IoError;
     report.channel = kScreenChannel;
     report.statement = statement;
     report.insert = cLibraryInsert("fwrite");

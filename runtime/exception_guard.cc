@@ -3,6 +3,7 @@
 #include "runtime/channels.h"
 #include "runtime/fp_environment.h"
 #include "runtime/report_error.h"
+#include "runtime/report_lines.h"
 #include "runtime/run_control.h"
 #include "runtime/runtime_state.h"
 
@@ -60,22 +61,11 @@ bool nearStackPointer(const siginfo_t* info, const void* context) {
 #endif
 }
 
-// Async-signal-safe: fixed texts and digits only.
+// Async-signal-safe: the location line is laid out in a local buffer.
 void writeLocation(std::int32_t statement) {
-  char text[64];
-  constexpr std::string_view head = " Error occurs at or near line ";
-  constexpr std::string_view tail = " of _MAIN__   \n";
-  std::size_t n = 0;
-  for (char c : head) text[n++] = c;
-  char digits[12];
-  std::size_t count = 0;
-  std::uint32_t value = statement < 0 ? 0u : static_cast<std::uint32_t>(statement);
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) text[n++] = digits[--count];
-  for (char c : tail) text[n++] = c;
+  char text[kLocationLineRoom];
+  std::size_t n = layOutLocationLine(statement, text);
+  text[n++] = '\n';
   writeMessage(std::string_view(text, n));
 }
 

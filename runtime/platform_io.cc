@@ -1,5 +1,7 @@
 #include "runtime/platform_io.h"
 
+#include "runtime/report_lines.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -43,11 +45,8 @@ bool writeToConsole(std::string_view bytes) {
 std::string systemCallInsert(std::string_view call, int error) {
   // The platform's text for the error number, without a line end and in
   // lower case, as the report shows it.
-  std::string text = std::strerror(error);
+  std::string text = lowerCase(std::strerror(error));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
   std::string insert = "system call=";
   insert += call;
   insert += ", errno=";

@@ -23,11 +23,11 @@ bool isTerminal(int fd);
 // Returns false when there is no console or it refuses the write.
 bool writeToConsole(std::string_view bytes);
 
-// The insert of message 22 for a refused system call:
+// The insert of Message::IoError for a refused system call:
 // system call=NAME, errno=N, system message="text in lower case"
 std::string systemCallInsert(std::string_view call, int error);
 
-// The insert of message 22 for a refused stream function: c library=NAME
+// The insert of Message::IoError for a refused stream function: c library=NAME
 std::string cLibraryInsert(std::string_view function);
 
 }  // namespace bocal

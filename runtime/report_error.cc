@@ -2,6 +2,7 @@
 
 #include "runtime/channels.h"
 #include "runtime/message_catalogue.h"
+#include "runtime/report_lines.h"
 #include "runtime/platform_io.h"
 #include "runtime/run_control.h"
 #include "runtime/runtime_state.h"
@@ -16,15 +17,15 @@ namespace {
 
 // The messages reported so far: at most the first report and an end of input
 // at the closing prompt after a normal stop.
-std::array<std::int32_t, 4> reported{};
+std::array<Message, 4> reported{};
 std::size_t reportedCount = 0;
 
-bool alreadyReported(std::int32_t message) {
+bool alreadyReported(Message message) {
   return std::find(reported.begin(), reported.begin() + reportedCount, message) !=
          reported.begin() + reportedCount;
 }
 
-void remember(std::int32_t message) {
+void remember(Message message) {
   if (reportedCount < reported.size()) reported[reportedCount++] = message;
 }
 
@@ -49,9 +50,9 @@ bool writeRecordDisplay(const ErrorReport& report, RecordDisplay display) {
   return writeMessageRecord("?");
 }
 
-void writeReport(const ErrorReport& report, const MessageEntry& entry) {
+void writeReport(const ErrorReport& report, const MessageRow& row) {
   if (!writeMessageRecord(messageLine(report))) return;
-  if (!writeRecordDisplay(report, entry.display)) return;
+  if (!writeRecordDisplay(report, row.display)) return;
   if (!runtimeState().terminating) writeMessageRecord(locationLine(report.statement));
 }
 
@@ -77,11 +78,10 @@ void reportError(const ErrorReport& report) {
     failWhileReporting();
     return;
   }
-  const MessageEntry entry =
-      findMessage(report.message).value_or(MessageEntry{report.message, Level::U, RecordDisplay::None});
-  raiseExitStatus(static_cast<std::int32_t>(entry.level));
+  const MessageRow& row = messageRow(report.message);
+  raiseExitStatus(static_cast<std::int32_t>(row.level));
   if (messageChannelIsConsole()) endPendingLine();
-  writeReport(report, entry);
+  writeReport(report, row);
   remember(report.message);
   endRun();
 }

@@ -57,9 +57,9 @@ void waitForEnter() {
   report.channel = kKeyboardChannel;
   report.statement = runtimeState().statement;
   if (answer == PromptAnswer::EndOfInput) {
-    report.message = 21;
+    report.message = Message::EndOfFile;
   } else {
-    report.message = 22;
+    report.message = Message::IoError;
     report.insert = systemCallInsert("read", error);
   }
   reportError(report);

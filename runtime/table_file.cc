@@ -24,7 +24,7 @@ struct TableChannel {
 
 TableChannel table;
 
-[[noreturn]] void refuse(std::int32_t message, std::int32_t statement, std::string insert) {
+[[noreturn]] void refuse(Message message, std::int32_t statement, std::string insert) {
   ErrorReport report;
   report.message = message;
   report.channel = table.channel;
@@ -49,20 +49,24 @@ void connectTableFile(std::int32_t channel, std::string_view name, std::int32_t 
   // Missing: leave an empty table behind. Create-exclusive and without
   // following a link, so a dangling link never makes a file somewhere else.
   int fd = ::open(table.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) refuse(22, statement, systemCallInsert("open", errno));
+  if (fd < 0) refuse(Message::IoError, statement, systemCallInsert("open", errno));
   ::close(fd);
 }
 
 int openTableFile(std::int32_t statement) {
   if (table.fd >= 0) return table.fd;
   struct stat status;
-  if (::stat(table.name, &status) == 0 && S_ISDIR(status.st_mode)) refuse(72, statement, {});
+  // Asked before the open, so that a directory that may not be opened (no
+  // read permission) is reported as a directory, not as a refused open.
+  if (::stat(table.name, &status) == 0 && S_ISDIR(status.st_mode)) refuse(Message::Directory, statement, {});
   // The table is only ever read, so it is opened for reading alone.
   int fd = ::open(table.name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) refuse(22, statement, systemCallInsert("open", errno));
+  if (fd < 0) refuse(Message::IoError, statement, systemCallInsert("open", errno));
+  // Opening a directory for reading succeeds: one that took the name after
+  // the status query is caught here.
   if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
     ::close(fd);
-    refuse(72, statement, {});
+    refuse(Message::Directory, statement, {});
   }
   table.fd = fd;
   return fd;

@@ -10,12 +10,17 @@ inline constexpr std::string_view kTableFileName = "quenvartis.dat";
 
 // Statement 25: connects channel 7 to `name` in the working directory and
 // creates the file empty when it is missing. Failure to create it is reported
-// (message 22, system call "open") at `statement`.
+// (Message::IoError, system call "open") at `statement`.
 void connectTableFile(std::int32_t channel, std::string_view name, std::int32_t statement);
 
-// First read of channel 7: opens the connected file (read-write, falling back
-// to read-only) and returns its descriptor. A directory is message 72, a
-// refusal message 22 (system call "open"), both at `statement`.
+// First read of channel 7: opens the connected file for reading only and
+// returns its descriptor. The program never writes the table, and a
+// read-write open with a fallback to reading only would succeed and fail in
+// the same cases: writing is never allowed where reading is refused, and
+// where writing is refused the fallback opens for reading, so the user sees
+// the same table read or the same report (with the same error). A directory
+// is Message::Directory, a refusal Message::IoError (system call "open"), both
+// at `statement`.
 int openTableFile(std::int32_t statement);
 
 // Closes the table file if it is open; the file stays on disk.

@@ -11,7 +11,8 @@
 
 namespace bocal::testing {
 
-// A report as raised, with the line copied out of the line source.
+// A report as raised, with the line copied out of the line source and the
+// message as the number the report shows.
 struct RaisedReport {
   std::int32_t message = 0;
   std::int32_t channel = 0;
@@ -37,7 +38,7 @@ class ThrowingSink final : public ErrorSink {
  public:
   [[noreturn]] void raise(const ErrorReport& report) override {
     RaisedReport copy;
-    copy.message = report.message;
+    copy.message = messageNumber(report.message);
     copy.channel = report.channel;
     copy.statement = report.statement;
     copy.insert = report.insert;

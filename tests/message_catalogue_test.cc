@@ -1,4 +1,5 @@
 #include "runtime/message_catalogue.h"
+#include "runtime/report_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ TEST(MessageCatalogue, MessageLinesFillTheirInserts) {
   };
   for (const MessageCase& c : cases) {
     ErrorReport report;
-    report.message = c.message;
+    report.message = findMessage(c.message).value().message;
     report.channel = c.channel;
     report.insert = c.insert;
     EXPECT_EQ(messageLine(report), c.expected) << "message " << c.message;

@@ -12,14 +12,6 @@ namespace bocal {
 
 namespace {
 
-// Messages of the catalogue that a read operation can raise.
-constexpr std::int32_t kEndOfFile = 21;
-constexpr std::int32_t kInvalidCharacter = 173;
-constexpr std::int32_t kOutOfRange = 176;
-constexpr std::int32_t kCharacterConstant = 182;
-constexpr std::int32_t kComplexConstant = 184;
-constexpr std::int32_t kRepeatCount = 185;
-
 constexpr int kEndOfLine = -1;
 
 // A repeat count beyond any list of targets gives the same result as one just
@@ -38,7 +30,7 @@ class ReadOperation {
     source_.setStatement(statement_);
     // Every operation opens a new line, even when the last one stopped in
     // the middle of a line (whose rest is already gone).
-    if (!source_.nextLine()) raise(kEndOfFile);
+    if (!source_.nextLine()) raise(Message::EndOfFile);
     for (std::size_t i = 0; i < count && !ended_; ++i) serve(targets[i]);
     // Values left on the last line looked at are never used.
     source_.discardRest();
@@ -70,7 +62,7 @@ class ReadOperation {
         case kEndOfLine:
           // Empty lines and lines of blanks are passed over; a line end is
           // neither a null value nor a separator.
-          if (!source_.nextNonBlankLine()) raise(kEndOfFile);
+          if (!source_.nextNonBlankLine()) raise(Message::EndOfFile);
           pos_ = 0;
           continue;
         case ' ':
@@ -148,11 +140,11 @@ class ReadOperation {
     switch (c) {
       case '\'':
       case '"':
-        raise(kCharacterConstant);
+        raise(Message::CharacterConstant);
       case '(':
-        raiseWithLine(kComplexConstant);
+        raiseWithLine(Message::ComplexConstant);
       case '*':
-        raiseWithLine(kRepeatCount);
+        raiseWithLine(Message::RepeatCount);
       default:
         return;
     }
@@ -177,7 +169,7 @@ class ReadOperation {
       digitsBegun = true;
       r = std::min(r * 10 + (c - '0'), kRepeatCountCeiling);
     }
-    if (negative || r == 0) raiseWithLine(kRepeatCount);
+    if (negative || r == 0) raiseWithLine(Message::RepeatCount);
     return r;
   }
 
@@ -190,7 +182,7 @@ class ReadOperation {
       case RealTokenFault::InvalidCharacter:
         raiseInvalidCharacter(begin + result.index);
       case RealTokenFault::OutOfRange:
-        raise(kOutOfRange, std::string(token));
+        raise(Message::OutOfRange, std::string(token));
     }
     return result.value;
   }
@@ -202,7 +194,7 @@ class ReadOperation {
     std::abort();
   }
 
-  ErrorReport report(std::int32_t message) const {
+  ErrorReport report(Message message) const {
     ErrorReport r;
     r.message = message;
     r.channelOperation = true;
@@ -211,14 +203,14 @@ class ReadOperation {
     return r;
   }
 
-  [[noreturn]] void raise(std::int32_t message, std::string insert = {}) {
+  [[noreturn]] void raise(Message message, std::string insert = {}) {
     ErrorReport r = report(message);
     r.insert = std::move(insert);
     send(r);
   }
 
   // The record display shows the whole line, so its rest is fetched first.
-  [[noreturn]] void raiseWithLine(std::int32_t message) {
+  [[noreturn]] void raiseWithLine(Message message) {
     ErrorReport r = report(message);
     r.hasLine = true;
     r.line = source_.wholeLine();
@@ -226,7 +218,7 @@ class ReadOperation {
   }
 
   [[noreturn]] void raiseInvalidCharacter(std::size_t at) {
-    ErrorReport r = report(kInvalidCharacter);
+    ErrorReport r = report(Message::InvalidCharacter);
     r.insert = std::string(1, source_.fetched()[at]);
     r.hasLine = true;
     r.line = source_.wholeLine();

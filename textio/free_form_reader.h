@@ -8,10 +8,11 @@
 // away the rest of the last line it looked at.
 //
 // Faults are not returned: the first one met goes to the ErrorSink, which ends
-// the run. Messages: 21 no line left; 173 a character that cannot belong to a
-// number (with the line and the position); 176 a value out of range; 182 a
-// quoted string; 184 a parenthesis (with the line); 185 a misplaced asterisk
-// or a repeat count below 1 (with the line).
+// the run. Messages: EndOfFile, no line left; InvalidCharacter, a character
+// that cannot belong to a number (with the line and the position);
+// OutOfRange, a value out of range (with its token); CharacterConstant, a
+// quoted string; ComplexConstant, a parenthesis (with the line); RepeatCount,
+// a misplaced asterisk or a repeat count below 1 (with the line).
 #pragma once
 
 #include <cstddef>

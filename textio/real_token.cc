@@ -230,12 +230,13 @@ std::optional<std::uint32_t> eightDigits(const char* p) {
   }
 }
 
-constexpr char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view text, std::string_view lowerWord) {
-  if (text.size() != lowerWord.size()) return false;
+// Whether `text` is `word`, a word of small letters, written in any case.
+// Setting bit 5 makes a capital small ('I' 0x49 becomes 'i' 0x69) and turns
+// no other byte into a small letter.
+bool isWordInAnyCase(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (lowerCase(text[i]) != lowerWord[i]) return false;
+    if ((text[i] | 0x20) != word[i]) return false;
   }
   return true;
 }
@@ -316,9 +317,9 @@ inline __attribute__((always_inline)) ScannedReal scan(std::string_view token) n
       }
     } else {  // Word
       const std::string_view word = token.substr(i);
-      if (equalsIgnoringCase(word, "inf")) {
+      if (isWordInAnyCase(word, "inf")) {
         out.kind = TokenKind::Infinity;
-      } else if (equalsIgnoringCase(word, "nan")) {
+      } else if (isWordInAnyCase(word, "nan")) {
         out.kind = TokenKind::NotANumber;
       } else {
         out.fault = RealTokenFault::InvalidCharacter;

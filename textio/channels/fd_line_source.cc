@@ -8,12 +8,6 @@
 
 namespace bocal {
 
-namespace {
-
-constexpr std::int32_t kMessageIoError = 22;
-
-}  // namespace
-
 DescriptorLineSource::DescriptorLineSource(Opener opener, std::int32_t channel, ErrorSink& sink,
                                            std::size_t pieceSize)
     : LineSource(pieceSize), opener_(std::move(opener)), channel_(channel), sink_(sink) {}
@@ -25,7 +19,7 @@ std::size_t DescriptorLineSource::supply(char* buffer, std::size_t size) {
   if (count < 0) {
     const int error = errno;
     ErrorReport report;
-    report.message = kMessageIoError;
+    report.message = Message::IoError;
     report.channel = channel_;
     report.statement = statement();
     report.insert = systemCallInsert("read", error);
