@@ -7,7 +7,6 @@
 
 namespace bocal {
 
-inline constexpr int kMessageChannel = 0;
 inline constexpr int kKeyboardChannel = 5;
 inline constexpr int kScreenChannel = 6;
 inline constexpr int kTableChannel = 7;

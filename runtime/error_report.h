@@ -11,7 +11,6 @@ namespace bocal {
 
 struct ErrorReport {
   Message message{};              // set by every raiser
-  bool channelOperation = true;   // every error of this program belongs to a channel
   std::int32_t channel = 0;       // 0, 5, 6 or 7
   std::int32_t statement = 0;     // statement number of the failing step
   std::string insert;             // IoError: the call text; InvalidCharacter: the character; OutOfRange: the token

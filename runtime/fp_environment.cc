@@ -13,17 +13,10 @@ void resetFloatingPoint() {
 
 void setControlWord(std::uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
 
-std::uint16_t controlWord() {
-  std::uint16_t word = 0;
-  asm volatile("fnstcw %0" : "=m"(word));
-  return word;
-}
-
 #else
 
 void resetFloatingPoint() {}
 void setControlWord(std::uint16_t) {}
-std::uint16_t controlWord() { return 0; }
 
 #endif
 

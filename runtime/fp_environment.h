@@ -15,7 +15,4 @@ void resetFloatingPoint();
 // Loads `word` into the x87 control word (no effect where there is no x87).
 void setControlWord(std::uint16_t word);
 
-// The present x87 control word (0 where there is no x87).
-std::uint16_t controlWord();
-
 }  // namespace bocal

@@ -71,9 +71,7 @@ void configureRun() {
   if (configured) return;
   configured = true;
   setControlWord(kRunControlWord);
-  RuntimeState& state = runtimeState();
-  state.plainMessageMode = true;
-  state.closingPrompt = true;
+  runtimeState().closingPrompt = true;
 }
 
 void endPendingLine() {

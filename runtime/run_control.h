@@ -4,8 +4,10 @@
 namespace bocal {
 
 // First act of the main sequence: the floating-point environment (53-bit
-// precision, round to nearest, every exception masked), plain-message mode
-// and the closing prompt. Only the first call has an effect.
+// precision, round to nearest, every exception masked) and the closing
+// prompt. Only the first call has an effect. Plain-message mode, where the
+// first report ends the run, is the only way reportError works, so nothing
+// records it.
 void configureRun();
 
 // Ends a pending screen line when standard output is a console, so that a

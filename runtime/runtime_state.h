@@ -9,7 +9,6 @@ namespace bocal {
 struct RuntimeState {
   std::int32_t exitStatus = 0;     // only ever raised
   bool terminating = false;        // the end sequence has begun
-  bool plainMessageMode = false;   // set by configureRun: the first report ends the run
   bool closingPrompt = false;      // set by configureRun
   bool stdinPresent = true;        // measured at start-up
   bool stdoutPresent = true;

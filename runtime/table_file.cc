@@ -16,7 +16,6 @@ namespace bocal {
 namespace {
 
 struct TableChannel {
-  bool connected = false;
   std::int32_t channel = kTableChannel;
   char name[64] = {};
   int fd = -1;
@@ -37,7 +36,6 @@ TableChannel table;
 
 void connectTableFile(std::int32_t channel, std::string_view name, std::int32_t statement) {
   enterStatement(statement);
-  table.connected = true;
   table.channel = channel;
   const std::size_t length = name.size() < sizeof table.name - 1 ? name.size() : sizeof table.name - 1;
   name.copy(table.name, length);

@@ -11,9 +11,9 @@
 namespace bocal {
 namespace {
 
-// Writes `lines` in order, starting with no line pending as at the start of
-// a run, and closes the screen as the end of the run does (one more line end
-// when a line is pending, which every line leaves).
+// The bytes of `lines` written in order, starting with no line pending as at
+// the start of a run; every line leaves itself pending, so the last one has
+// no line end here (closing the screen would add it).
 std::string screenBytes(const std::vector<std::string>& lines, bool console) {
   std::string bytes;
   bool linePending = false;

@@ -197,7 +197,6 @@ class ReadOperation {
   ErrorReport report(Message message) const {
     ErrorReport r;
     r.message = message;
-    r.channelOperation = true;
     r.channel = channel_;
     r.statement = statement_;
     return r;

@@ -10,9 +10,9 @@
 //
 // A description is written where it is used and encoded at compile time:
 //
-//   inline constexpr auto kCorrections =
-//       describeLine(Literal(" dd0= "), Exp(12, 4), Literal(" ddL= "), Exp(12, 4));
-//   inline constexpr auto kSums = describeLine(Literal(" B1, B2, B3 = "), Repeat(3), Exp(12, 4));
+//   inline constexpr auto kDeterminant = describeLine(Literal(" deter="), Exp(12, 4));
+//   inline constexpr auto kRightHandSides =
+//       describeLine(Literal(" B1, B2, B3 = "), Repeat(3), Exp(12, 4));
 //
 // The result is a std::array of bytes that converts to a LineDescription.
 #pragma once
