@@ -1,18 +1,15 @@
 // The run frame on the real program: the table file's connection, refused
-// output, the closing prompt on a terminal, and processor exceptions.
+// output and processor exceptions. The closing prompt on a terminal is in
+// console_test.cc.
 #include "tests/support/program_runner.h"
 
 #include <gtest/gtest.h>
-
-#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace bocal::testing {
 namespace {
-
-using namespace std::chrono_literals;
 
 enum class Setup { NoFile, Directory, DanglingLink, Unreadable, ValidTable };
 
@@ -114,63 +111,6 @@ TEST(Frame, TableFileConnectionAndRefusedOutput) {
         break;
     }
   }
-}
-
-struct PromptCase {
-  const char* name;
-  std::string answers;                 // typed at the first prompt
-  std::vector<std::string> atPrompts;  // typed at each closing prompt in turn
-  int exitStatus;
-  std::vector<std::string> shown;      // each shown exactly once
-  std::vector<std::string> notShown;
-};
-
-// A terminal on standard input and standard error: the run waits at the
-// closing prompt for one line, and an end of input there depends on how the
-// run ended.
-TEST(Frame, ClosingPromptOnATerminal) {
-  const std::string answers = sourceFile("tests/fixtures/worked_example.in");
-  const std::string endOfKeyboard = "An end-of-file record was met during a read (unit= 5).\n";
-  const PromptCase cases[] = {
-      {"Enter after a normal run", answers, {"\n"}, 0, {}, {"unit= 5"}},
-      // Reported without a location line; the end sequence runs once more and
-      // a second end of input is not reported again.
-      {"end of input after a normal run", answers, {"\x04", "\x04"}, 12, {endOfKeyboard}, {"Error occurs"}},
-      // The run already ended with an end of input: the one at the prompt is ignored.
-      {"end of input after an end of input", "\x04", {"\x04"}, 12,
-       {endOfKeyboard, located(38)}, {}},
-      // After a report of another message it is a failure while reporting.
-      {"end of input after another report", "1 2 x\n", {"\x04"}, 16,
-       {"Invalid decimal character x was detected (unit= 5).\n",
-        "An error was detected in the standard error output file (unit= 0).\n"},
-       {endOfKeyboard}},
-  };
-  for (const PromptCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
-    PtySession session(bocalBinary(), dir);
-    ASSERT_TRUE(session.readUntil("avec le bocal initial "));
-    session.type(c.answers);
-    for (std::size_t i = 0; i < c.atPrompts.size(); ++i) {
-      ASSERT_TRUE(session.readUntilCount(kClosingPrompt, i + 1));
-      EXPECT_TRUE(session.stillRunningAfter(200ms)) << "no wait at prompt " << i + 1;
-      session.type(c.atPrompts[i]);
-    }
-    EXPECT_EQ(session.waitExit(), c.exitStatus);
-    EXPECT_EQ(countOf(session.output(), kClosingPrompt), c.atPrompts.size());
-    for (const std::string& text : c.shown) EXPECT_EQ(countOf(session.output(), text), 1u) << text;
-    for (const std::string& text : c.notShown) EXPECT_EQ(countOf(session.output(), text), 0u) << text;
-  }
-}
-
-TEST(Frame, DoesNotWaitWhenStandardInputIsAFile) {
-  TempDir dir;
-  dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
-  dir.write("answers", sourceFile("tests/fixtures/worked_example.in"));
-  PtySession session(bocalBinary(), dir, dir.file("answers"));
-  EXPECT_EQ(session.waitExit(), 0);
-  EXPECT_EQ(countOf(session.output(), kClosingPrompt), 1u);
 }
 
 struct FaultCase {

@@ -7,8 +7,6 @@
 namespace bocal::testing {
 namespace {
 
-using namespace std::chrono_literals;
-
 const std::string kDots(39, '.');
 
 std::string crlfLines(std::initializer_list<std::string> lines) {
@@ -181,40 +179,6 @@ TEST(Program, ExtraNumbersAfterADimensionAreDiscarded) {
   EXPECT_EQ(withExtra.exitStatus, 0);
   EXPECT_EQ(withExtra.out, without.out);
   EXPECT_NE(withExtra.out.find("diametre au petit bout =        "), std::string::npos);
-}
-
-// On a console the answers are typed on the prompt lines; the Enter key's
-// echo and the prompt's deferred line end leave one empty line after each.
-TEST(Program, WorkedExampleOnAConsole) {
-  TempDir dir;
-  dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
-  PtySession session(bocalBinary(), dir);
-  ASSERT_TRUE(session.readUntil("avec le bocal initial "));
-  session.type("-4 11 6.3 -6.9 -1.4 8.6\n");
-  ASSERT_TRUE(session.readUntil("petit bout ="));
-  session.type("4.25\n");
-  ASSERT_TRUE(session.readUntil("gros bout ="));
-  session.type("9.5\n");
-  ASSERT_TRUE(session.readUntil("longueur du bocal ="));
-  session.type("120\n");
-  ASSERT_TRUE(session.readUntil("Press Enter to Continue.\n"));
-  EXPECT_TRUE(session.stillRunningAfter(200ms));
-  session.type("\n");
-  EXPECT_EQ(session.waitExit(), 0);
-
-  const std::string golden = sourceFile("tests/golden/worked_example.out");
-  std::string expected = "\r" + golden.substr(0, golden.size() - 2);  // the last line end comes at the close
-  auto afterPrompt = [&](const std::string& prompt, const std::string& typed) {
-    const std::size_t at = expected.find(prompt + "\r\n");
-    ASSERT_NE(at, std::string::npos) << prompt;
-    expected.insert(at + prompt.size(), typed + "\n");
-  };
-  afterPrompt("avec le bocal initial ", "-4 11 6.3 -6.9 -1.4 8.6");
-  afterPrompt("diametre du bocal au petit bout =", "4.25");
-  afterPrompt("diametre du bocal au gros bout =", "9.5");
-  afterPrompt("longueur du bocal =", "120");
-  expected += "\r\n" + std::string(kClosingPrompt) + "\n";
-  EXPECT_EQ(session.output(), expected);
 }
 
 }  // namespace

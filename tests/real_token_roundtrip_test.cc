@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -157,20 +158,14 @@ std::size_t writeExp8(float value, char* out) {
   return static_cast<std::size_t>(p - out);
 }
 
-// Builds with the address and undefined-behaviour checks run several times
-// slower; there the same code is checked on every 17th pattern, which keeps
-// the test within its time limit. Ordinary builds check all of them.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint64_t kStride = 17;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr std::uint64_t kStride = 17;
-#else
-constexpr std::uint64_t kStride = 1;
-#endif
-#else
-constexpr std::uint64_t kStride = 1;
-#endif
+// Which patterns the read-back sweep takes: every one when the environment
+// variable BOCAL_SWEEP_STRIDE is unset or 1 (the opt-in exhaustive run), one
+// in every n when it is n (the strided sample of the ordinary run).
+std::uint64_t sweepStride() {
+  const char* text = std::getenv("BOCAL_SWEEP_STRIDE");
+  const std::uint64_t stride = text != nullptr ? std::strtoull(text, nullptr, 10) : 1;
+  return stride == 0 ? 1 : stride;
+}
 
 bool isFinite(std::uint32_t bits) { return ((bits >> 23) & 0xFF) != 0xFF; }
 
@@ -195,21 +190,22 @@ TEST(RealTokenRoundTrip, WriterAgreesWithPrintf) {
   EXPECT_EQ(differences, 0u);
 }
 
-// All 2^32 patterns, on two threads.
+// All 2^32 patterns, or one in every sweepStride(), on two threads.
 TEST(RealTokenRoundTrip, EveryFiniteRealReadsBackUnchanged) {
+  const std::uint64_t stride = sweepStride();
   constexpr unsigned kThreads = 2;
   std::atomic<std::uint64_t> checked{0};
   std::atomic<std::uint64_t> mismatches{0};
   std::array<std::string, kThreads> firstMismatch;
   std::vector<std::thread> workers;
   for (unsigned w = 0; w < kThreads; ++w) {
-    workers.emplace_back([&, w] {
+    workers.emplace_back([&, w, stride] {
       const std::uint64_t begin = (std::uint64_t{1} << 32) / kThreads * w;
       const std::uint64_t end = (std::uint64_t{1} << 32) / kThreads * (w + 1);
       std::uint64_t count = 0;
       std::uint64_t bad = 0;
       char text[32];
-      for (std::uint64_t b = begin; b < end; b += kStride) {
+      for (std::uint64_t b = begin; b < end; b += stride) {
         const auto bits = static_cast<std::uint32_t>(b);
         if (!isFinite(bits)) continue;
         ++count;
@@ -235,7 +231,7 @@ TEST(RealTokenRoundTrip, EveryFiniteRealReadsBackUnchanged) {
   }
   EXPECT_EQ(mismatches.load(), 0u);
   // 2^32 patterns less the 2^24 infinities and not-a-numbers.
-  if (kStride == 1) {
+  if (stride == 1) {
     EXPECT_EQ(checked.load(), (std::uint64_t{1} << 32) - (std::uint64_t{1} << 24));
   }
 }

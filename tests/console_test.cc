@@ -1,0 +1,112 @@
+// The program on a pseudo-terminal, where console behaviour is the point: the
+// answers typed on the prompt lines, and the closing prompt that waits for
+// Enter only when standard input and standard error are both terminals.
+// These cases carry the label "console", so a machine without a terminal can
+// leave them out.
+#include "tests/support/program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace bocal::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// On a console the answers are typed on the prompt lines; the Enter key's
+// echo and the prompt's deferred line end leave one empty line after each.
+TEST(Program, WorkedExampleOnAConsole) {
+  TempDir dir;
+  dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
+  PtySession session(bocalBinary(), dir);
+  ASSERT_TRUE(session.readUntil("avec le bocal initial "));
+  session.type("-4 11 6.3 -6.9 -1.4 8.6\n");
+  ASSERT_TRUE(session.readUntil("petit bout ="));
+  session.type("4.25\n");
+  ASSERT_TRUE(session.readUntil("gros bout ="));
+  session.type("9.5\n");
+  ASSERT_TRUE(session.readUntil("longueur du bocal ="));
+  session.type("120\n");
+  ASSERT_TRUE(session.readUntil("Press Enter to Continue.\n"));
+  EXPECT_TRUE(session.stillRunningAfter(200ms));
+  session.type("\n");
+  EXPECT_EQ(session.waitExit(), 0);
+
+  const std::string golden = sourceFile("tests/golden/worked_example.out");
+  // A CR before the first line; the last line end comes at the close.
+  std::string expected(1, '\r');
+  expected.append(golden, 0, golden.size() - 2);
+  auto afterPrompt = [&](const std::string& prompt, const std::string& typed) {
+    const std::size_t at = expected.find(prompt + "\r\n");
+    ASSERT_NE(at, std::string::npos) << prompt;
+    expected.insert(at + prompt.size(), typed + "\n");
+  };
+  afterPrompt("avec le bocal initial ", "-4 11 6.3 -6.9 -1.4 8.6");
+  afterPrompt("diametre du bocal au petit bout =", "4.25");
+  afterPrompt("diametre du bocal au gros bout =", "9.5");
+  afterPrompt("longueur du bocal =", "120");
+  expected += "\r\n" + std::string(kClosingPrompt) + "\n";
+  EXPECT_EQ(session.output(), expected);
+}
+
+struct PromptCase {
+  const char* name;
+  std::string answers;                 // typed at the first prompt
+  std::vector<std::string> atPrompts;  // typed at each closing prompt in turn
+  int exitStatus;
+  std::vector<std::string> shown;      // each shown exactly once
+  std::vector<std::string> notShown;
+};
+
+// A terminal on standard input and standard error: the run waits at the
+// closing prompt for one line, and an end of input there depends on how the
+// run ended.
+TEST(Frame, ClosingPromptOnATerminal) {
+  const std::string answers = sourceFile("tests/fixtures/worked_example.in");
+  const std::string endOfKeyboard = "An end-of-file record was met during a read (unit= 5).\n";
+  const PromptCase cases[] = {
+      {"Enter after a normal run", answers, {"\n"}, 0, {}, {"unit= 5"}},
+      // Reported without a location line; the end sequence runs once more and
+      // a second end of input is not reported again.
+      {"end of input after a normal run", answers, {"\x04", "\x04"}, 12, {endOfKeyboard}, {"Error occurs"}},
+      // The run already ended with an end of input: the one at the prompt is ignored.
+      {"end of input after an end of input", "\x04", {"\x04"}, 12,
+       {endOfKeyboard, located(38)}, {}},
+      // After a report of another message it is a failure while reporting.
+      {"end of input after another report", "1 2 x\n", {"\x04"}, 16,
+       {"Invalid decimal character x was detected (unit= 5).\n",
+        "An error was detected in the standard error output file (unit= 0).\n"},
+       {endOfKeyboard}},
+  };
+  for (const PromptCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
+    PtySession session(bocalBinary(), dir);
+    ASSERT_TRUE(session.readUntil("avec le bocal initial "));
+    session.type(c.answers);
+    for (std::size_t i = 0; i < c.atPrompts.size(); ++i) {
+      ASSERT_TRUE(session.readUntilCount(kClosingPrompt, i + 1));
+      EXPECT_TRUE(session.stillRunningAfter(200ms)) << "no wait at prompt " << i + 1;
+      session.type(c.atPrompts[i]);
+    }
+    EXPECT_EQ(session.waitExit(), c.exitStatus);
+    EXPECT_EQ(countOf(session.output(), kClosingPrompt), c.atPrompts.size());
+    for (const std::string& text : c.shown) EXPECT_EQ(countOf(session.output(), text), 1u) << text;
+    for (const std::string& text : c.notShown) EXPECT_EQ(countOf(session.output(), text), 0u) << text;
+  }
+}
+
+TEST(Frame, DoesNotWaitWhenStandardInputIsAFile) {
+  TempDir dir;
+  dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
+  dir.write("answers", sourceFile("tests/fixtures/worked_example.in"));
+  PtySession session(bocalBinary(), dir, dir.file("answers"));
+  EXPECT_EQ(session.waitExit(), 0);
+  EXPECT_EQ(countOf(session.output(), kClosingPrompt), 1u);
+}
+
+}  // namespace
+}  // namespace bocal::testing
