@@ -1,5 +1,6 @@
 #include "tests/support/program_runner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -160,13 +161,21 @@ RunResult runProgram(const std::string& given, const TempDir& dir, const RunOpti
     setNonBlocking(inFd);
   }
   int outFd = out[0], errFd = err[0];
+  const auto deadline = std::chrono::steady_clock::now() + options.timeLimit;
+  const auto millisecondsLeft = [&deadline] {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+  };
   while (outFd >= 0 || errFd >= 0 || inFd >= 0) {
     pollfd fds[3];
     int n = 0;
     if (inFd >= 0) fds[n++] = {inFd, POLLOUT, 0};
     if (outFd >= 0) fds[n++] = {outFd, POLLIN, 0};
     if (errFd >= 0) fds[n++] = {errFd, POLLIN, 0};
-    if (::poll(fds, static_cast<nfds_t>(n), 20000) <= 0) break;
+    const int ready = ::poll(fds, static_cast<nfds_t>(n), millisecondsLeft());
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
     for (int i = 0; i < n; ++i) {
       if (fds[i].revents == 0) continue;
       if (fds[i].fd == inFd) {
@@ -193,8 +202,24 @@ RunResult runProgram(const std::string& given, const TempDir& dir, const RunOpti
   for (int fd : {inFd, outFd, errFd}) {
     if (fd >= 0) ::close(fd);
   }
+  // The outputs may be closed while the program still runs: it gets what is
+  // left of the time limit to exit, and is killed after that.
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (millisecondsLeft() == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      result.timedOut = true;
+      std::fprintf(stderr,
+                   "%s passed its time limit of %lld ms and was killed.\n"
+                   "Standard output so far (%zu bytes):\n%s\n"
+                   "Standard error so far (%zu bytes):\n%s\n",
+                   program.c_str(), static_cast<long long>(options.timeLimit.count()),
+                   result.out.size(), result.out.c_str(), result.err.size(), result.err.c_str());
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;

@@ -43,16 +43,21 @@ struct RunOptions {
   Stream stderrMode = Stream::Pipe;
   bool unprivileged = false;  // run as user "nobody" when started as root
   std::vector<std::string> args;
+  // A run still going after this long is killed; what it printed so far is
+  // written on the test's standard error.
+  std::chrono::milliseconds timeLimit{60000};
 };
 
 struct RunResult {
   int exitStatus = -1;  // exit status, or -1 when killed by a signal
   int signal = 0;
+  bool timedOut = false;  // killed at the time limit
   std::string out;
   std::string err;
 };
 
-// Runs `program` with `dir` as working directory.
+// Runs `program` with `dir` as working directory, up to the options' time
+// limit.
 RunResult runProgram(const std::string& program, const TempDir& dir, const RunOptions& options = {});
 
 // The program under test.
