@@ -4,6 +4,7 @@
 # peak memory measured from outside for each pass on its own.
 # Usage: bench/read_vs_wc.sh [build directory, default build/ci]
 set -eu
+"$(dirname "$0")/../scripts/ensure-deps" --bench
 build=${1:-build/ci}
 bench=$build/bench/bench_read
 for pass in SkipBlankLines DiscardLongTail; do

@@ -5,6 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-2000}
+"$root/scripts/ensure-deps" --bench
 build="$root/build/ci"
 cmake --preset ci -S "$root" >/dev/null
 cmake --build "$build" --target bocal >/dev/null
