@@ -71,6 +71,9 @@ TEST(Frame, ClosingPromptOnATerminal) {
       // Reported without a location line; the end sequence runs once more and
       // a second end of input is not reported again.
       {"end of input after a normal run", answers, {"\x04", "\x04"}, 12, {endOfKeyboard}, {"Error occurs"}},
+      // Ctrl-Z then Enter is an end of input like the terminal's own.
+      {"Ctrl-Z then Enter after a normal run", answers, {"\x1a\n", "\x1a\n"}, 12, {endOfKeyboard},
+       {"Error occurs"}},
       // The run already ended with an end of input: the one at the prompt is ignored.
       {"end of input after an end of input", "\x04", {"\x04"}, 12,
        {endOfKeyboard, located(38)}, {}},
@@ -99,13 +102,33 @@ TEST(Frame, ClosingPromptOnATerminal) {
   }
 }
 
-TEST(Frame, DoesNotWaitWhenStandardInputIsAFile) {
-  TempDir dir;
-  dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
-  dir.write("answers", sourceFile("tests/fixtures/worked_example.in"));
-  PtySession session(bocalBinary(), dir, dir.file("answers"));
-  EXPECT_EQ(session.waitExit(), 0);
-  EXPECT_EQ(countOf(session.output(), kClosingPrompt), 1u);
+struct NoWaitCase {
+  const char* name;
+  bool stdinFromFile;   // else the answers are typed on the terminal
+  bool stderrToFile;    // else standard error is the terminal
+};
+
+// The closing prompt waits only when standard input and standard error are
+// both terminals: with either one redirected to a file the prompt is still
+// written and the run ends at once.
+TEST(Frame, DoesNotWaitUnlessBothAreTerminals) {
+  const NoWaitCase cases[] = {
+      {"standard input a file", true, false},
+      {"standard error a file", false, true},
+  };
+  for (const NoWaitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
+    const std::string answers = sourceFile("tests/fixtures/worked_example.in");
+    dir.write("answers", answers);
+    PtySession session(bocalBinary(), dir, c.stdinFromFile ? dir.file("answers") : "",
+                       c.stderrToFile ? dir.file("errors") : "");
+    if (!c.stdinFromFile) session.type(answers);
+    EXPECT_EQ(session.waitExit(), 0);
+    const std::string messages = c.stderrToFile ? dir.read("errors") : session.output();
+    EXPECT_EQ(countOf(messages, kClosingPrompt), 1u);
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ namespace bocal {
 namespace {
 
 using testing::bitsOf;
+using testing::inColumns;
 using testing::kSentinelBits;
 using testing::printable;
 using testing::RaisedReport;
@@ -121,6 +122,19 @@ TEST(FreeFormReader, SixTargetReads) {
       {"1 2*/ 3\n4\n", {{k1, U, U, U, U, U}, {k4}}},
       {"2*3,,4 +0002*1\n", {{k3, k3, U, k4, k1, k1}}},
       {"2*\t,5 6 7 8\n", {{U, U, k5, k6, k7, k8}}},
+      // Plus signs and zeros may mix before the first non-zero digit.
+      {"0+2*5 1 2 3 4\n", {{k5, k5, k1, k2, k3, k4}}},
+      // A read that goes on to a line of 64 characters or more, directly or
+      // after blank lines, reads every value of it, whether the blanks in the
+      // columns come before the values, after them, or only partly fill each
+      // half of a 16-character column.
+      {"1 2\n" + inColumns({"3", "4", "5", "6"}, 16, true) + "\n", {{k1, k2, k3, k4, k5, k6}}},
+      {"1 2\n" + inColumns({"3", "4", "5", "6"}, 16, false) + "\n", {{k1, k2, k3, k4, k5, k6}}},
+      {"1 2\n" + inColumns({"3", "4", "5", "6", "7", "8", "9", "10"}, 8, true) + "\n",
+       {{k1, k2, k3, k4, k5, k6}}},
+      {"1 2\n" + std::string(63, ' ') + "\n" + inColumns({"3", "4", "5", "6"}, 16, true) + "\n",
+       {{k1, k2, k3, k4, k5, k6}}},
+      {"1 2 3 4 5\n" + inColumns({"", "", "", "6"}, 16, true) + "\n", {{k1, k2, k3, k4, k5, k6}}},
   });
 }
 
@@ -187,6 +201,8 @@ TEST(FreeFormReader, ReportsTheFirstFault) {
       {"*5\n", {1}, 185, "", "*5", std::nullopt, {U}},
       {"0*5\n", {1}, 185, "", "0*5", std::nullopt, {U}},
       {"-2*5\n", {1}, 185, "", "-2*5", std::nullopt, {U}},
+      // Zeros before the minus sign are skipped like leading zeros.
+      {"00-2*5\n", {1}, 185, "", "00-2*5", std::nullopt, {U}},
       {"2**5\n", {2}, 185, "", "2**5", std::nullopt, {U, U}},
   };
   for (const FaultCase& c : cases) {

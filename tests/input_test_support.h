@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 
@@ -67,6 +68,18 @@ inline std::string printable(const std::string& text) {
     }
   }
   return out;
+}
+
+// Values laid out in columns of `width` characters, right-aligned (blanks
+// before each value) or left-aligned (blanks after it), as a table row written
+// by another program would be.
+inline std::string inColumns(std::initializer_list<std::string> values, std::size_t width, bool rightAligned) {
+  std::string row;
+  for (const std::string& value : values) {
+    const std::string blanks(width - value.size(), ' ');
+    row += rightAligned ? blanks + value : value + blanks;
+  }
+  return row;
 }
 
 // Targets start with this pattern, so that "keeps its value" is seen as such.

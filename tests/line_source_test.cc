@@ -13,6 +13,7 @@
 namespace bocal {
 namespace {
 
+using testing::inColumns;
 using testing::printable;
 
 constexpr std::size_t kPieceSizes[] = {1, 2, 3, 5, 64, LineSource::kDefaultPieceSize};
@@ -62,6 +63,18 @@ TEST(LineSource, SplitsTheBytesIntoLines) {
       {std::string(300, ' ') + "\n" + std::string(200, '\t') + "z\n", Request::NextNonBlank,
        {std::string(200, '\t') + "z"}},
       {std::string(1000, '\n') + std::string(1, '\0') + "\n", Request::NextNonBlank, {std::string(1, '\0')}},
+      // Blank lines passed over in blocks of 64 bytes, then a row of columns
+      // whose blanks stand before, after, or in part of each half of the values'
+      // 16-byte blocks: the row is found whole.
+      {std::string(64, '\n') + inColumns({"1.5", "2.5", "3.5", "4.5"}, 16, true) + "\n", Request::NextNonBlank,
+       {inColumns({"1.5", "2.5", "3.5", "4.5"}, 16, true)}},
+      {std::string(64, '\n') + inColumns({"1.5", "2.5", "3.5", "4.5"}, 16, false) + "\n", Request::NextNonBlank,
+       {inColumns({"1.5", "2.5", "3.5", "4.5"}, 16, false)}},
+      {std::string(64, '\n') + inColumns({"1", "2", "3", "4", "5", "6", "7", "8"}, 8, true) + "\n",
+       Request::NextNonBlank, {inColumns({"1", "2", "3", "4", "5", "6", "7", "8"}, 8, true)}},
+      // A value only in the last of the four 16-byte blocks.
+      {std::string(64, '\n') + inColumns({"", "", "", "4.5"}, 16, true) + "\n", Request::NextNonBlank,
+       {inColumns({"", "", "", "4.5"}, 16, true)}},
   };
   for (const LinesCase& c : cases) {
     for (std::size_t piece : kPieceSizes) {

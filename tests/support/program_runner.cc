@@ -225,7 +225,8 @@ RunResult runProgram(const std::string& given, const TempDir& dir, const RunOpti
   return result;
 }
 
-PtySession::PtySession(const std::string& program, const TempDir& dir, const std::string& stdinFile) {
+PtySession::PtySession(const std::string& program, const TempDir& dir, const std::string& stdinFile,
+                       const std::string& stderrFile) {
   termios settings{};
   // A console-like terminal: line editing and echo on, output bytes passed
   // through unchanged so the program's own CR LF can be checked.
@@ -247,6 +248,11 @@ PtySession::PtySession(const std::string& program, const TempDir& dir, const std
     if (!stdinFile.empty()) {
       int fd = ::open(stdinFile.c_str(), O_RDONLY);
       ::dup2(fd, 0);
+      ::close(fd);
+    }
+    if (!stderrFile.empty()) {
+      int fd = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(fd, 2);
       ::close(fd);
     }
     execIn(program, dir.path(), {});

@@ -64,11 +64,13 @@ RunResult runProgram(const std::string& program, const TempDir& dir, const RunOp
 std::string bocalBinary();
 
 // A session on a pseudo-terminal: standard input, output and error are the
-// terminal (unless standard input comes from a file). The terminal echoes what
-// is typed, like a console, and passes output bytes unchanged.
+// terminal, unless standard input comes from a file or standard error goes to
+// one. The terminal echoes what is typed, like a console, and passes output
+// bytes unchanged.
 class PtySession {
  public:
-  PtySession(const std::string& program, const TempDir& dir, const std::string& stdinFile = {});
+  PtySession(const std::string& program, const TempDir& dir, const std::string& stdinFile = {},
+             const std::string& stderrFile = {});
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
