@@ -1,3 +1,36 @@
+// The main sequence, step by step. Each channel operation carries a fixed
+// statement number; a report's location line names the one whose step failed
+// (" Error occurs at or near line 46 of _MAIN__   "). The map:
+//
+//   25  connect the table file quenvartis.dat (created empty when missing)
+//   28  read sdd0, the table's first row (the file is opened here)
+//   29  read sddL, the second row
+//   30  read sdl, the third row
+//   32  write "donner les ecarts de justesse mesures en cents"
+//   34  write the note names
+//   36  write "avec le bocal initial "
+//   38  read dev, the six deviations, from the keyboard
+//   40  write "donner en mm les dimensions actuelles du bocal,"
+//   42  write "celui avec lequel la justesse a ete mesuree"
+//   44  write the small-end prompt
+//   46  read d0
+//   47  write the large-end prompt
+//   49  read dL
+//   50  write the length prompt
+//   52  read l
+//   78  write B1, B2, B3 (after accumulate)
+//   85  write deter (after eliminate)
+//   92  write dl, ddL, dd0 (after solve)
+//   98  write the separator (after applyCorrections)
+//  100  write the optimal-bocal title
+//  102  write d0opt
+//  104  write dLopt
+//  106  write lopt
+//  109  write the predicted-deviations title
+//  111  write the note names again
+//  117  write pred (after predict)
+//  119  write the separator again
+//  120  normal stop: the end sequence, with the closing prompt
 #include "app/main_sequence.h"
 
 #include "app/texts.h"
