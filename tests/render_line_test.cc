@@ -24,28 +24,30 @@ std::string screenBytes(const std::vector<std::string>& lines, bool console) {
   return bytes;
 }
 
-// The separator line of 40 full stops shows 39 of them.
-const std::vector<std::string> kRunStart = {
-    " donner les ecarts de justesse mesures en cents",
-    " sur les notes  re1, fa#1,  la1,  re2, fa#2,  la2",
-    " avec le bocal initial ",
-    std::string(40, '.'),
-};
-
-TEST(RenderLine, ConsoleRunStartsWithCarriageReturnAndDefersLineEnds) {
-  EXPECT_EQ(screenBytes(kRunStart, /*console=*/true),
-            "\rdonner les ecarts de justesse mesures en cents"
-            "\r\nsur les notes  re1, fa#1,  la1,  re2, fa#2,  la2"
-            "\r\navec le bocal initial "
-            "\r\n" + std::string(39, '.'));
-}
-
-TEST(RenderLine, FileRunDropsFirstControlCharacterAndEndsLinesWithCrLf) {
-  EXPECT_EQ(screenBytes(kRunStart, /*console=*/false),
-            "donner les ecarts de justesse mesures en cents"
-            "\r\nsur les notes  re1, fa#1,  la1,  re2, fa#2,  la2"
-            "\r\navec le bocal initial "
-            "\r\n" + std::string(39, '.'));
+// The start of a run: on a console the first line is preceded by a CR, in a
+// file or pipe by nothing; every later line begins with the line end of the
+// one before it. The separator line of 40 full stops shows 39 of them.
+TEST(RenderLine, RunStartOnAConsoleAndInAFile) {
+  const std::vector<std::string> runStart = {
+      " donner les ecarts de justesse mesures en cents",
+      " sur les notes  re1, fa#1,  la1,  re2, fa#2,  la2",
+      " avec le bocal initial ",
+      std::string(40, '.'),
+  };
+  const std::string shown =
+      "donner les ecarts de justesse mesures en cents"
+      "\r\nsur les notes  re1, fa#1,  la1,  re2, fa#2,  la2"
+      "\r\navec le bocal initial "
+      "\r\n" + std::string(39, '.');
+  struct RunStartCase {
+    bool console;
+    std::string bytes;
+  };
+  const RunStartCase cases[] = {{true, "\r" + shown}, {false, shown}};
+  for (const RunStartCase& c : cases) {
+    SCOPED_TRACE(c.console ? "console" : "file or pipe");
+    EXPECT_EQ(screenBytes(runStart, c.console), c.bytes);
+  }
 }
 
 // One line under each line-control character, in the three situations of the

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "textio/digit_string.h"
 
@@ -50,6 +51,20 @@ void formatNonFinite(std::uint32_t bits, int w, char* out) {
   std::memset(out + length, ' ', static_cast<std::size_t>(w - length));
 }
 
+// +0 or -0, never with a sign: "0." (or "." when the width leaves no room for
+// the 0), d zeros and the exponent part if any, right-aligned; asterisks when
+// even that does not fit.
+void formatZero(int w, int d, std::string_view exponentPart, char* out) {
+  const int length = d + 1 + static_cast<int>(exponentPart.size());
+  if (w < length) return fillAsterisks(out, w);
+  const bool leadingZero = w > length;
+  char* q = rightAlign(out, w, length + leadingZero);
+  if (leadingZero) *q++ = '0';
+  *q++ = '.';
+  q = putZeros(q, d);
+  std::memcpy(q, exponentPart.data(), exponentPart.size());
+}
+
 bool isZero(std::uint32_t bits) { return (bits & ~kSignBit) == 0; }
 bool isNonFinite(std::uint32_t bits) { return (bits & kExponentAllOnes) == kExponentAllOnes; }
 
@@ -57,16 +72,7 @@ bool isNonFinite(std::uint32_t bits) { return (bits & kExponentAllOnes) == kExpo
 
 void formatFixed(float value, int w, int d, char* out) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  if (isZero(bits)) {
-    // "0.000", or ".000" when the width has no room for the leading 0; never a sign.
-    if (w < d + 1) return fillAsterisks(out, w);
-    const bool leadingZero = w > d + 1;
-    char* q = rightAlign(out, w, d + 1 + leadingZero);
-    if (leadingZero) *q++ = '0';
-    *q++ = '.';
-    putZeros(q, d);
-    return;
-  }
+  if (isZero(bits)) return formatZero(w, d, "", out);
   if (isNonFinite(bits)) return formatNonFinite(bits, w, out);
 
   const DigitString digits = generateDigits(value, FieldKind::Fixed, d);
@@ -104,16 +110,7 @@ void formatFixed(float value, int w, int d, char* out) {
 
 void formatExp(float value, int w, int d, char* out) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  if (isZero(bits)) {
-    if (w < d + 5) return fillAsterisks(out, w);
-    const bool leadingZero = w > d + 5;
-    char* q = rightAlign(out, w, d + 5 + leadingZero);
-    if (leadingZero) *q++ = '0';
-    *q++ = '.';
-    q = putZeros(q, d);
-    std::memcpy(q, "E+00", 4);
-    return;
-  }
+  if (isZero(bits)) return formatZero(w, d, "E+00", out);
   if (isNonFinite(bits)) return formatNonFinite(bits, w, out);
 
   const DigitString digits = generateDigits(value, FieldKind::Exp, d);
