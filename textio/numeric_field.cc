@@ -51,16 +51,28 @@ void formatNonFinite(std::uint32_t bits, int w, char* out) {
   std::memset(out + length, ' ', static_cast<std::size_t>(w - length));
 }
 
+// The start of a text "-0.ddd" right-aligned in `width` columns: the sign
+// when s is 1, a 0 when the width leaves room for it, and the point; returns
+// where the d characters after the point go, or nullptr when the text does
+// not fit. A FixedField below 1 and an ExpField's mantissa both start so.
+char* startBelowOne(char* out, int width, int s, int d) {
+  const bool leadingZero = width > s + d + 1;
+  const int length = s + leadingZero + 1 + d;
+  if (length > width) return nullptr;
+  char* q = rightAlign(out, width, length);
+  if (s) *q++ = '-';
+  if (leadingZero) *q++ = '0';
+  *q++ = '.';
+  return q;
+}
+
 // +0 or -0, never with a sign: "0." (or "." when the width leaves no room for
 // the 0), d zeros and the exponent part if any, right-aligned; asterisks when
 // even that does not fit.
 void formatZero(int w, int d, std::string_view exponentPart, char* out) {
-  const int length = d + 1 + static_cast<int>(exponentPart.size());
-  if (w < length) return fillAsterisks(out, w);
-  const bool leadingZero = w > length;
-  char* q = rightAlign(out, w, length + leadingZero);
-  if (leadingZero) *q++ = '0';
-  *q++ = '.';
+  const int exponentWidth = static_cast<int>(exponentPart.size());
+  char* q = startBelowOne(out, w - exponentWidth, 0, d);
+  if (q == nullptr) return fillAsterisks(out, w);
   q = putZeros(q, d);
   std::memcpy(q, exponentPart.data(), exponentPart.size());
 }
@@ -92,13 +104,8 @@ void formatFixed(float value, int w, int d, char* out) {
     return;
   }
 
-  const bool leadingZero = w > s + d + 1;
-  const int length = s + leadingZero + 1 + d;
-  if (length > w) return fillAsterisks(out, w);
-  char* q = rightAlign(out, w, length);
-  if (s) *q++ = '-';
-  if (leadingZero) *q++ = '0';
-  *q++ = '.';
+  char* q = startBelowOne(out, w, s, d);
+  if (q == nullptr) return fillAsterisks(out, w);
   if (allZero) {
     putZeros(q, d);
   } else {
@@ -118,13 +125,8 @@ void formatExp(float value, int w, int d, char* out) {
   // a negative value keeps its sign whenever at least one digit is shown.
   const int mantissaWidth = w - 4;
   const int s = (bits & kSignBit) != 0 && d > 0;
-  const bool leadingZero = mantissaWidth > s + d + 1;
-  const int length = s + leadingZero + 1 + d;
-  if (length > mantissaWidth) return fillAsterisks(out, w);
-  char* q = rightAlign(out, mantissaWidth, length);
-  if (s) *q++ = '-';
-  if (leadingZero) *q++ = '0';
-  *q++ = '.';
+  char* q = startBelowOne(out, mantissaWidth, s, d);
+  if (q == nullptr) return fillAsterisks(out, w);
   q = putDigits(q, digits, 0, d);
 
   // A binary32 value has k between -44 and 39: always two exponent digits.
