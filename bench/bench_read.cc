@@ -8,7 +8,6 @@
 // are written under the temporary directory on first use and removed at the
 // end. Each line benchmark reports the process's peak resident memory.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "runtime/error_report.h"
+#include "runtime/platform.h"
 #include "textio/channels/fd_line_source.h"
 #include "textio/free_form_reader.h"
 #include "textio/real_token.h"
@@ -159,9 +159,9 @@ double peakMemoryMiB() {
 void readSixes(benchmark::State& state, const std::string& path, const std::vector<std::vector<float>>& expected) {
   AbortingSink sink;
   for (auto _ : state) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) std::abort();
-    bocal::DescriptorLineSource source([fd](std::int32_t) { return fd; }, 7, sink);
+    const bocal::platform::Handle file = bocal::platform::openForReading(path.c_str()).handle;
+    if (file == bocal::platform::Handle::None) std::abort();
+    bocal::DescriptorLineSource source([file](std::int32_t) { return file; }, 7, sink);
     bocal::FreeFormReader reader(source, 7, sink);
     for (const auto& want : expected) {
       float targets[6] = {};
@@ -171,7 +171,7 @@ void readSixes(benchmark::State& state, const std::string& path, const std::vect
         break;
       }
     }
-    ::close(fd);
+    bocal::platform::close(file);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kGiB));
   state.counters["peak_MiB"] = peakMemoryMiB();

@@ -1,17 +1,21 @@
 #include "runtime/channels.h"
 
-#include "runtime/platform_io.h"
+#include "runtime/io_error_insert.h"
+#include "runtime/platform.h"
 #include "runtime/report_error.h"
 #include "runtime/runtime_state.h"
 #include "runtime/table_file.h"
 
 #include <string>
 
-#include <unistd.h>
-
 namespace bocal {
 
 namespace {
+
+using platform::StandardStream;
+
+platform::Handle standardOutput() { return platform::standardStream(StandardStream::Output); }
+platform::Handle standardError() { return platform::standardStream(StandardStream::Error); }
 
 struct MessageChannel {
   bool created = false;
@@ -22,7 +26,7 @@ MessageChannel& messageChannel() {
   static MessageChannel channel;
   if (!channel.created) {
     channel.created = true;
-    channel.console = runtimeState().stderrPresent && isTerminal(STDERR_FILENO);
+    channel.console = runtimeState().stderrPresent && platform::isConsole(standardError());
   }
   return channel;
 }
@@ -39,7 +43,7 @@ ScreenChannel screen;
 ScreenChannel& screenChannel() {
   if (!screen.created) {
     screen.created = true;
-    screen.console = runtimeState().stdoutPresent && isTerminal(STDOUT_FILENO);
+    screen.console = runtimeState().stdoutPresent && platform::isConsole(standardOutput());
     runtimeState().channelsInUse = true;
   }
   return screen;
@@ -57,9 +61,9 @@ void writeScreenLine(std::string_view bytes, std::int32_t statement) {
   // The previous line's end is part of these bytes: if the write is refused,
   // the report must not end that line a second time.
   channel.linePending = false;
-  // A standard output that was closed at start-up is held on /dev/null; a
-  // write there would vanish, so it is refused like any other.
-  if (!runtimeState().stdoutPresent || writeAll(STDOUT_FILENO, bytes) != 0) {
+  // A standard output that was absent at start-up is held on the null device;
+  // a write there would vanish, so it is refused like any other.
+  if (!runtimeState().stdoutPresent || platform::writeAll(standardOutput(), bytes) != 0) {
     ErrorReport report;
     report.message = Message::IoError;
     report.channel = kScreenChannel;
@@ -70,19 +74,19 @@ void writeScreenLine(std::string_view bytes, std::int32_t statement) {
   channel.linePending = true;
 }
 
-int keyboardDescriptor() {
+platform::Handle keyboardHandle() {
   if (!keyboardCreated) {
     keyboardCreated = true;
     runtimeState().channelsInUse = true;
   }
-  return STDIN_FILENO;
+  return platform::standardStream(StandardStream::Input);
 }
 
 void endScreenLine() {
   // Also reached from the processor-exception handler: only a plain write.
   if (screen.created && screen.linePending) {
     screen.linePending = false;
-    if (runtimeState().stdoutPresent) writeAll(STDOUT_FILENO, "\r\n");
+    if (runtimeState().stdoutPresent) platform::writeAll(standardOutput(), "\r\n");
   }
 }
 
@@ -98,7 +102,7 @@ bool messageChannelIsConsole() { return messageChannel().console; }
 bool writeMessage(std::string_view bytes) {
   messageChannel();
   if (!runtimeState().stderrPresent) return false;
-  return writeAll(STDERR_FILENO, bytes) == 0;
+  return platform::writeAll(standardError(), bytes) == 0;
 }
 
 bool writeMessageRecord(std::string_view text) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/platform.h"
+
 namespace bocal {
 
 inline constexpr int kKeyboardChannel = 5;
@@ -31,8 +33,8 @@ void writeScreenLine(std::string_view bytes, std::int32_t statement);
 // `LinePending`; nothing when no line is pending.
 void endScreenLine();
 
-// Channel 5: the descriptor of standard input, created on first use.
-int keyboardDescriptor();
+// Channel 5: standard input, created on first use.
+platform::Handle keyboardHandle();
 
 // Closes every channel but the message channel (end sequence, step 2): ends a
 // pending screen line and closes the table file. Safe to call more than once.

@@ -4,10 +4,9 @@
 
 namespace bocal {
 
-// Start-up: records which standard streams are open (holding a closed one on
-// /dev/null so nothing else can take its descriptor), resets the
-// floating-point unit, and makes refused writes to a closed pipe errors
-// rather than a silent death.
+// Start-up: records which standard streams are open (holding an absent one so
+// that nothing the program opens takes its place) and resets the
+// floating-point unit.
 void startUp();
 
 // Runs `mainSequence` inside the processor-exception guard. If the main

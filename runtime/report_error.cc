@@ -2,8 +2,8 @@
 
 #include "runtime/channels.h"
 #include "runtime/message_catalogue.h"
+#include "runtime/platform.h"
 #include "runtime/report_lines.h"
-#include "runtime/platform_io.h"
 #include "runtime/run_control.h"
 #include "runtime/runtime_state.h"
 
@@ -62,7 +62,7 @@ void failWhileReporting() {
   raiseExitStatus(static_cast<std::int32_t>(Level::U));
   std::string line(kFailureWhileReportingLine);
   line.push_back('\n');
-  if (!writeToConsole(line)) writeMessage(line);
+  if (!platform::writeToConsole(line)) writeMessage(line);
 }
 
 class ReportingSink final : public ErrorSink {

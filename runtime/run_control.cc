@@ -3,16 +3,14 @@
 #include "runtime/channels.h"
 #include "runtime/error_report.h"
 #include "runtime/fp_environment.h"
-#include "runtime/platform_io.h"
+#include "runtime/io_error_insert.h"
+#include "runtime/platform.h"
 #include "runtime/report_error.h"
 #include "runtime/runtime_state.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-
-#include <unistd.h>
 
 namespace bocal {
 
@@ -26,26 +24,31 @@ bool configured = false;
 // when that is refused. Returns whether the message channel took it.
 bool showClosingPrompt() {
   if (writeMessage(kClosingPrompt)) return true;
-  if (!writeToConsole(kClosingPrompt)) std::_Exit(16);
+  if (!platform::writeToConsole(kClosingPrompt)) platform::exitNow(16);
   return false;
 }
 
 enum class PromptAnswer { Line, EndOfInput, Refused };
 
 // Reads the user's Enter at the closing prompt. A Ctrl-Z in the line, or the
-// end of the input, is an end of input.
+// end of the input, is an end of input. The line is read in as few reads as
+// the console allows: a Windows console then takes the whole line, Ctrl-Z
+// and Enter included, with the read that ends the input.
 PromptAnswer readPromptLine(int& error) {
+  const platform::Handle keyboard = platform::standardStream(platform::StandardStream::Input);
   bool endOfData = false;
   for (;;) {
-    char c = 0;
-    std::ptrdiff_t got = readSome(STDIN_FILENO, &c, 1);
-    if (got < 0) {
-      error = errno;
+    char buffer[256];
+    const platform::Transfer got = platform::readSome(keyboard, buffer, sizeof buffer);
+    if (got.error != 0) {
+      error = got.error;
       return PromptAnswer::Refused;
     }
-    if (got == 0) return PromptAnswer::EndOfInput;
-    if (c == '\x1a') endOfData = true;
-    if (c == '\n') return endOfData ? PromptAnswer::EndOfInput : PromptAnswer::Line;
+    if (got.count == 0) return PromptAnswer::EndOfInput;
+    for (std::size_t i = 0; i < got.count; ++i) {
+      if (buffer[i] == '\x1a') endOfData = true;
+      if (buffer[i] == '\n') return endOfData ? PromptAnswer::EndOfInput : PromptAnswer::Line;
+    }
   }
 }
 
@@ -86,8 +89,9 @@ void endRun() {
   if (state.channelsInUse) closeChannels();
   if (state.closingPrompt) {
     const bool shown = showClosingPrompt();
-    if (shown && state.stderrPresent && state.stdinPresent && isTerminal(STDERR_FILENO) &&
-        isTerminal(STDIN_FILENO)) {
+    if (shown && state.stderrPresent && state.stdinPresent &&
+        platform::isConsole(platform::standardStream(platform::StandardStream::Error)) &&
+        platform::isConsole(platform::standardStream(platform::StandardStream::Input))) {
       waitForEnter();
     }
   }

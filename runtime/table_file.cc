@@ -1,15 +1,11 @@
 #include "runtime/table_file.h"
 
 #include "runtime/channels.h"
-#include "runtime/platform_io.h"
+#include "runtime/io_error_insert.h"
 #include "runtime/report_error.h"
 #include "runtime/runtime_state.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace bocal {
 
@@ -18,7 +14,7 @@ namespace {
 struct TableChannel {
   std::int32_t channel = kTableChannel;
   char name[64] = {};
-  int fd = -1;
+  platform::Handle file = platform::Handle::None;
 };
 
 TableChannel table;
@@ -42,38 +38,37 @@ void connectTableFile(std::int32_t channel, std::string_view name, std::int32_t 
   table.name[length] = '\0';
   runtimeState().channelsInUse = true;
 
-  struct stat status;
-  if (::stat(table.name, &status) == 0) return;
+  if (platform::queryFile(table.name) != platform::FileKind::Missing) return;
   // Missing: leave an empty table behind. Create-exclusive and without
   // following a link, so a dangling link never makes a file somewhere else.
-  int fd = ::open(table.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) refuse(Message::IoError, statement, systemCallInsert("open", errno));
-  ::close(fd);
+  if (const int error = platform::createEmptyFile(table.name); error != 0) {
+    refuse(Message::IoError, statement, systemCallInsert("open", error));
+  }
 }
 
-int openTableFile(std::int32_t statement) {
-  if (table.fd >= 0) return table.fd;
-  struct stat status;
+platform::Handle openTableFile(std::int32_t statement) {
+  if (table.file != platform::Handle::None) return table.file;
   // Asked before the open, so that a directory that may not be opened (no
   // read permission) is reported as a directory, not as a refused open.
-  if (::stat(table.name, &status) == 0 && S_ISDIR(status.st_mode)) refuse(Message::Directory, statement, {});
-  // The table is only ever read, so it is opened for reading alone.
-  int fd = ::open(table.name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) refuse(Message::IoError, statement, systemCallInsert("open", errno));
-  // Opening a directory for reading succeeds: one that took the name after
-  // the status query is caught here.
-  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ::close(fd);
+  if (platform::queryFile(table.name) == platform::FileKind::Directory) {
     refuse(Message::Directory, statement, {});
   }
-  table.fd = fd;
-  return fd;
+  // The table is only ever read, so it is opened for reading alone. A
+  // directory that took the name after the status query is caught by the
+  // open itself.
+  const platform::OpenedFile opened = platform::openForReading(table.name);
+  if (opened.directory) refuse(Message::Directory, statement, {});
+  if (opened.handle == platform::Handle::None) {
+    refuse(Message::IoError, statement, systemCallInsert("open", opened.error));
+  }
+  table.file = opened.handle;
+  return table.file;
 }
 
 void closeTableFile() {
-  if (table.fd >= 0) {
-    ::close(table.fd);
-    table.fd = -1;
+  if (table.file != platform::Handle::None) {
+    platform::close(table.file);
+    table.file = platform::Handle::None;
   }
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/platform.h"
+
 namespace bocal {
 
 inline constexpr std::string_view kTableFileName = "quenvartis.dat";
@@ -14,14 +16,14 @@ inline constexpr std::string_view kTableFileName = "quenvartis.dat";
 void connectTableFile(std::int32_t channel, std::string_view name, std::int32_t statement);
 
 // First read of channel 7: opens the connected file for reading only and
-// returns its descriptor. The program never writes the table, and a
-// read-write open with a fallback to reading only would succeed and fail in
-// the same cases: writing is never allowed where reading is refused, and
-// where writing is refused the fallback opens for reading, so the user sees
-// the same table read or the same report (with the same error). A directory
-// is Message::Directory, a refusal Message::IoError (system call "open"), both
+// returns it. The program never writes the table, and a read-write open with
+// a fallback to reading only would succeed and fail in the same cases:
+// writing is never allowed where reading is refused, and where writing is
+// refused the fallback opens for reading, so the user sees the same table
+// read or the same report (with the same error). A directory is
+// Message::Directory, a refusal Message::IoError (system call "open"), both
 // at `statement`.
-int openTableFile(std::int32_t statement);
+platform::Handle openTableFile(std::int32_t statement);
 
 // Closes the table file if it is open; the file stays on disk.
 void closeTableFile();

@@ -2,7 +2,8 @@
 // answers typed on the prompt lines, and the closing prompt that waits for
 // Enter only when standard input and standard error are both terminals.
 // These cases carry the label "console", so a machine without a terminal can
-// leave them out.
+// leave them out; a tested platform whose console cannot be driven through a
+// pseudo-terminal skips them with its reason.
 #include "tests/support/program_runner.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ using namespace std::chrono_literals;
 // On a console the answers are typed on the prompt lines; the Enter key's
 // echo and the prompt's deferred line end leave one empty line after each.
 TEST(Program, WorkedExampleOnAConsole) {
+  if (const std::string reason = skipReason("terminal"); !reason.empty()) GTEST_SKIP() << reason;
   TempDir dir;
   dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
   PtySession session(bocalBinary(), dir);
@@ -64,6 +66,7 @@ struct PromptCase {
 // closing prompt for one line, and an end of input there depends on how the
 // run ended.
 TEST(Frame, ClosingPromptOnATerminal) {
+  if (const std::string reason = skipReason("terminal"); !reason.empty()) GTEST_SKIP() << reason;
   const std::string answers = sourceFile("tests/fixtures/worked_example.in");
   const std::string endOfKeyboard = "An end-of-file record was met during a read (unit= 5).\n";
   const PromptCase cases[] = {
@@ -112,6 +115,7 @@ struct NoWaitCase {
 // both terminals: with either one redirected to a file the prompt is still
 // written and the run ends at once.
 TEST(Frame, DoesNotWaitUnlessBothAreTerminals) {
+  if (const std::string reason = skipReason("terminal"); !reason.empty()) GTEST_SKIP() << reason;
   const NoWaitCase cases[] = {
       {"standard input a file", true, false},
       {"standard error a file", false, true},

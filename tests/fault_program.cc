@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include <sys/mman.h>
+#include "tests/support/test_platform.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ void faultingSequence() {
   } else {
     // A page that may not be touched: an access violation that no sanitizer
     // mistakes for a null dereference of its own.
-    void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    *static_cast<volatile int*>(page) = 1;
+    *bocal::testing::forbiddenPage() = 1;
   }
 }
 

@@ -3,19 +3,22 @@
 // a refused read.
 #include "textio/channels/fd_line_source.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "runtime/platform_io.h"
+#include "runtime/io_error_insert.h"
+#include "runtime/platform.h"
 #include "tests/input_test_support.h"
+#include "tests/support/test_platform.h"
 #include "textio/free_form_reader.h"
 
 namespace bocal {
@@ -32,14 +35,19 @@ constexpr std::int32_t kChannel = 7;
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& bytes) {
-    char name[] = "/tmp/bocal_fd_line_source_XXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd < 0) std::abort();
-    path_ = name;
-    if (writeAll(fd, bytes) != 0) std::abort();
-    ::close(fd);
+    // A random name: test programs of other build trees may run at the same time.
+    static std::random_device random;
+    path_ = (std::filesystem::temp_directory_path() /
+             ("bocal_fd_line_source_" + std::to_string(random()) + "_" + std::to_string(random())))
+                .string();
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) std::abort();
   }
-  ~TemporaryFile() { ::unlink(path_.c_str()); }
+  ~TemporaryFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
   const std::string& path() const { return path_; }
 
  private:
@@ -77,13 +85,13 @@ TEST(DescriptorLineSource, ReadsAFileInSmallPieces) {
     SCOPED_TRACE(c.what);
     const TemporaryFile file(c.bytes);
     std::int32_t openedAt = -1;
-    int fd = -1;
+    platform::Handle opened = platform::Handle::None;
     ThrowingSink sink;
     DescriptorLineSource source(
         [&](std::int32_t statement) {
           openedAt = statement;
-          fd = ::open(file.path().c_str(), O_RDONLY);
-          return fd;
+          opened = platform::openForReading(file.path().c_str()).handle;
+          return opened;
         },
         kChannel, sink, c.piece);
     FreeFormReader reader(source, kChannel, sink);
@@ -106,25 +114,24 @@ TEST(DescriptorLineSource, ReadsAFileInSmallPieces) {
       EXPECT_EQ(bits, read.bits);
     }
     EXPECT_EQ(openedAt, c.reads.front().statement) << "opened at the first read, and only then";
-    if (fd >= 0) ::close(fd);
+    platform::close(opened);
   }
 }
 
 // Bytes that trickle through a pipe arrive in reads of any size; a value is
 // still read whole.
 TEST(DescriptorLineSource, ReadsWhatAPipeDeliversBitByBit) {
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
+  const testing::Pipe pipe = testing::makePipe();
   const std::string bytes = "1.25e+1   -3.5\r\n\n0.0625 6*\n";
   std::thread writer([&] {
     for (char c : bytes) {
-      if (writeAll(ends[1], std::string_view(&c, 1)) != 0) std::abort();
+      if (platform::writeAll(pipe.writeEnd, std::string_view(&c, 1)) != 0) std::abort();
       std::this_thread::yield();
     }
-    ::close(ends[1]);
+    platform::close(pipe.writeEnd);
   });
   ThrowingSink sink;
-  DescriptorLineSource source([&](std::int32_t) { return ends[0]; }, 5, sink);
+  DescriptorLineSource source([&](std::int32_t) { return pipe.readEnd; }, 5, sink);
   FreeFormReader reader(source, 5, sink);
   float targets[4];
   for (float& t : targets) t = std::bit_cast<float>(kSentinelBits);
@@ -133,17 +140,16 @@ TEST(DescriptorLineSource, ReadsWhatAPipeDeliversBitByBit) {
   for (float t : targets) bits.push_back(bitsOf(t));
   EXPECT_EQ(bits, (std::vector<std::uint32_t>{0x41480000, 0xC0600000, 0x3D800000, kSentinelBits}));
   writer.join();
-  ::close(ends[0]);
+  platform::close(pipe.readEnd);
 }
 
 // A read that the system refuses is message 22 for the channel, naming the
 // call and the error.
 TEST(DescriptorLineSource, ReportsARefusedRead) {
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
+  const testing::Pipe pipe = testing::makePipe();
   ThrowingSink sink;
   // The writing end of a pipe cannot be read.
-  DescriptorLineSource source([&](std::int32_t) { return ends[1]; }, kChannel, sink);
+  DescriptorLineSource source([&](std::int32_t) { return pipe.writeEnd; }, kChannel, sink);
   FreeFormReader reader(source, kChannel, sink);
   float target = std::bit_cast<float>(kSentinelBits);
   try {
@@ -157,8 +163,8 @@ TEST(DescriptorLineSource, ReportsARefusedRead) {
     EXPECT_FALSE(report.hasLine);
   }
   EXPECT_EQ(bitsOf(target), kSentinelBits);
-  ::close(ends[0]);
-  ::close(ends[1]);
+  platform::close(pipe.readEnd);
+  platform::close(pipe.writeEnd);
 }
 
 }  // namespace

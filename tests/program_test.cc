@@ -99,6 +99,12 @@ TEST(Program, DialogueTablesAndReports) {
        answers, 12, "", "An end-of-file record was met during a read (unit= 7).\n" + located(29) + prompt},
       {"two-row table", rows12, answers, 12, "",
        "An end-of-file record was met during a read (unit= 7).\n" + located(30) + prompt},
+      {"answers with CR LF line ends", table, "-4 11 6.3 -6.9 -1.4 8.6\r\n4.25\r\n9.5\r\n120\r\n", 0, golden,
+       prompt},
+      // Ctrl-Z ends the typed data even with more lines behind it.
+      {"Ctrl-Z after the small-end diameter", table, "-4 11 6.3 -6.9 -1.4 8.6\r\n4.25\r\n\x1a\r\n9.5\r\n120\r\n", 12,
+       kPrompts.substr(0, kPrompts.find("longueur du bocal")),
+       "An end-of-file record was met during a read (unit= 5).\n" + located(49) + prompt},
       {"deviations over two lines", table, "-4 11 6.3\n-6.9 -1.4 8.6\n4.25\n9.5\n120\n", 0, golden,
        prompt},
       {"a slash at the deviation prompt", table, "/\n4.25\n9.5\n120\n", 0,

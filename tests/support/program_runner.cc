@@ -1,5 +1,7 @@
 #include "tests/support/program_runner.h"
 
+#include "tests/support/tested_platform.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -59,7 +61,19 @@ bool TempDir::exists(std::string_view name) const {
   return ::lstat(file(name).c_str(), &status) == 0;
 }
 
-std::string bocalBinary() { return BOCAL_BINARY; }
+std::string bocalBinary() { return tested::kProgram; }
+
+std::string faultProgram() { return tested::kFaultProgram; }
+
+std::string skipReason(std::string_view kind) {
+  for (const std::string& entry : tested::kSkips) {
+    const std::size_t equals = entry.find('=');
+    if (equals != std::string::npos && std::string_view(entry).substr(0, equals) == kind) {
+      return entry.substr(equals + 1);
+    }
+  }
+  return {};
+}
 
 std::size_t countOf(std::string_view text, std::string_view needle) {
   std::size_t count = 0;
@@ -72,14 +86,26 @@ std::size_t countOf(std::string_view text, std::string_view needle) {
 
 namespace {
 
+// Starts `program` in `dir`: through the launcher of the tested platform
+// when there is one (unless `direct`), and through the missing-stream starter
+// (with the numbers of the missing standard streams) when `missing` is not
+// empty.
 [[noreturn]] void execIn(const std::string& program, const std::string& dir,
-                         const std::vector<std::string>& args) {
+                         const std::vector<std::string>& args, bool direct = false,
+                         const std::string& missing = {}) {
   if (::chdir(dir.c_str()) != 0) ::_exit(125);
+  std::vector<std::string> words;
+  if (!direct) words = tested::kLauncher;
+  if (!missing.empty()) {
+    words.insert(words.end(), tested::kMissingStreamStarter.begin(), tested::kMissingStreamStarter.end());
+    words.push_back(missing);
+  }
+  words.push_back(program);
+  words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  ::execv(program.c_str(), argv.data());
+  ::execvp(argv[0], argv.data());
   ::_exit(127);
 }
 
@@ -114,14 +140,23 @@ RunResult runProgram(const std::string& given, const TempDir& dir, const RunOpti
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     ::signal(SIGPIPE, SIG_DFL);
-    auto bind = [](Stream mode, int pipeEnd, int target) {
+    // A platform whose loader would fill a closed descriptor with one of its
+    // own is given the null device there, and its starter leaves the stream
+    // out instead.
+    const bool starter = !options.direct && !tested::kMissingStreamStarter.empty();
+    std::string missing;
+    auto bind = [&](Stream mode, int pipeEnd, int target) {
       switch (mode) {
         case Stream::Pipe:
           ::dup2(pipeEnd, target);
           break;
         case Stream::Closed:
-          ::close(target);
-          break;
+          if (!starter) {
+            ::close(target);
+            break;
+          }
+          missing += static_cast<char>('0' + target);
+          [[fallthrough]];
         case Stream::DevFull:
         case Stream::DevNull: {
           int fd = ::open(mode == Stream::DevFull ? "/dev/full" : "/dev/null", O_RDWR);
@@ -143,7 +178,7 @@ RunResult runProgram(const std::string& given, const TempDir& dir, const RunOpti
     bind(options.stdoutMode, out[1], 1);
     bind(options.stderrMode, err[1], 2);
     if (options.unprivileged) dropPrivileges();
-    execIn(program, dir.path(), options.args);
+    execIn(program, dir.path(), options.args, options.direct, missing);
   }
   ::close(in[0]);
   ::close(out[1]);

@@ -43,6 +43,9 @@ struct RunOptions {
   Stream stderrMode = Stream::Pipe;
   bool unprivileged = false;  // run as user "nobody" when started as root
   std::vector<std::string> args;
+  // A program of this machine (a shell), started directly rather than through
+  // the launcher of the tested platform.
+  bool direct = false;
   // A run still going after this long is killed; what it printed so far is
   // written on the test's standard error.
   std::chrono::milliseconds timeLimit{60000};
@@ -57,11 +60,19 @@ struct RunResult {
 };
 
 // Runs `program` with `dir` as working directory, up to the options' time
-// limit.
+// limit, through the launcher of the tested platform when there is one.
 RunResult runProgram(const std::string& program, const TempDir& dir, const RunOptions& options = {});
 
 // The program under test.
 std::string bocalBinary();
+
+// The program that faults on purpose inside the processor-exception guard.
+std::string faultProgram();
+
+// Why cases of `kind` cannot run on the tested platform here ("terminal",
+// "other-user", "stack-overflow"), or empty when they can. Such cases skip
+// with this reason.
+std::string skipReason(std::string_view kind);
 
 // A session on a pseudo-terminal: standard input, output and error are the
 // terminal, unless standard input comes from a file or standard error goes to

@@ -26,6 +26,7 @@ TEST(ProgramRunner, KillsARunAtItsTimeLimit) {
     TempDir dir;
     RunOptions options;
     options.args = c.args;
+    options.direct = true;
     options.timeLimit = 500ms;
     const auto start = std::chrono::steady_clock::now();
     const RunResult result = runProgram("/bin/sh", dir, options);
@@ -41,6 +42,7 @@ TEST(ProgramRunner, ARunWithinItsLimitIsNotKilled) {
   TempDir dir;
   RunOptions options;
   options.args = {"-c", "echo done; exit 3"};
+  options.direct = true;
   const RunResult result = runProgram("/bin/sh", dir, options);
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitStatus, 3);

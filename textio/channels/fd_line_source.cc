@@ -1,10 +1,9 @@
 #include "textio/channels/fd_line_source.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <utility>
 
-#include "runtime/platform_io.h"
+#include "runtime/io_error_insert.h"
 
 namespace bocal {
 
@@ -14,19 +13,21 @@ DescriptorLineSource::DescriptorLineSource(Opener opener, std::int32_t channel, 
 
 std::size_t DescriptorLineSource::supply(char* buffer, std::size_t size) {
   // The table file is opened at its first read, not when it is connected.
-  if (fd_ < 0) fd_ = opener_(statement());
-  const std::ptrdiff_t count = readSome(fd_, buffer, size);
-  if (count < 0) {
-    const int error = errno;
+  if (!opened_) {
+    stream_ = opener_(statement());
+    opened_ = true;
+  }
+  const platform::Transfer got = platform::readSome(stream_, buffer, size);
+  if (got.error != 0) {
     ErrorReport report;
     report.message = Message::IoError;
     report.channel = channel_;
     report.statement = statement();
-    report.insert = systemCallInsert("read", error);
+    report.insert = systemCallInsert("read", got.error);
     sink_.raise(report);
     std::abort();  // a sink ends the run and never comes back
   }
-  return static_cast<std::size_t>(count);
+  return got.count;
 }
 
 }  // namespace bocal

@@ -1,5 +1,5 @@
-// Lines of a channel read from a file descriptor: the keyboard (channel 5,
-// standard input) and the table file (channel 7).
+// Lines of a channel read from an open stream of the platform: the keyboard
+// (channel 5, standard input) and the table file (channel 7).
 #pragma once
 
 #include <cstddef>
@@ -7,16 +7,17 @@
 #include <functional>
 
 #include "runtime/error_report.h"
+#include "runtime/platform.h"
 #include "textio/line_source.h"
 
 namespace bocal {
 
 class DescriptorLineSource final : public LineSource {
  public:
-  // Gives the descriptor of the channel, opening it if need be; called once,
+  // Gives the stream of the channel, opening it if need be; called once,
   // just before the first bytes are needed, with the statement number of the
   // read in progress. It reports its own failures.
-  using Opener = std::function<int(std::int32_t statement)>;
+  using Opener = std::function<platform::Handle(std::int32_t statement)>;
 
   DescriptorLineSource(Opener opener, std::int32_t channel, ErrorSink& sink,
                        std::size_t pieceSize = kDefaultPieceSize);
@@ -27,7 +28,8 @@ class DescriptorLineSource final : public LineSource {
   Opener opener_;
   std::int32_t channel_;
   ErrorSink& sink_;
-  int fd_ = -1;
+  platform::Handle stream_ = platform::Handle::None;
+  bool opened_ = false;
 };
 
 }  // namespace bocal

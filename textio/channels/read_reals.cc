@@ -18,7 +18,7 @@ namespace {
 // the run may end (and static storage be torn down) in the middle of a read.
 FreeFormReader& keyboardReader() {
   static auto* source = new DescriptorLineSource(
-      [](std::int32_t) { return keyboardDescriptor(); }, kKeyboardChannel, reportingSink());
+      [](std::int32_t) { return keyboardHandle(); }, kKeyboardChannel, reportingSink());
   static auto* reader = new FreeFormReader(*source, kKeyboardChannel, reportingSink());
   return *reader;
 }

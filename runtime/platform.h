@@ -1,0 +1,108 @@
+// The platform layer: the few operating-system services the program stands
+// on (standard streams, the console test, files, the processor-exception
+// guard, the immediate exit). One implementation per platform,
+// platform_posix.cc and platform_win32.cc, chosen by the build; nothing above
+// this header knows which one it has.
+//
+// Refusals are given as the C runtime's error numbers (errno values), so that
+// message 22 names them the same way everywhere; the Windows side maps its
+// system error codes onto them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace bocal::platform {
+
+// An open byte stream: a descriptor on POSIX systems, a handle on Windows.
+enum class Handle : std::intptr_t { None = -1 };
+
+enum class StandardStream { Input, Output, Error };
+
+// What a read or a write moved, and the errno value of a refusal (0 when the
+// system accepted). A read that moves nothing without a refusal is the end
+// of the input.
+struct Transfer {
+  std::size_t count = 0;
+  int error = 0;
+};
+
+// Start-up: records which standard streams the process was given. An absent
+// one is held on the null device, so that nothing the program opens later
+// (the table file) takes its place: it reads as an empty input, and the
+// program refuses its writes itself. On POSIX systems a write to a closed
+// pipe also becomes a refused write instead of the end of the process.
+// Called once, first.
+struct StandardStreamsPresent {
+  bool input = false;
+  bool output = false;
+  bool error = false;
+};
+StandardStreamsPresent takeStandardStreams();
+
+// The stream recorded at start-up (the null device for an absent one).
+Handle standardStream(StandardStream which);
+
+// Whether `handle` is an interactive console (terminal). On Windows only a
+// console answers yes; the null device does not.
+bool isConsole(Handle handle);
+
+// Writes all of `bytes`, raw: no byte is added, removed or translated.
+// Returns 0, or the errno value of the refusal.
+int writeAll(Handle handle, std::string_view bytes);
+
+// Reads up to `size` raw bytes (at least one unless at the end of the input
+// or refused).
+Transfer readSome(Handle handle, char* buffer, std::size_t size);
+
+// Reads up to `size` bytes at `offset` from the start of a file, without
+// moving the position that readSome continues from.
+Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t offset);
+
+// Writes `bytes` straight on the console the program runs in, for texts that
+// must be shown when the message channel cannot take them. False when there
+// is no console or it refuses.
+bool writeToConsole(std::string_view bytes);
+
+// A status query on a file name (links followed): Missing whenever the query
+// finds nothing there.
+enum class FileKind { Missing, Directory, Other };
+FileKind queryFile(const char* name);
+
+// Creates `name` empty, with read and write permission, and closes it again.
+// Exclusive and without following a link: a name that exists in any form,
+// a dangling link included, is refused (EEXIST) and nothing is created.
+// Returns 0 or the errno value.
+int createEmptyFile(const char* name);
+
+// A file opened for reading only. `directory` is set (and the handle None)
+// when the name turns out to be a directory.
+struct OpenedFile {
+  Handle handle = Handle::None;
+  int error = 0;
+  bool directory = false;
+};
+OpenedFile openForReading(const char* name);
+
+// A new file for reading and writing that no other program can open by name
+// and that is deleted when it is closed (or the process ends).
+OpenedFile openTemporaryFile();
+
+void close(Handle handle);
+
+// The processor exceptions the program reports.
+enum class ProcessorException { AccessViolation, IllegalInstruction, StackOverflow };
+
+// Runs on the faulting thread, with stack to spare even after a stack
+// overflow. It must not return: it ends with exitNow.
+using ExceptionHandler = void (*)(ProcessorException exception);
+
+// Sends the three processor exceptions to `handler` from now on; any other
+// exception keeps the platform's handling, and so do console interrupts.
+void installExceptionGuard(ExceptionHandler handler);
+
+// Ends the process at once with `status`: no flushing, no exit handlers.
+[[noreturn]] void exitNow(int status);
+
+}  // namespace bocal::platform

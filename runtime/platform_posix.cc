@@ -1,0 +1,220 @@
+// The platform layer on POSIX systems: descriptors, terminals, signals.
+#include "runtime/platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+namespace bocal::platform {
+
+namespace {
+
+int descriptor(Handle handle) { return static_cast<int>(handle); }
+Handle handleOf(int fd) { return static_cast<Handle>(fd); }
+
+bool holdOnDevNull(int fd) {
+  struct stat status;
+  if (::fstat(fd, &status) == 0) return true;
+  // Closed at start: keep the number taken, so that nothing the program opens
+  // later (the table file) becomes this standard stream by accident.
+  int held = ::open("/dev/null", O_RDWR);
+  if (held >= 0 && held != fd) {
+    ::dup2(held, fd);
+    ::close(held);
+  }
+  return false;
+}
+
+// The exception handler runs on its own stack, so that a stack overflow can
+// be reported.
+alignas(16) char alternateStack[1 << 16];
+ExceptionHandler installedHandler = nullptr;
+
+// A fault close to the stack pointer is the stack running out.
+bool nearStackPointer(const siginfo_t* info, const void* context) {
+#if defined(__x86_64__)
+  const auto* uc = static_cast<const ucontext_t*>(context);
+  const auto sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+  const auto addr = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  constexpr std::uintptr_t kReach = 64 * 1024;
+  return addr + kReach >= sp && addr <= sp + kReach;
+#else
+  (void)info;
+  (void)context;
+  return false;
+#endif
+}
+
+void onSignal(int signal, siginfo_t* info, void* context) {
+  ProcessorException exception = ProcessorException::AccessViolation;
+  if (signal == SIGILL) {
+    exception = ProcessorException::IllegalInstruction;
+  } else if (nearStackPointer(info, context)) {
+    exception = ProcessorException::StackOverflow;
+  }
+  installedHandler(exception);
+  ::_exit(240);  // a handler returns only by mistake
+}
+
+}  // namespace
+
+StandardStreamsPresent takeStandardStreams() {
+  StandardStreamsPresent present;
+  present.input = holdOnDevNull(STDIN_FILENO);
+  present.output = holdOnDevNull(STDOUT_FILENO);
+  present.error = holdOnDevNull(STDERR_FILENO);
+  // A closed pipe on standard output is a refused write to report, not a
+  // silent death. Console interrupts keep their default.
+  std::signal(SIGPIPE, SIG_IGN);
+  return present;
+}
+
+Handle standardStream(StandardStream which) {
+  switch (which) {
+    case StandardStream::Input:
+      return handleOf(STDIN_FILENO);
+    case StandardStream::Output:
+      return handleOf(STDOUT_FILENO);
+    case StandardStream::Error:
+      return handleOf(STDERR_FILENO);
+  }
+  return Handle::None;
+}
+
+bool isConsole(Handle handle) { return handle != Handle::None && ::isatty(descriptor(handle)) == 1; }
+
+int writeAll(Handle handle, std::string_view bytes) {
+  if (handle == Handle::None) return EBADF;
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t written = ::write(descriptor(handle), data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return EIO;  // a device that accepts nothing would loop forever
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+Transfer readSome(Handle handle, char* buffer, std::size_t size) {
+  if (handle == Handle::None) return {0, EBADF};
+  for (;;) {
+    ssize_t got = ::read(descriptor(handle), buffer, size);
+    if (got >= 0) return {static_cast<std::size_t>(got), 0};
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
+Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t offset) {
+  if (handle == Handle::None) return {0, EBADF};
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return {0, EINVAL};
+  for (;;) {
+    ssize_t got = ::pread(descriptor(handle), buffer, size, static_cast<off_t>(offset));
+    if (got >= 0) return {static_cast<std::size_t>(got), 0};
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
+bool writeToConsole(std::string_view bytes) {
+  int console = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (console < 0) return false;
+  const bool written = writeAll(handleOf(console), bytes) == 0;
+  ::close(console);
+  return written;
+}
+
+FileKind queryFile(const char* name) {
+  struct stat status;
+  if (::stat(name, &status) != 0) return FileKind::Missing;
+  return S_ISDIR(status.st_mode) ? FileKind::Directory : FileKind::Other;
+}
+
+int createEmptyFile(const char* name) {
+  int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+OpenedFile openForReading(const char* name) {
+  OpenedFile opened;
+  int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    opened.error = errno;
+    return opened;
+  }
+  struct stat status;
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    opened.directory = true;
+    return opened;
+  }
+  opened.handle = handleOf(fd);
+  return opened;
+}
+
+OpenedFile openTemporaryFile() {
+  OpenedFile opened;
+  const char* directory = std::getenv("TMPDIR");
+  if (directory == nullptr || *directory == '\0') directory = "/tmp";
+  int fd = -1;
+#if defined(O_TMPFILE)
+  // A file without a name from the start, where the file system allows it.
+  fd = ::open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    opened.handle = handleOf(fd);
+    return opened;
+  }
+#endif
+  std::string_view base(directory);
+  char pattern[4096];
+  constexpr std::string_view kName = "/bocal-XXXXXX";
+  if (base.size() + kName.size() >= sizeof pattern) {
+    opened.error = ENAMETOOLONG;
+    return opened;
+  }
+  std::size_t n = base.copy(pattern, base.size());
+  n += kName.copy(pattern + n, kName.size());
+  pattern[n] = '\0';
+  fd = ::mkostemp(pattern, O_CLOEXEC);
+  if (fd < 0) {
+    opened.error = errno;
+    return opened;
+  }
+  // Nameless from here on: the file goes when its descriptor is closed.
+  ::unlink(pattern);
+  opened.handle = handleOf(fd);
+  return opened;
+}
+
+void close(Handle handle) {
+  if (handle != Handle::None) ::close(descriptor(handle));
+}
+
+void installExceptionGuard(ExceptionHandler handler) {
+  installedHandler = handler;
+  stack_t stack{};
+  stack.ss_sp = alternateStack;
+  stack.ss_size = sizeof alternateStack;
+  ::sigaltstack(&stack, nullptr);
+  struct sigaction action{};
+  action.sa_sigaction = onSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGSEGV, SIGBUS, SIGILL}) ::sigaction(signal, &action, nullptr);
+}
+
+void exitNow(int status) { ::_exit(status); }
+
+}  // namespace bocal::platform

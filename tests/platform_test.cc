@@ -1,0 +1,192 @@
+// The platform layer on the platform it was built for: status queries,
+// exclusive creation, opening for reading, temporary files, raw transfers
+// and the console test.
+#include "runtime/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "tests/support/test_platform.h"
+
+namespace bocal {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory in the temporary directory, removed with its contents.
+class Scratch {
+ public:
+  Scratch() {
+    static std::random_device random;
+    path_ = fs::temp_directory_path() / ("bocal_platform_" + std::to_string(random()) + std::to_string(random()));
+    fs::create_directory(path_);
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  fs::path path_;
+};
+
+enum class Setup { Nothing, File, Directory };
+
+void prepare(const Scratch& scratch, Setup setup, const std::string& name) {
+  if (setup == Setup::File) scratch.write(name, "1 2 3\r\n");
+  if (setup == Setup::Directory) fs::create_directory(scratch.file(name));
+}
+
+std::string readAll(platform::Handle handle) {
+  std::string bytes;
+  for (;;) {
+    char buffer[7];
+    const platform::Transfer got = platform::readSome(handle, buffer, sizeof buffer);
+    EXPECT_EQ(got.error, 0);
+    if (got.count == 0 || got.error != 0) return bytes;
+    bytes.append(buffer, got.count);
+  }
+}
+
+struct NameCase {
+  const char* what;
+  Setup setup;
+  platform::FileKind kind;
+  int createError;  // createEmptyFile
+  int openError;    // openForReading, when it is neither opened nor a directory
+  bool openedDirectory;
+};
+
+TEST(Platform, StatusCreationAndOpeningOfANamedFile) {
+  const NameCase cases[] = {
+      {"missing", Setup::Nothing, platform::FileKind::Missing, 0, ENOENT, false},
+      {"a file", Setup::File, platform::FileKind::Other, EEXIST, 0, false},
+      {"a directory", Setup::Directory, platform::FileKind::Directory, EEXIST, 0, true},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      Scratch scratch;
+      prepare(scratch, c.setup, "table.dat");
+      EXPECT_EQ(platform::queryFile(scratch.file("table.dat").c_str()), c.kind);
+    }
+    {
+      Scratch scratch;
+      prepare(scratch, c.setup, "table.dat");
+      EXPECT_EQ(platform::createEmptyFile(scratch.file("table.dat").c_str()), c.createError);
+      // Created empty, or left as it was.
+      if (c.setup != Setup::Directory) {
+        EXPECT_EQ(platform::queryFile(scratch.file("table.dat").c_str()), platform::FileKind::Other);
+        EXPECT_EQ(scratch.read("table.dat"), c.setup == Setup::File ? "1 2 3\r\n" : "");
+      }
+    }
+    {
+      Scratch scratch;
+      prepare(scratch, c.setup, "table.dat");
+      const platform::OpenedFile opened = platform::openForReading(scratch.file("table.dat").c_str());
+      EXPECT_EQ(opened.directory, c.openedDirectory);
+      EXPECT_EQ(opened.error, c.openError);
+      const bool expectOpen = c.openError == 0 && !c.openedDirectory;
+      EXPECT_EQ(opened.handle != platform::Handle::None, expectOpen);
+      if (expectOpen) {
+        // Raw: the carriage return arrives as it is in the file.
+        EXPECT_EQ(readAll(opened.handle), "1 2 3\r\n");
+        EXPECT_FALSE(platform::isConsole(opened.handle));
+      }
+      platform::close(opened.handle);
+    }
+  }
+}
+
+// Bytes that a text-mode stream would change (CR, LF, Ctrl-Z) go through a
+// pipe exactly as written.
+TEST(Platform, PipeTransfersAreRaw) {
+  const testing::Pipe pipe = testing::makePipe();
+  const std::string bytes = "a\r\nb\n\x1a" "c\r\r\n";
+  ASSERT_EQ(platform::writeAll(pipe.writeEnd, bytes), 0);
+  platform::close(pipe.writeEnd);
+  EXPECT_EQ(readAll(pipe.readEnd), bytes);
+  EXPECT_FALSE(platform::isConsole(pipe.readEnd));
+  platform::close(pipe.readEnd);
+}
+
+// The null device is a character device, not a console: a program whose
+// standard streams are on it must not wait for Enter.
+TEST(Platform, TheNullDeviceIsNotAConsole) {
+  const platform::OpenedFile device = platform::openForReading(testing::nullDeviceName());
+  ASSERT_NE(device.handle, platform::Handle::None) << device.error;
+  EXPECT_FALSE(platform::isConsole(device.handle));
+  EXPECT_EQ(readAll(device.handle), "");
+  platform::close(device.handle);
+}
+
+struct OffsetCase {
+  std::uint64_t offset;
+  std::size_t size;
+  std::string expected;
+};
+
+// A temporary file takes writes, and reads at any offset leave the running
+// position where it was.
+TEST(Platform, TemporaryFileReadsAtAnOffset) {
+  const platform::OpenedFile file = platform::openTemporaryFile();
+  ASSERT_NE(file.handle, platform::Handle::None) << file.error;
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += std::to_string(i) + "\r\n";
+  ASSERT_EQ(platform::writeAll(file.handle, bytes), 0);
+  const OffsetCase cases[] = {
+      {0, 3, "0\r\n"},
+      {bytes.find("4321\r\n"), 6, "4321\r\n"},
+      {bytes.size() - 2, 10, "\r\n"},
+      {bytes.size(), 10, ""},
+      {std::uint64_t{1} << 33, 4, ""},  // past 32 bits, past the end
+  };
+  for (const OffsetCase& c : cases) {
+    SCOPED_TRACE(c.offset);
+    std::string buffer(c.size, '#');
+    const platform::Transfer got = platform::readAt(file.handle, buffer.data(), buffer.size(), c.offset);
+    EXPECT_EQ(got.error, 0);
+    EXPECT_EQ(buffer.substr(0, got.count), c.expected);
+  }
+  // The running position is still at the end of what was written.
+  char byte = 0;
+  const platform::Transfer after = platform::readSome(file.handle, &byte, 1);
+  EXPECT_EQ(after.count, 0u);
+  EXPECT_EQ(after.error, 0);
+  platform::close(file.handle);
+}
+
+// Two temporary files are two files.
+TEST(Platform, TemporaryFilesAreDistinct) {
+  const platform::OpenedFile first = platform::openTemporaryFile();
+  const platform::OpenedFile second = platform::openTemporaryFile();
+  ASSERT_NE(first.handle, platform::Handle::None);
+  ASSERT_NE(second.handle, platform::Handle::None);
+  ASSERT_EQ(platform::writeAll(first.handle, "first"), 0);
+  ASSERT_EQ(platform::writeAll(second.handle, "second"), 0);
+  char buffer[16];
+  const platform::Transfer got = platform::readAt(first.handle, buffer, sizeof buffer, 0);
+  EXPECT_EQ(std::string(buffer, got.count), "first");
+  platform::close(first.handle);
+  platform::close(second.handle);
+}
+
+}  // namespace
+}  // namespace bocal
