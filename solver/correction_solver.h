@@ -19,6 +19,8 @@
 // points and the order of the operations are part of the result.
 #pragma once
 
+#include "solver/wide_value.h"
+
 #include <limits>
 
 namespace bocal {
@@ -63,46 +65,29 @@ struct BocalValues {
   float pred[kNoteCount] = {};
 };
 
-// The wide value. On x86 it is the x87 extended format: under the control
-// word that configureRun sets (precision control 53 bits, round to nearest,
-// all exceptions masked) every x87 operation rounds once to a 53-bit
-// significand and keeps the 15-bit exponent, which is exactly the wide value
-// of the arithmetic. Elsewhere binary64 stands in for it; that gives the same
-// results as long as no intermediate leaves the binary64 range, which only
-// sensitivities near the limits of 32-bit reals can cause.
-#if defined(__x86_64__) || defined(__i386__)
-using WideValue = long double;
-static_assert(std::numeric_limits<long double>::digits >= 64 &&
-                  std::numeric_limits<long double>::max_exponent >= 16384,
-              "the wide value needs the exponent range of the x87 extended format");
-#else
-using WideValue = double;
-#endif
 static_assert(std::numeric_limits<float>::is_iec559, "stored results are binary32");
-static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53,
-              "binary64 carries the 53-bit significand of the wide value");
 
 // Sums and reduced coefficients that the solver carries from one stage to the
 // next. The matrix of the normal equations is symmetric: a21, a31 and a32 are
 // the same sums as a12, a13 and a23, so one number serves for both names.
 template <typename Wide>
 struct WorkingValues {
-  Wide a11 = 0;  // sum of sdd0 × sdd0
-  Wide a12 = 0;  // = a21, sum of sdd0 × sddL
-  Wide a13 = 0;  // = a31, sum of sdd0 × sdl
-  Wide a22 = 0;  // sum of sddL × sddL
-  Wide a23 = 0;  // = a32, sum of sddL × sdl
-  Wide a33 = 0;  // sum of sdl × sdl
+  Wide a11{};  // sum of sdd0 × sdd0
+  Wide a12{};  // = a21, sum of sdd0 × sddL
+  Wide a13{};  // = a31, sum of sdd0 × sdl
+  Wide a22{};  // sum of sddL × sddL
+  Wide a23{};  // = a32, sum of sddL × sdl
+  Wide a33{};  // sum of sdl × sdl
   // The reduced equations p1 × ddL + q1 × dl = r1 and p2 × ddL + q2 × dl = r2.
-  Wide p1 = 0;
-  Wide q1 = 0;
-  Wide p2 = 0;
-  Wide q2 = 0;
+  Wide p1{};
+  Wide q1{};
+  Wide p2{};
+  Wide q2{};
 };
 
-// The solver over a given wide type. The program uses CorrectionSolver. The
-// binary64 instance is the program's solver where there is no x87 unit; on x86
-// it shows what plain binary64 arithmetic would print instead.
+// The solver over a given wide arithmetic (see correction_stages.h). The
+// program uses CorrectionSolver, in WideValue on every platform; the tests
+// also run the stages in other arithmetics to compare.
 template <typename Wide>
 class BasicCorrectionSolver {
  public:
@@ -130,12 +115,8 @@ class BasicCorrectionSolver {
   WorkingValues<Wide> working_;
 };
 
-// Both instances are compiled in the solver's own translation unit, so that no
-// caller can fold constants into its arithmetic.
-extern template class BasicCorrectionSolver<double>;
-#if defined(__x86_64__) || defined(__i386__)
-extern template class BasicCorrectionSolver<long double>;
-#endif
+// Compiled once, in the solver's own translation unit.
+extern template class BasicCorrectionSolver<WideValue>;
 
 using CorrectionSolver = BasicCorrectionSolver<WideValue>;
 

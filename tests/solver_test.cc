@@ -7,10 +7,12 @@
 // +0 and the sign of a not-a-number counts. Inputs that are not exact in
 // decimal are written as bit patterns.
 #include "solver/correction_solver.h"
+#include "solver/correction_stages.h"
 
 #include <array>
 #include <bit>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -20,48 +22,10 @@
 namespace bocal {
 namespace {
 
-#if defined(__x86_64__) || defined(__i386__)
-constexpr bool kWideIsExtended = true;
-
-// x87 control word of a run: all six exceptions masked (bits 0-5), precision
-// control 53 bits (bits 8-9 = 10), rounding to nearest (bits 10-11 = 00), and
-// the infinity-control bit, which the unit ignores.
-constexpr std::uint16_t kAllExceptionsMasked = 0x003F;
-constexpr std::uint16_t kPrecision53Bits = 0x0200;
-constexpr std::uint16_t kInfinityControl = 0x1000;
-constexpr std::uint16_t kRunControlWord = kAllExceptionsMasked | kPrecision53Bits | kInfinityControl;
-static_assert(kRunControlWord == 0x123F);
-
-std::uint16_t x87ControlWord() {
-  std::uint16_t word = 0;
-  asm volatile("fnstcw %0" : "=m"(word));
-  return word;
-}
-
-void setX87ControlWord(std::uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
-#else
-constexpr bool kWideIsExtended = false;
-#endif
-
-// Each test runs under the run's floating-point environment and gives the
-// test framework its own back afterwards.
-class SolverTest : public testing::Test {
- protected:
-  void SetUp() override {
-#if defined(__x86_64__) || defined(__i386__)
-    saved_ = x87ControlWord();
-    setX87ControlWord(kRunControlWord);
-#endif
-  }
-  void TearDown() override {
-#if defined(__x86_64__) || defined(__i386__)
-    setX87ControlWord(saved_);
-#endif
-  }
-
- private:
-  [[maybe_unused]] std::uint16_t saved_ = 0;
-};
+// The tests run in the test framework's own floating-point environment (on
+// x86 the x87 unit at its default 64-bit precision): the solver must not
+// depend on the one configureRun sets.
+using SolverTest = testing::Test;
 
 constexpr float F(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
@@ -152,8 +116,10 @@ StoredBits solvedBits(const SolverInputs& inputs) {
   return storedBits(values);
 }
 
-// A working value with a 53-bit significand converts to binary64 exactly.
-std::uint64_t bits64(long double x) { return std::bit_cast<std::uint64_t>(static_cast<double>(x)); }
+// A working value within the binary64 range converts to binary64 exactly.
+double toBinary64(WideValue x) { return std::ldexp(x.significand(), x.exponent()); }
+double toBinary64(double x) { return x; }
+std::uint64_t bits64(WideValue x) { return std::bit_cast<std::uint64_t>(toBinary64(x)); }
 std::uint64_t bits64(double x) { return std::bit_cast<std::uint64_t>(x); }
 
 // The worked example: the table file rows, the typed deviations (6.3, -6.9,
@@ -193,11 +159,7 @@ constexpr StoredBits kWorkedExampleResults = {
 // checked against it.
 template <typename Wide>
 class WorkedExampleTest : public SolverTest {};
-#if defined(__x86_64__) || defined(__i386__)
-using WideTypes = testing::Types<long double, double>;
-#else
-using WideTypes = testing::Types<double>;
-#endif
+using WideTypes = testing::Types<WideValue, double>;
 TYPED_TEST_SUITE(WorkedExampleTest, WideTypes);
 
 TYPED_TEST(WorkedExampleTest, StoresTheTabulatedResultsAndWorkingValues) {
@@ -219,7 +181,7 @@ TYPED_TEST(WorkedExampleTest, StoresTheTabulatedResultsAndWorkingValues) {
   };
   for (const auto& row : working) {
     EXPECT_EQ(bits64(row.actual), bits64(row.expected))
-        << row.name << " = " << static_cast<double>(row.actual) << ", expected " << row.expected;
+        << row.name << " = " << toBinary64(row.actual) << ", expected " << row.expected;
   }
 }
 
@@ -415,11 +377,9 @@ const ExponentRangeCase kExponentRangeCases[] = {
 TEST_F(SolverTest, SensitivitiesNear1e38DependOnTheWideExponentRange) {
   for (const ExponentRangeCase& c : kExponentRangeCases) {
     SCOPED_TRACE(c.name);
-    if constexpr (kWideIsExtended) {
-      EXPECT_TRUE(sameBits(solvedBits<WideValue>(c.inputs), c.wide)) << "wide value";
-    }
+    EXPECT_TRUE(sameBits(solvedBits<WideValue>(c.inputs), c.wide)) << "wide value";
     // Only where double arithmetic really is binary64 (not carried in x87
-    // registers under the run's control word).
+    // registers).
     if constexpr (FLT_EVAL_METHOD == 0) {
       EXPECT_TRUE(sameBits(solvedBits<double>(c.inputs), c.binary64)) << "binary64";
     }
