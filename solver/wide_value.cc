@@ -36,9 +36,9 @@ constexpr int kBinary64MinExponent = -1022;
 // Moving the wide value's smallest normal power 2^-16382 onto binary64's
 // 2^-1022 also moves its smallest value 2^-16434 onto binary64's 2^-1074: both
 // formats have 53-bit significands, so from there down both round on the same
-// grid. A result that may lie below 2^-16382 is computed by the host at this
-// shift, and the host's own gradual underflow rounds it, once, where the wide
-// format must.
+// grid. A product or quotient that may lie below 2^-16382 is computed by the
+// host at this shift, and the host's own gradual underflow rounds it, once,
+// where the wide format must.
 constexpr std::int32_t kTinyShift = kBinary64MinExponent - WideValue::kMinExponent;
 static_assert(kTinyShift == 15360);
 static_assert(WideValue::kQuantumExponent + kTinyShift == -1074);
@@ -109,13 +109,6 @@ WideValue fromHost(double r, std::int32_t shift) {
   return make(significand, static_cast<std::int32_t>(exponent));
 }
 
-// significand × 2^(exponent + kTinyShift) as binary64, exactly: a wide value
-// below 2^-16381 lies on the grid 2^-16434, which the shift maps onto the
-// binary64 grid 2^-1074, so the second product is exact even when subnormal.
-double atTinyShift(double significand, std::int32_t exponent) {
-  return (significand * powerOfTwo(exponent + kTinyShift + 64)) * powerOfTwo(-64);
-}
-
 // a + b for operands that are not not-a-number.
 WideValue sum(WideValue a, WideValue b) {
   double x = a.significand();
@@ -140,13 +133,11 @@ WideValue sum(WideValue a, WideValue b) {
   // |b| < 2^(ea - 54), under half the spacing of the values next to a, even
   // below a power of two: the sum rounds to a.
   if (gap > WideValue::kPrecision + 1) return a;
-  if (a.exponent() <= WideValue::kMinExponent) {
-    // The sum may fall below 2^-16382, where fewer bits are kept.
-    return fromHost(atTinyShift(x, a.exponent()) + atTinyShift(y, b.exponent()), -kTinyShift);
-  }
-  // a at [1, 2) and b scaled by 2^-gap are both exact; their sum rounds once.
-  // A sum that cancels below 2^-16382 is exact, since both operands lie on its
-  // grid.
+  // a at [1, 2) and b scaled by 2^-gap are both exact; their sum rounds once,
+  // to 53 bits. A sum below 2^-16381 needs no rounding at all: both operands
+  // lie on the grid 2^-16434, and so does their sum, which has then at most 53
+  // significant bits. Unlike a product or a quotient, a sum therefore never
+  // needs the host's gradual underflow.
   return fromHost(x + y * powerOfTwo(-gap), a.exponent());
 }
 
