@@ -39,9 +39,13 @@ ExceptionHandler installedHandler = nullptr;
 
 // A fault close to the stack pointer is the stack running out.
 bool nearStackPointer(const siginfo_t* info, const void* context) {
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__aarch64__)
   const auto* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
   const auto sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+#else
+  const auto sp = static_cast<std::uintptr_t>(uc->uc_mcontext.sp);
+#endif
   const auto addr = reinterpret_cast<std::uintptr_t>(info->si_addr);
   constexpr std::uintptr_t kReach = 64 * 1024;
   return addr + kReach >= sp && addr <= sp + kReach;

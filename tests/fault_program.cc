@@ -28,7 +28,13 @@ void faultingSequence() {
   // must end it.
   bocal::OutputFormatter::writeLine(46, bocal::describeLine());
   if (std::strcmp(fault, "illegal") == 0) {
+#if defined(__aarch64__)
+    // There __builtin_trap is a breakpoint (SIGTRAP); the all-zero word is a
+    // permanently undefined instruction.
+    asm volatile(".inst 0x00000000");
+#else
     __builtin_trap();
+#endif
   } else if (std::strcmp(fault, "stack") == 0) {
     recurse(0);
   } else {

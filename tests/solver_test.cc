@@ -116,6 +116,21 @@ StoredBits solvedBits(const SolverInputs& inputs) {
   return storedBits(values);
 }
 
+// Plain binary64 arithmetic is the host's own: its invalid operations give the
+// host's default not-a-number, which has the sign bit set on x86-64 and clear
+// on 64-bit ARM. What the binary64 instance stores is compared with that.
+std::uint32_t hostDefaultNaN() {
+  volatile double zero = 0.0;
+  return std::bit_cast<std::uint32_t>(static_cast<float>(zero / zero));
+}
+
+StoredBits onThisHost(StoredBits expected) {
+  for (std::uint32_t& bits : expected) {
+    if (bits == kDefaultNaN) bits = hostDefaultNaN();
+  }
+  return expected;
+}
+
 // A working value within the binary64 range converts to binary64 exactly.
 double toBinary64(WideValue x) { return std::ldexp(x.significand(), x.exponent()); }
 double toBinary64(double x) { return x; }
@@ -233,7 +248,7 @@ TEST_F(SolverTest, DegenerateTablesGiveZerosInfinitiesAndNotANumber) {
   for (const DegenerateCase& c : kDegenerateCases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(sameBits(solvedBits<WideValue>(c.inputs), c.expected)) << "wide value";
-    EXPECT_TRUE(sameBits(solvedBits<double>(c.inputs), c.expected)) << "binary64";
+    EXPECT_TRUE(sameBits(solvedBits<double>(c.inputs), onThisHost(c.expected))) << "binary64";
   }
 }
 
@@ -311,7 +326,7 @@ TEST_F(SolverTest, RoundsEveryOperationTo53BitsInTheOrderGiven) {
   for (const RoundingCase& c : kRoundingCases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(sameBits(solvedBits<WideValue>(c.inputs), c.expected)) << "wide value";
-    EXPECT_TRUE(sameBits(solvedBits<double>(c.inputs), c.expected)) << "binary64";
+    EXPECT_TRUE(sameBits(solvedBits<double>(c.inputs), onThisHost(c.expected))) << "binary64";
   }
 }
 
@@ -381,7 +396,7 @@ TEST_F(SolverTest, SensitivitiesNear1e38DependOnTheWideExponentRange) {
     // Only where double arithmetic really is binary64 (not carried in x87
     // registers).
     if constexpr (FLT_EVAL_METHOD == 0) {
-      EXPECT_TRUE(sameBits(solvedBits<double>(c.inputs), c.binary64)) << "binary64";
+      EXPECT_TRUE(sameBits(solvedBits<double>(c.inputs), onThisHost(c.binary64))) << "binary64";
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "tests/support/test_platform.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 #include <sys/mman.h>
@@ -16,9 +17,13 @@ Pipe makePipe() {
 const char* nullDeviceName() { return "/dev/null"; }
 
 volatile int* forbiddenPage() {
-  void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (page == MAP_FAILED) std::abort();
-  return static_cast<volatile int*>(page);
+  // The middle of a forbidden mapping of 1 MiB: far from the stack even where
+  // the mapping lands right next to it, as under qemu-user, so that the guard
+  // cannot take the fault for the stack running out.
+  constexpr std::size_t kSize = std::size_t{1} << 20;
+  void* region = ::mmap(nullptr, kSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (region == MAP_FAILED) std::abort();
+  return reinterpret_cast<volatile int*>(static_cast<char*>(region) + kSize / 2);
 }
 
 }  // namespace bocal::testing
