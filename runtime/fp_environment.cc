@@ -13,6 +13,17 @@ void resetFloatingPoint() {
 
 void setControlWord(std::uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
 
+#elif defined(__aarch64__)
+
+void resetFloatingPoint() {
+  // Round to nearest, no flush to zero, no default not-a-number, no traps:
+  // the host arithmetic that the wide value, the digit generator and the
+  // token converter rely on.
+  asm volatile("msr fpcr, %0" : : "r"(std::uint64_t{0}));
+}
+
+void setControlWord(std::uint16_t) {}
+
 #else
 
 void resetFloatingPoint() {}

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,6 +14,11 @@ static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<float
               "a field is formatted from the 32-bit pattern of an IEEE-754 binary32 value");
 static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53,
               "the digit generator works in IEEE-754 binary64 arithmetic");
+// Each double operation rounds once to binary64, to nearest, so the digits are
+// the same on every IEEE-754 host: not carried wider (32-bit x86 code on the
+// x87 unit would round twice), not fused (-ffp-contract=off on every target).
+// The scale factors are computed by the compiler, in the same arithmetic.
+static_assert(FLT_EVAL_METHOD == 0, "double operations must be evaluated in binary64");
 
 // Every constant is the double nearest to the decimal value written here (the
 // compiler rounds decimal literals and the one division 1/14 to nearest).

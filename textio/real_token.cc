@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -46,9 +47,15 @@ constexpr ConversionConstants kConversion = {
     .tooSmallBits = 0x369FFFFFFE000000,
 };
 
-// The arithmetic below is binary32 and binary64 of IEEE 754.
+// The arithmetic below is binary32 and binary64 of IEEE 754, each double
+// operation rounded once to binary64 (not carried wider, as 32-bit x86 code
+// does on the x87 unit): with rounding to nearest and gradual underflow, the
+// modes every platform starts in, the two products and the final rounding
+// then give the same bits on every host. The words INF and NAN give fixed
+// patterns, never a not-a-number made by the host's arithmetic.
 static_assert(std::numeric_limits<float>::is_iec559);
 static_assert(std::numeric_limits<double>::is_iec559);
+static_assert(FLT_EVAL_METHOD == 0, "double operations must be evaluated in binary64");
 
 // N has at most ten digits, and every ten-digit integer is below 2^53, so
 // converting N to binary64 is exact: the first rounding is that of N x 10^r.
