@@ -1,8 +1,10 @@
 #include "tests/support/test_platform.h"
 
+#include <csignal>
 #include <cstdlib>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace bocal::testing {
@@ -19,6 +21,35 @@ volatile int* forbiddenPage() {
   void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (page == MAP_FAILED) std::abort();
   return static_cast<volatile int*>(page);
+}
+
+TemporaryDirectoryOverride::TemporaryDirectoryOverride(const std::string& path) {
+  const char* old = std::getenv("TMPDIR");
+  saved_.emplace_back("TMPDIR", old ? std::optional<std::string>(old) : std::nullopt);
+  ::setenv("TMPDIR", path.c_str(), 1);
+}
+
+TemporaryDirectoryOverride::~TemporaryDirectoryOverride() {
+  for (const auto& [name, value] : saved_) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+}
+
+bool limitFileSize(std::uint64_t bytes) {
+  static const rlimit before = [] {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    return limit;
+  }();
+  // A write past the limit is then refused with an error, not ended by a signal.
+  ::signal(SIGXFSZ, bytes != 0 ? SIG_IGN : SIG_DFL);
+  rlimit limit = before;
+  if (bytes != 0) limit.rlim_cur = static_cast<rlim_t>(bytes);
+  return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
 }  // namespace bocal::testing
