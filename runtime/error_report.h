@@ -55,6 +55,11 @@ struct ErrorReport {
   std::string_view line;          // the input line exactly as read (valid during the call)
   const ReportedLine* record = nullptr;  // the same line in pieces, however long; `line`
                                          // then holds it only if it is short (valid during the call)
+  // OutOfRange for a token too long to be held: the insert is the part
+  // [insertBegin, insertEnd) of the line `record` (`insert` holds its start).
+  bool insertInLine = false;
+  std::uint64_t insertBegin = 0;
+  std::uint64_t insertEnd = 0;
   bool hasPosition = false;       // InvalidCharacter: the failing position is known
   std::int64_t position = 0;      // characters of the line before the failing one
 };

@@ -35,6 +35,25 @@ class MessagePieces final : public PieceSink {
   bool take(std::string_view piece) override { return writeMessage(piece); }
 };
 
+// Writes the pieces of an insert taken from the line, in lower case.
+class LowerCasePieces final : public PieceSink {
+ public:
+  bool take(std::string_view piece) override { return writeMessage(lowerCase(piece)); }
+};
+
+// The message line. An insert taken from a line too long to hold is copied
+// out of the line in pieces between the parts of the text around it.
+bool writeMessageLine(const ErrorReport& report) {
+  if (!report.insertInLine || report.record == nullptr) return writeMessageRecord(messageLine(report));
+  const MessageLineParts parts = messageLineParts(report);
+  if (!writeMessage(parts.before)) return false;
+  MessagePieces asRead;
+  LowerCasePieces inLowerCase;
+  PieceSink& pieces = parts.insertInLowerCase ? static_cast<PieceSink&>(inLowerCase) : asRead;
+  if (report.record->copy(report.insertBegin, report.insertEnd, pieces) == LineCopy::Refused) return false;
+  return writeMessageRecord(parts.after);
+}
+
 // The blanks of the mark line are written from one buffer of this size.
 constexpr std::size_t kBlankPiece = std::size_t{1} << 20;
 
@@ -69,7 +88,7 @@ bool writeRecordDisplay(const ErrorReport& report, RecordDisplay display) {
 }
 
 void writeReport(const ErrorReport& report, const MessageRow& row) {
-  if (!writeMessageRecord(messageLine(report))) return;
+  if (!writeMessageLine(report)) return;
   if (!writeRecordDisplay(report, row.display)) return;
   if (!runtimeState().terminating) writeMessageRecord(locationLine(report.statement));
 }

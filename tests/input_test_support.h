@@ -65,6 +65,12 @@ class ThrowingSink final : public ErrorSink {
     copy.channel = report.channel;
     copy.statement = report.statement;
     copy.insert = report.insert;
+    if (report.insertInLine && report.record != nullptr) {
+      // The insert as the report shows it: copied out of the line.
+      StringPieces insert;
+      report.record->copy(report.insertBegin, report.insertEnd, insert);
+      copy.insert = std::move(insert.text);
+    }
     copy.hasLine = report.hasLine;
     copy.line = std::string(report.line);
     copy.hasPosition = report.hasPosition;

@@ -321,5 +321,44 @@ TEST(Program, LongFaultyLinesShowWhatCouldBeKept) {
   for (const LongLineCase& c : cases) expectReport(c);
 }
 
+// A value out of range whose token is longer than what the reader keeps of
+// it (here longer than a pipe's line kept in memory, too): the message line
+// shows the whole token in lower case, copied out of the line.
+TEST(Program, LongTokensOutOfRangeAreShownWhole) {
+  const std::string table = sourceFile("tests/fixtures/worked_example.dat");
+  const std::string digits = "1" + std::string(std::size_t{3} << 20, '0');
+  struct LongTokenCase {
+    const char* what;
+    std::string table;
+    std::string input;
+    Stream stdinMode;
+    int unit;
+    int statement;
+    std::string shown;  // the token as the message line shows it
+    std::string out;
+  };
+  const std::string beforeDimensions = kPrompts.substr(0, kPrompts.find("donner en mm"));
+  const LongTokenCase cases[] = {
+      {"table file", "5 " + digits + "E1 7\n", "", Stream::Pipe, 7, 28, digits + "e1", ""},
+      {"typed through a pipe", table, "1 2 " + digits + "E1\n", Stream::Pipe, 5, 38, digits + "e1", beforeDimensions},
+      {"typed into a file", table, "1 2 3*" + digits + "\n", Stream::File, 5, 38, digits, beforeDimensions},
+  };
+  for (const LongTokenCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write(kTableName, c.table);
+    RunOptions options;
+    options.input = c.input;
+    options.stdinMode = c.stdinMode;
+    const RunResult result = runProgram(bocalBinary(), dir, options);
+    EXPECT_EQ(result.exitStatus, 8);
+    EXPECT_EQ(result.out, c.out);
+    const std::string expected = "Real number (" + c.shown + ")is out of range (unit= " + std::to_string(c.unit) +
+                                 ").\n" + located(c.statement) + std::string(kClosingPrompt);
+    EXPECT_TRUE(result.err == expected) << "report of " << result.err.size() << " bytes, owed "
+                                        << expected.size() << ": " << result.err.substr(0, 80);
+  }
+}
+
 }  // namespace
 }  // namespace bocal::testing

@@ -19,7 +19,7 @@ constexpr int kEndOfLine = -1;
 constexpr std::int64_t kRepeatCountCeiling = std::int64_t{1} << 40;
 
 // The text of a value token is kept for a report of a value out of range up
-// to this length; a longer token is shown from the line itself.
+// to this length; the report shows a longer token from the line itself.
 constexpr std::size_t kTokenTextKept = 4096;
 
 constexpr bool endsToken(int c) { return c == kEndOfLine || c == ' ' || c == '\t' || c == ',' || c == '/'; }
@@ -255,7 +255,7 @@ class ReadOperation {
       case RealTokenFault::InvalidCharacter:
         raiseInvalidCharacter(token.begin + result.index, token.scanner.invalidCharacter());
       case RealTokenFault::OutOfRange:
-        raise(Message::OutOfRange, token.text);
+        raiseOutOfRange(token);
     }
     return result.value;
   }
@@ -278,6 +278,20 @@ class ReadOperation {
   [[noreturn]] void raise(Message message, std::string insert = {}) {
     ErrorReport r = report(message);
     r.insert = std::move(insert);
+    send(r);
+  }
+
+  // The insert is the token's text. A token longer than the part kept of it
+  // is copied into the message line from the line itself.
+  [[noreturn]] void raiseOutOfRange(const TokenScan& token) {
+    ErrorReport r = report(Message::OutOfRange);
+    r.insert = token.text;
+    if (token.end - token.begin > token.text.size()) {
+      r.record = &source_.reportLine();
+      r.insertInLine = true;
+      r.insertBegin = token.begin;
+      r.insertEnd = token.end;
+    }
     send(r);
   }
 
