@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "textio/byte_search.h"
 #include "textio/real_token.h"
 
 namespace bocal {
@@ -25,6 +26,10 @@ constexpr std::size_t kTokenTextKept = 4096;
 constexpr bool endsToken(int c) { return c == kEndOfLine || c == ' ' || c == '\t' || c == ',' || c == '/'; }
 
 constexpr bool endsTokenOrCount(char c) { return endsToken(static_cast<unsigned char>(c)) || c == '*'; }
+
+// The same delimiters (and the asterisk) found in bulk in the bytes [p, e).
+const char* findTokenEnd(const char* p, const char* e) { return findAnyOf<' ', '\t', ',', '/'>(p, e); }
+const char* findTokenEndOrCount(const char* p, const char* e) { return findAnyOf<' ', '\t', ',', '/', '*'>(p, e); }
 
 // The repeat count before the first asterisk of a token, read as its
 // characters come: plus signs and zeros before the first non-zero digit are
@@ -165,9 +170,15 @@ class ReadOperation {
       const char* const e = window.data() + window.size();
       const char* q = p;
       if (stopAtAsterisk) {
-        for (; q != e && !endsTokenOrCount(*q); ++q) scan.count.take(*q, at + static_cast<std::uint64_t>(q - p));
+        // The repeat count takes characters until it refuses one; after that
+        // only the token's end and a first asterisk matter.
+        for (; q != e && !scan.count.invalid(); ++q) {
+          if (endsTokenOrCount(*q)) break;
+          scan.count.take(*q, at + static_cast<std::uint64_t>(q - p));
+        }
+        if (scan.count.invalid()) q = findTokenEndOrCount(q, e);
       } else {
-        while (q != e && !endsToken(static_cast<unsigned char>(*q))) ++q;
+        q = findTokenEnd(q, e);
       }
       const std::string_view part(p, static_cast<std::size_t>(q - p));
       scan.scanner.feed(part);

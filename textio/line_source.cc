@@ -1,5 +1,7 @@
 #include "textio/line_source.h"
 
+#include "textio/byte_search.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -22,44 +24,9 @@ constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
 // What a bulk skip passes over: within a line, blanks and tabs (and carriage
 // returns, which are no characters of the line); across lines, line feeds
 // as well.
-enum class Skipped { WithinLine, AcrossLines };
+const char* skipWithinLine(const char* p, const char* e) { return findNoneOf<' ', '\t', '\r'>(p, e); }
 
-template <Skipped kSkipped>
-constexpr bool isSkipped(char c) {
-  return c == ' ' || c == '\t' || c == kCarriageReturn || (kSkipped == Skipped::AcrossLines && c == kLineFeed);
-}
-
-// The first byte of [p, e) that the skip does not pass over, or e. Long runs
-// of blanks are the case worth hurrying over, so whole blocks are tested at
-// once where the compiler can.
-template <Skipped kSkipped>
-const char* findNotSkipped(const char* p, const char* e) {
-#if defined(__GNUC__)
-  constexpr std::size_t kBlock = 16;
-  using Block = unsigned char __attribute__((vector_size(kBlock)));
-  const auto skippedLanes = [](const char* at) {
-    Block b;
-    std::memcpy(&b, at, kBlock);
-    if constexpr (kSkipped == Skipped::AcrossLines) {
-      return (b == ' ') | (b == '\t') | (b == '\r') | (b == '\n');
-    } else {
-      return (b == ' ') | (b == '\t') | (b == '\r');
-    }
-  };
-  constexpr std::size_t kStride = 4 * kBlock;
-  while (static_cast<std::size_t>(e - p) >= kStride) {
-    const auto lanes = skippedLanes(p) & skippedLanes(p + kBlock) & skippedLanes(p + 2 * kBlock) &
-                       skippedLanes(p + 3 * kBlock);
-    std::uint64_t halves[2];
-    static_assert(sizeof lanes == sizeof halves);
-    std::memcpy(halves, &lanes, sizeof halves);
-    if ((halves[0] & halves[1]) != ~std::uint64_t{0}) break;
-    p += kStride;
-  }
-#endif
-  while (p < e && isSkipped<kSkipped>(*p)) ++p;
-  return p;
-}
+const char* skipAcrossLines(const char* p, const char* e) { return findNoneOf<' ', '\t', '\r', '\n'>(p, e); }
 
 // Carriage returns in [p, e). Counted block by block where the compiler can,
 // since a skip may pass over gigabytes of a line.
@@ -91,13 +58,19 @@ std::uint64_t charactersIn(const char* begin, const char* end) {
   return static_cast<std::uint64_t>(end - begin) - carriageReturnsIn(begin, end);
 }
 
-// The last line feed of [begin, end), or nullptr.
+// The last line feed of [begin, end), or nullptr. A blank line can fill a
+// whole piece, so the C library's own backward search is used where there is
+// one.
 const char* lastLineFeed(const char* begin, const char* end) {
+#if defined(__GLIBC__)
+  return static_cast<const char*>(::memrchr(begin, kLineFeed, static_cast<std::size_t>(end - begin)));
+#else
   for (const char* p = end; p != begin;) {
     --p;
     if (*p == kLineFeed) return p;
   }
   return nullptr;
+#endif
 }
 
 const char* find(const char* begin, const char* end, char c) {
@@ -145,7 +118,8 @@ class LineSource::Record final : public ReportedLine {
       const std::size_t got = source_.readAgain(offset, buffer.get(), want);
       offset += got;
       char* const first = buffer.get();
-      char* const last = std::remove(first, first + got, kCarriageReturn);
+      char* last = first + got;
+      if (std::memchr(first, kCarriageReturn, got) != nullptr) last = std::remove(first, last, kCarriageReturn);
       const std::uint64_t count = static_cast<std::uint64_t>(last - first);
       if (at + count > begin) {
         const std::uint64_t from = begin > at ? begin - at : 0;
@@ -288,7 +262,7 @@ bool LineSource::nextNonBlankLine() {
     }
     const char* p = piece_.get() + pos_;
     const char* e = piece_.get() + end_;
-    const char* found = findNotSkipped<Skipped::AcrossLines>(p, e);
+    const char* found = skipAcrossLines(p, e);
     if (const char* lf = lastLineFeed(p, found)) {
       p = lf + 1;
       beginLineAt(static_cast<std::size_t>(p - piece_.get()));
@@ -365,7 +339,7 @@ void LineSource::release(std::uint64_t upTo) noexcept {
 std::uint64_t LineSource::skipBlanks(std::uint64_t from) {
   release(from);
   const std::string_view held = window();
-  const char* found = findNotSkipped<Skipped::WithinLine>(held.data(), held.data() + held.size());
+  const char* found = skipWithinLine(held.data(), held.data() + held.size());
   release(windowStart_ + static_cast<std::uint64_t>(found - held.data()));
   if (found != held.data() + held.size()) return windowStart_;
   // The window is used up: the blanks that follow are passed over where
@@ -377,7 +351,7 @@ std::uint64_t LineSource::skipBlanks(std::uint64_t from) {
     }
     const char* p = piece_.get() + pos_;
     const char* e = piece_.get() + end_;
-    const char* q = findNotSkipped<Skipped::WithinLine>(p, e);
+    const char* q = skipWithinLine(p, e);
     pass(p, q);
     windowStart_ += charactersIn(p, q);
     pos_ = static_cast<std::size_t>(q - piece_.get());
