@@ -63,8 +63,11 @@ timed() {
   end=$(now)
   printf '  %-22s %8.2f s\n' "$label" "$(echo "$end - $start" | bc)"
 }
-peak() { awk '/^[0-9]+$/ { printf "  peak memory of bocal:  %.1f MiB\n", $1 / 1024 }' "$work/peak"; }
-measure() { echo "/usr/bin/time -o $work/peak -f %M $program"; }
+peak() {
+  awk '/^[0-9]+ / { printf "  bocal itself:          %.1f MiB peak memory, %.2f s of processor time\n", $1 / 1024, $2 + $3 }' \
+    "$work/peak"
+}
+measure() { echo "/usr/bin/time -o $work/peak -f '%M %U %S' $program"; }
 
 # The report of message 173 for channel `unit` at `statement`, the line given
 # as a file, the mark after `position` blanks; `char` is a printf format.
