@@ -254,7 +254,12 @@ void expectReport(const LongLineCase& c) {
   RunOptions options;
   options.input = c.input;
   options.stdinMode = c.stdinMode;
-  options.environment = {{"TMPDIR", c.noTemporaryDirectory ? temporary.file("missing") : temporary.path()}};
+  // Where the test cannot choose the program's temporary directory, the
+  // program keeps its lines in its own.
+  const bool chosen = skipReason("temporary-directory").empty();
+  if (chosen) {
+    options.environment = {{"TMPDIR", c.noTemporaryDirectory ? temporary.file("missing") : temporary.path()}};
+  }
   options.fileSizeLimit = c.fileSizeLimit;
   const RunResult result = runProgram(bocalBinary(), dir, options);
   EXPECT_EQ(result.exitStatus, 4);
@@ -278,7 +283,9 @@ void expectReport(const LongLineCase& c) {
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{kTableName}) << "something was written beside the table file";
-  EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << "a file was left in the temporary directory";
+  if (chosen) {
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << "a file was left in the temporary directory";
+  }
 }
 
 }  // namespace long_lines
@@ -308,7 +315,7 @@ TEST(Program, LongFaultyLinesAreShownWhole) {
 // report still comes, with the part of the line that is known.
 TEST(Program, LongFaultyLinesShowWhatCouldBeKept) {
   using namespace long_lines;
-  if (const std::string reason = skipReason("temporary-file-refused"); !reason.empty()) GTEST_SKIP() << reason;
+  if (const std::string reason = skipReason("temporary-directory"); !reason.empty()) GTEST_SKIP() << reason;
   const std::string table = sourceFile("tests/fixtures/worked_example.dat");
   const std::string beforeDimensions = kPrompts.substr(0, kPrompts.find("donner en mm"));
   const LongLineCase cases[] = {
