@@ -10,7 +10,9 @@
 #                as many blanks: 2 GiB) going to a file; beside `cat` copying
 #                the report's bytes to a file, and `cat` copying the input.
 #   fault-pipe   the same line through a pipe; beside the same `cat` of the
-#                report, and `cat | cat` copying the input to a file.
+#                report, `cat | cat` writing the report's bytes (which then
+#                come through a pipe as well), and `cat | cat` copying the
+#                input to a file.
 #   no-linefeed  a table file of 4 GiB of zero bytes without a line feed (the
 #                report shows all of it); beside `cat` copying the report's
 #                bytes, and `cat` copying the table, to a file.
@@ -114,6 +116,9 @@ for name in "${cases[@]}"; do
           rm -f "$work/copy"
           timed "bocal" "$(measure) < $work/in > /dev/null 2> $work/err"
         else
+          # The same bytes written by cat when they too come through a pipe.
+          timed "cat | cat of the report" "cat $work/owed | cat > $work/copy"
+          rm -f "$work/copy"
           timed "cat | cat to a file" "cat $work/in | cat > $work/copy"
           rm -f "$work/copy"
           timed "cat | bocal" "cat $work/in | $(measure) > /dev/null 2> $work/err"
