@@ -2,9 +2,9 @@
 //
 // Conversion: convertRealToken against strtof and std::from_chars<float> on
 // the same tokens.
-// Lines: a read operation that first passes over 1 GiB of blank lines, and
-// one that throws away a 1 GiB rest of its line, both through the descriptor
-// line source; `wc -l` on the same files is measured beside them. The files
+// Lines: a read operation that first passes over 1 GiB of blank lines, one
+// that looks through 1 GiB of blanks inside its line, and one that throws
+// away a 1 GiB rest of its line, all through the descriptor line source; `wc -l` on the same files is measured beside them. The files
 // are written under the temporary directory on first use and removed at the
 // end. Each line benchmark reports the process's peak resident memory.
 #include <benchmark/benchmark.h>
@@ -133,6 +133,14 @@ const std::string& blankLinesFile() {
   return path;
 }
 
+// "1 2 3", 1 GiB of blanks with a tab among them, then "4 5 6", all on one
+// line: the reader looks through the whole line.
+const std::string& blanksInsideFile() {
+  static const std::string path =
+      writeFile("blanks_inside.txt", "1 2 3", std::string(63, ' ') + "\t", kGiB, "4 5 6\n");
+  return path;
+}
+
 // A line of six values with a 1 GiB rest, then a line of six more.
 const std::string& longTailFile() {
   static const std::string path =
@@ -182,6 +190,11 @@ void SkipBlankLines(benchmark::State& state) {
 }
 BENCHMARK(SkipBlankLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+void BlanksInsideALine(benchmark::State& state) {
+  readSixes(state, blanksInsideFile(), {{1, 2, 3, 4, 5, 6}});
+}
+BENCHMARK(BlanksInsideALine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 void DiscardLongTail(benchmark::State& state) {
   readSixes(state, longTailFile(), {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}});
 }
@@ -196,6 +209,7 @@ void WcLines(benchmark::State& state, const std::string& (*file)()) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kGiB));
 }
 BENCHMARK_CAPTURE(WcLines, blank_lines, blankLinesFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(WcLines, blanks_inside, blanksInsideFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(WcLines, long_tail, longTailFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Arbitrary bytes as the text of an input channel, read by a sequence of read
 // operations. Each read either returns (its targets given values or left as
 // they were) or raises one of the reader's messages, with fields that agree
-// with each other and with the line. The same bytes fetched in small pieces
-// and in one piece must give exactly the same outcome.
+// with each other and with the line (also the line as a report copies it out
+// in pieces). The same bytes fetched in small pieces and in one piece must
+// give exactly the same outcome.
 //
 // Input layout: byte 0 chooses the piece size, byte 1 the number of reads
 // (1 to 4), byte 2 the target count of each read (two bits per read); the rest
@@ -59,6 +60,8 @@ void checkReport(const Raised& r, std::int32_t statement) {
   check(r.channel == kChannel, "wrong channel", r);
   check(r.statement == statement, "wrong statement", r);
   check(r.line.find_first_of("\n\r\x1A") == std::string::npos, "line holds a line end or 1A", r);
+  // The line that the report copies out in pieces is the one it holds.
+  check(!r.hasLine || (r.copyEnd == bocal::LineCopy::Whole && r.copied == r.line), "copied line differs", r);
   switch (r.message) {
     case number(Message::EndOfFile):
     case number(Message::CharacterConstant):

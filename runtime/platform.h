@@ -60,6 +60,11 @@ Transfer readSome(Handle handle, char* buffer, std::size_t size);
 // moving the position that readSome continues from.
 Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t offset);
 
+// The position that readSome continues from, when `handle` is a file on a
+// disk that readAt can read again at any offset; -1 for a pipe, a console or
+// a device, whose bytes come only once.
+std::int64_t positionOfFile(Handle handle);
+
 // Writes `bytes` straight on the console the program runs in, for texts that
 // must be shown when the message channel cannot take them. False when there
 // is no console or it refuses.

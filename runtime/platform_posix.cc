@@ -130,6 +130,13 @@ Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t off
   }
 }
 
+std::int64_t positionOfFile(Handle handle) {
+  struct stat status;
+  if (handle == Handle::None || ::fstat(descriptor(handle), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  const off_t position = ::lseek(descriptor(handle), 0, SEEK_CUR);
+  return position < 0 ? -1 : static_cast<std::int64_t>(position);
+}
+
 bool writeToConsole(std::string_view bytes) {
   int console = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (console < 0) return false;

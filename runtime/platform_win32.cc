@@ -199,6 +199,16 @@ Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t off
   return result;
 }
 
+std::int64_t positionOfFile(Handle handle) {
+  // Only a file on a disk can be read again; pipes and consoles are of
+  // other types.
+  if (handle == Handle::None || ::GetFileType(nativeOf(handle)) != FILE_TYPE_DISK) return -1;
+  LARGE_INTEGER position{};
+  const LARGE_INTEGER zero{};
+  if (!::SetFilePointerEx(nativeOf(handle), zero, &position, FILE_CURRENT)) return -1;
+  return static_cast<std::int64_t>(position.QuadPart);
+}
+
 bool writeToConsole(std::string_view bytes) {
   HANDLE console = ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, OPEN_EXISTING, 0, nullptr);

@@ -29,29 +29,66 @@ void remember(Message message) {
   if (reportedCount < reported.size()) reported[reportedCount++] = message;
 }
 
+// Writes the pieces of a reported line on the message channel as they come.
+class MessagePieces final : public PieceSink {
+ public:
+  bool take(std::string_view piece) override { return writeMessage(piece); }
+};
+
+// Writes the pieces of an insert taken from the line, in lower case.
+class LowerCasePieces final : public PieceSink {
+ public:
+  bool take(std::string_view piece) override { return writeMessage(lowerCase(piece)); }
+};
+
+// The message line. An insert taken from a line too long to hold is copied
+// out of the line in pieces between the parts of the text around it.
+bool writeMessageLine(const ErrorReport& report) {
+  if (!report.insertInLine || report.record == nullptr) return writeMessageRecord(messageLine(report));
+  const MessageLineParts parts = messageLineParts(report);
+  if (!writeMessage(parts.before)) return false;
+  MessagePieces asRead;
+  LowerCasePieces inLowerCase;
+  PieceSink& pieces = parts.insertInLowerCase ? static_cast<PieceSink&>(inLowerCase) : asRead;
+  if (report.record->copy(report.insertBegin, report.insertEnd, pieces) == LineCopy::Refused) return false;
+  return writeMessageRecord(parts.after);
+}
+
+// The blanks of the mark line are written from one buffer of this size.
+constexpr std::size_t kBlankPiece = std::size_t{1} << 20;
+
 // The record display under the message line. Returns false as soon as a
 // write is refused, so that the rest of the report is dropped.
 bool writeRecordDisplay(const ErrorReport& report, RecordDisplay display) {
   if (display == RecordDisplay::None || !report.hasLine) return true;
   const bool marked = display == RecordDisplay::PositionMark && report.hasPosition;
   if (marked && !writeMessageRecord(positionLine(report.position))) return false;
-  // The input line may be very long: it is written as it stands, not copied.
-  if (!writeMessage(report.line) || !writeMessage("\n")) return false;
+  // The input line may be longer than memory: it is copied out in pieces
+  // from where the line source keeps it. When it cannot be got back whole,
+  // the part that is known is shown.
+  if (report.record != nullptr) {
+    MessagePieces pieces;
+    if (report.record->copy(0, report.record->length(), pieces) == LineCopy::Refused) return false;
+  } else if (!writeMessage(report.line)) {
+    return false;
+  }
+  if (!writeMessage("\n")) return false;
   if (!marked) return true;
-  static constexpr std::string_view kBlanks =
-      "                                                                "
-      "                                                                ";
+  // The mark stands under the failing character, however far along the line.
+  const std::string blanks(static_cast<std::size_t>(std::min<std::int64_t>(
+                               std::max<std::int64_t>(report.position, 0), static_cast<std::int64_t>(kBlankPiece))),
+                           ' ');
   for (std::int64_t left = report.position; left > 0;) {
-    const std::size_t piece = static_cast<std::size_t>(
-        std::min<std::int64_t>(left, static_cast<std::int64_t>(kBlanks.size())));
-    if (!writeMessage(kBlanks.substr(0, piece))) return false;
+    const std::size_t piece =
+        static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(blanks.size())));
+    if (!writeMessage(std::string_view(blanks).substr(0, piece))) return false;
     left -= static_cast<std::int64_t>(piece);
   }
   return writeMessageRecord("?");
 }
 
 void writeReport(const ErrorReport& report, const MessageRow& row) {
-  if (!writeMessageRecord(messageLine(report))) return;
+  if (!writeMessageLine(report)) return;
   if (!writeRecordDisplay(report, row.display)) return;
   if (!runtimeState().terminating) writeMessageRecord(locationLine(report.statement));
 }

@@ -8,32 +8,36 @@ std::string channelField(std::int32_t channel) {
   return digits;
 }
 
-std::string messageLine(const ErrorReport& report) {
-  struct Placeholder {
-    std::string_view name;
-    std::string value;
-  };
-  const Placeholder placeholders[] = {
-      {"{channel}", channelField(report.channel)},
-      {"{insert}", report.insert},
-      {"{insert in lower case}", lowerCase(report.insert)},
-  };
+MessageLineParts messageLineParts(const ErrorReport& report) {
+  constexpr std::string_view kChannel = "{channel}";
+  constexpr std::string_view kInsert = "{insert}";
+  constexpr std::string_view kInsertInLowerCase = "{insert in lower case}";
+  const std::string channel = channelField(report.channel);
   const std::string_view text = messageRow(report.message).text;
-  std::string line;
+  MessageLineParts parts;
+  std::string* line = &parts.before;
   std::size_t at = 0;
   while (at < text.size()) {
-    const Placeholder* found = nullptr;
-    for (const Placeholder& p : placeholders) {
-      if (text.substr(at, p.name.size()) == p.name) found = &p;
-    }
-    if (found != nullptr) {
-      line += found->value;
-      at += found->name.size();
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with(kChannel)) {
+      *line += channel;
+      at += kChannel.size();
+    } else if (rest.starts_with(kInsert) || rest.starts_with(kInsertInLowerCase)) {
+      parts.hasInsert = true;
+      parts.insertInLowerCase = rest.starts_with(kInsertInLowerCase);
+      at += parts.insertInLowerCase ? kInsertInLowerCase.size() : kInsert.size();
+      line = &parts.after;
     } else {
-      line += text[at++];
+      *line += text[at++];
     }
   }
-  return line;
+  return parts;
+}
+
+std::string messageLine(const ErrorReport& report) {
+  const MessageLineParts parts = messageLineParts(report);
+  if (!parts.hasInsert) return parts.before;
+  return parts.before + (parts.insertInLowerCase ? lowerCase(report.insert) : report.insert) + parts.after;
 }
 
 std::string positionLine(std::int64_t position) {

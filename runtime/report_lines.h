@@ -17,6 +17,17 @@ std::string channelField(std::int32_t channel);
 // The message line with its inserts filled in, without a line end.
 std::string messageLine(const ErrorReport& report);
 
+// The message line around its text insert, for an insert written apart (one
+// taken from a line too long to hold): `before` and `after` have every other
+// insert filled in; without a text insert, `before` is the whole line.
+struct MessageLineParts {
+  std::string before;
+  std::string after;
+  bool hasInsert = false;
+  bool insertInLowerCase = false;
+};
+MessageLineParts messageLineParts(const ErrorReport& report);
+
 // "(the relative position causing an error in a record = N )"
 std::string positionLine(std::int64_t position);
 

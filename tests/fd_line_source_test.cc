@@ -1,15 +1,18 @@
 // Lines read from a descriptor: a temporary file and a pipe, with pieces far
-// smaller than the tokens, the opening of the channel at its first read, and
-// a refused read.
+// smaller than the tokens, the opening of the channel at its first read, a
+// refused read, and the line of a report got back from the file or from what
+// was kept of a pipe's line (also when it cannot all be kept).
 #include "textio/channels/fd_line_source.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -165,6 +168,164 @@ TEST(DescriptorLineSource, ReportsARefusedRead) {
   EXPECT_EQ(bitsOf(target), kSentinelBits);
   platform::close(pipe.readEnd);
   platform::close(pipe.writeEnd);
+}
+
+// --- The line of a report, however long ----------------------------------------
+
+// A fresh empty directory, removed at the end.
+class EmptyDirectory {
+ public:
+  EmptyDirectory() {
+    static std::random_device random;
+    path_ = (std::filesystem::temp_directory_path() /
+             ("bocal_spill_" + std::to_string(random()) + "_" + std::to_string(random())))
+                .string();
+    std::filesystem::create_directory(path_);
+  }
+  ~EmptyDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+  bool empty() const { return std::filesystem::is_empty(path_); }
+
+ private:
+  std::string path_;
+};
+
+enum class Channel { File, FileAfterOffset, Pipe };
+
+// A line of blanks and tabs in a pattern that shows any piece out of place,
+// with carriage returns among them (not characters of the line), after
+// "1 2 " and before an "x" that the read of six values refuses.
+std::string patternedLine(std::size_t length, bool withReturns) {
+  std::string line = "1 2 ";
+  for (int k = 1; line.size() < length; k = k % 89 + 1) {
+    line += std::string(static_cast<std::size_t>(k), ' ');
+    line += withReturns && k % 7 == 0 ? "\r\t" : "\t";
+  }
+  return line + "x";
+}
+
+std::string withoutReturns(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+// Reads six values from `bytes` over the given kind of channel until the
+// report comes.
+RaisedReport reportFrom(Channel channel, const std::string& bytes, std::size_t piece, std::size_t kept) {
+  const std::string skipped = "skip\n";
+  std::optional<TemporaryFile> file;
+  testing::Pipe pipe;
+  std::thread writer;
+  platform::Handle stream = platform::Handle::None;
+  if (channel == Channel::Pipe) {
+    pipe = testing::makePipe();
+    stream = pipe.readEnd;
+    writer = std::thread([&] {
+      if (platform::writeAll(pipe.writeEnd, bytes) != 0) std::abort();
+      platform::close(pipe.writeEnd);
+    });
+  } else {
+    file.emplace(channel == Channel::File ? bytes : skipped + bytes);
+    stream = platform::openForReading(file->path().c_str()).handle;
+    // Standard input may come with part of its file already read by another
+    // program: the channel starts where the file's position stands.
+    if (channel == Channel::FileAfterOffset) {
+      char first[16];
+      if (platform::readSome(stream, first, skipped.size()).count != skipped.size()) std::abort();
+    }
+  }
+  ThrowingSink sink;
+  RaisedReport raised;
+  {
+    DescriptorLineSource source([stream](std::int32_t) { return stream; }, 5, sink, piece, kept);
+    FreeFormReader reader(source, 5, sink);
+    float targets[6] = {};
+    try {
+      reader.readReals(38, targets, 6);
+      ADD_FAILURE() << "no report";
+    } catch (const RaisedReport& r) {
+      raised = r;
+    }
+  }
+  if (writer.joinable()) writer.join();
+  platform::close(stream);
+  return raised;
+}
+
+// From a file the line is read again from its offset; from a pipe it was
+// kept as it passed, in memory and then in a temporary file that leaves
+// nothing behind in the temporary directory.
+TEST(DescriptorLineSource, GetsALongLineBackForAReport) {
+  struct LongLineCase {
+    std::string what;
+    Channel channel;
+    std::size_t piece;
+    std::size_t kept;  // bytes of a pipe's line kept in memory
+    std::size_t length;
+  };
+  const std::vector<LongLineCase> cases = {
+      {"a file", Channel::File, 4096, 16, 300000},
+      {"a file already read in part", Channel::FileAfterOffset, 4096, 16, 300000},
+      {"a pipe, the line kept in memory", Channel::Pipe, 4096, std::size_t{1} << 20, 300000},
+      {"a pipe, the line spilled after 16 bytes", Channel::Pipe, 4096, 16, 300000},
+      {"a pipe, spilled in small pieces", Channel::Pipe, 7, 100, 20000},
+      {"a pipe, longer than what a report holds", Channel::Pipe, LineSource::kDefaultPieceSize, 4096,
+       LineSource::kHeldLineLimit + 5000},
+  };
+  for (const LongLineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EmptyDirectory temporary;
+    const testing::TemporaryDirectoryOverride temporaryDirectory(temporary.path());
+    const std::string raw = patternedLine(c.length, true);
+    const std::string line = withoutReturns(raw);
+    const RaisedReport r = reportFrom(c.channel, raw + "\r\n7\n", c.piece, c.kept);
+    EXPECT_EQ(r.message, 173);
+    EXPECT_EQ(r.insert, "x");
+    EXPECT_EQ(r.position, static_cast<std::int64_t>(line.size() - 1));
+    EXPECT_EQ(r.copyEnd, LineCopy::Whole);
+    EXPECT_TRUE(r.copied == line) << "copied " << r.copied.size() << " of " << line.size() << " characters";
+    EXPECT_TRUE(r.line == (line.size() <= LineSource::kHeldLineLimit ? line : std::string()));
+    EXPECT_TRUE(temporary.empty()) << "a file was left in the temporary directory";
+  }
+}
+
+// When the rest of a pipe's line cannot be kept (no temporary directory, or
+// a file that cannot grow), reading goes on; the report gets the part of the
+// line that is known, and says the copy is not whole.
+TEST(DescriptorLineSource, ShowsWhatIsKnownWhenTheLineCannotBeKept) {
+  constexpr std::size_t kKept = 16;
+  constexpr std::uint64_t kFileLimit = 4096;
+  const std::string line = patternedLine(300000, false);
+  struct FailingCase {
+    std::string what;
+    bool noDirectory;
+    bool limitFileSize;
+  };
+  for (const FailingCase& c : {FailingCase{"no temporary directory", true, false},
+                               FailingCase{"a temporary file that cannot grow", false, true}}) {
+    SCOPED_TRACE(c.what);
+    const EmptyDirectory temporary;
+    const testing::TemporaryDirectoryOverride temporaryDirectory(c.noDirectory ? temporary.path() + "/missing"
+                                                                               : temporary.path());
+    if (c.limitFileSize && !testing::limitFileSize(kFileLimit)) {
+      // Nothing to test where the platform cannot limit a file's size.
+      continue;
+    }
+    const RaisedReport r = reportFrom(Channel::Pipe, line + "\n", 4096, kKept);
+    if (c.limitFileSize) testing::limitFileSize(0);
+
+    EXPECT_EQ(r.message, 173);
+    EXPECT_EQ(r.position, static_cast<std::int64_t>(line.size() - 1));
+    EXPECT_EQ(r.copyEnd, LineCopy::Part);
+    const std::size_t most = c.noDirectory ? kKept : kKept + kFileLimit;
+    EXPECT_GE(r.copied.size(), kKept);
+    EXPECT_LE(r.copied.size(), most);
+    EXPECT_TRUE(line.compare(0, r.copied.size(), r.copied) == 0) << "what is shown is not the line's start";
+    EXPECT_TRUE(r.line == r.copied);
+  }
 }
 
 }  // namespace

@@ -260,5 +260,48 @@ TEST(FreeFormReader, LongLinesKeepTheirPositions) {
   }
 }
 
+// Tokens and repeat counts longer than anything the reader keeps of them are
+// read as they come: a value, a fault at its true position, or a value out of
+// range whose report copies the whole token out of the line.
+TEST(FreeFormReader, LongTokensAreReadAsTheyCome) {
+  const std::string zeros(5000, '0');
+  struct LongTokenCase {
+    std::string what;
+    std::string input;
+    std::size_t count;
+    std::vector<std::uint32_t> bits;       // the targets afterwards
+    std::int32_t message;                  // 0: no report
+    std::string insert;
+    std::optional<std::int64_t> position;
+  };
+  const std::vector<LongTokenCase> cases = {
+      {"leading zeros", zeros + "7 8\n", 2, {k7, k8}, 0, "", std::nullopt},
+      {"zeros after the point", "1." + zeros + "5\n", 1, {k1}, 0, "", std::nullopt},
+      {"a long repeat count", zeros + "2*7\n", 2, {k7, k7}, 0, "", std::nullopt},
+      {"too large", "2 1" + zeros + "E1\n", 2, {k2, U}, 176, "1" + zeros + "E1", std::nullopt},
+      {"too large after a repeat count", "2*1" + zeros + "\n", 2, {U, U}, 176, "1" + zeros, std::nullopt},
+      {"an invalid character at the end", "1" + zeros + "x\n", 1, {U}, 173, "x", 5001},
+      {"an invalid character in a long repeat count", zeros + "x" + zeros + "*2\n", 1, {U}, 173, "x", 5000},
+      {"a word that goes on", "inf" + zeros + "\n", 1, {U}, 173, "i", 0},
+  };
+  for (const LongTokenCase& c : cases) {
+    for (std::size_t piece : {std::size_t{7}, std::size_t{4096}, LineSource::kDefaultPieceSize}) {
+      SCOPED_TRACE(c.what + ", piece size " + std::to_string(piece));
+      const std::vector<Outcome> got = runReads(c.input, {c.count}, piece);
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0].bits, c.bits) << describe(got);
+      ASSERT_EQ(got[0].report.has_value(), c.message != 0) << describe(got);
+      if (!got[0].report) continue;
+      const RaisedReport& r = *got[0].report;
+      EXPECT_EQ(r.message, c.message);
+      EXPECT_TRUE(r.insert == c.insert) << "insert of " << r.insert.size() << " characters";
+      EXPECT_EQ(r.hasPosition, c.position.has_value());
+      if (c.position) {
+        EXPECT_EQ(r.position, *c.position);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bocal

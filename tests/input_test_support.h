@@ -1,5 +1,8 @@
 // Shared by the tests and the fuzz target of the free-form input: a sink that
 // turns a report into a C++ exception, and the bit pattern of a stored real.
+// The sink also copies the reported line out of the line source in pieces,
+// the way the program's report does, as long as it is of a size a test can
+// hold.
 #pragma once
 
 #include <bit>
@@ -7,10 +10,14 @@
 #include <initializer_list>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "runtime/error_report.h"
 
 namespace bocal::testing {
+
+// Reported lines up to this length are copied into the raised report.
+inline constexpr std::uint64_t kCopiedLineLimit = std::uint64_t{64} << 20;
 
 // A report as raised, with the line copied out of the line source and the
 // message as the number the report shows.
@@ -23,6 +30,9 @@ struct RaisedReport {
   std::string line;
   bool hasPosition = false;
   std::int64_t position = 0;
+  // The line as the report's copy gives it, and how that copy ended.
+  std::string copied;
+  LineCopy copyEnd = LineCopy::Whole;
 
   bool operator==(const RaisedReport&) const = default;
 };
@@ -35,6 +45,18 @@ inline std::ostream& operator<<(std::ostream& out, const RaisedReport& r) {
   return out << ")";
 }
 
+// Collects pieces of a copied line.
+class StringPieces final : public PieceSink {
+ public:
+  bool take(std::string_view piece) override {
+    text.append(piece);
+    ++pieces;
+    return true;
+  }
+  std::string text;
+  std::size_t pieces = 0;
+};
+
 class ThrowingSink final : public ErrorSink {
  public:
   [[noreturn]] void raise(const ErrorReport& report) override {
@@ -43,10 +65,21 @@ class ThrowingSink final : public ErrorSink {
     copy.channel = report.channel;
     copy.statement = report.statement;
     copy.insert = report.insert;
+    if (report.insertInLine && report.record != nullptr) {
+      // The insert as the report shows it: copied out of the line.
+      StringPieces insert;
+      report.record->copy(report.insertBegin, report.insertEnd, insert);
+      copy.insert = std::move(insert.text);
+    }
     copy.hasLine = report.hasLine;
     copy.line = std::string(report.line);
     copy.hasPosition = report.hasPosition;
     copy.position = report.position;
+    if (report.record != nullptr && report.record->length() <= kCopiedLineLimit) {
+      StringPieces pieces;
+      copy.copyEnd = report.record->copy(0, report.record->length(), pieces);
+      copy.copied = std::move(pieces.text);
+    }
     throw copy;
   }
 };

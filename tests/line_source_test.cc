@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bocal {
@@ -136,6 +137,124 @@ TEST(LineSource, ExtendGrowsThePrefixUpToTheWholeLine) {
     EXPECT_TRUE(source.lineComplete());
     EXPECT_EQ(previous, "1.25 3.5e2 , 7/ x y");
     EXPECT_EQ(source.wholeLine(), previous);
+  }
+}
+
+}  // namespace
+}  // namespace bocal
+
+namespace bocal {
+namespace {
+
+// Blanks and tabs inside a line are passed over without being fetched: the
+// position that comes back counts every character of the line (carriage
+// returns excluded), and the window holds no more than a piece.
+TEST(LineSource, SkipsBlanksInsideALineInBulk) {
+  struct SkipCase {
+    std::string what;
+    std::string input;
+    std::uint64_t from;      // a blank of the first line
+    std::uint64_t position;  // what skipBlanks gives
+    int character;           // the character there, or -1 at the line's end
+    std::string nextLine;    // the line after, or "<end>"
+  };
+  const std::string many(100000, ' ');
+  const std::vector<SkipCase> cases = {
+      {"blanks and tabs", "a  \t \tb c\nz\n", 1, 6, 'b', "z"},
+      {"a long run", "a" + many + "\t" + many + "b\nz\n", 1, 200002, 'b', "z"},
+      {"carriage returns among the blanks", "a \r \r\r\tb\n", 1, 4, 'b', "<end>"},
+      {"blanks up to the line feed", "a" + many + "\r\nz\n", 1, 100001, -1, "z"},
+      {"blanks up to the byte 1A", "a" + many + "\x1A" + "z\n", 1, 100001, -1, "<end>"},
+      {"blanks up to the end of the data", "a" + many, 1, 100001, -1, "<end>"},
+      {"a blank before a comma", "1 ,2\n", 1, 2, ',', "<end>"},
+  };
+  for (const SkipCase& c : cases) {
+    for (std::size_t piece : kPieceSizes) {
+      SCOPED_TRACE(c.what + ", piece size " + std::to_string(piece));
+      MemoryLineSource source(c.input, piece);
+      ASSERT_TRUE(source.nextLine());
+      while (source.windowStart() + source.window().size() <= c.from) ASSERT_TRUE(source.extend());
+      const std::uint64_t at = source.skipBlanks(c.from);
+      EXPECT_EQ(at, c.position);
+      EXPECT_EQ(source.windowStart(), c.position);
+      EXPECT_LE(source.window().size(), piece);
+      int got = -1;
+      if (!source.window().empty() || source.extend()) got = static_cast<unsigned char>(source.window()[0]);
+      EXPECT_EQ(got, c.character);
+      EXPECT_EQ(source.nextLine() ? std::string(source.wholeLine()) : "<end>", c.nextLine);
+    }
+  }
+}
+
+// Released characters leave the window; the window then holds only what is
+// still looked at, and positions keep counting from the line's start.
+TEST(LineSource, ReleasedCharactersLeaveTheWindow) {
+  const std::string line = "0123456789abcdefghij";
+  for (std::size_t piece : kPieceSizes) {
+    SCOPED_TRACE("piece size " + std::to_string(piece));
+    MemoryLineSource source(line + "\n", piece);
+    ASSERT_TRUE(source.nextLine());
+    std::string seen;
+    for (std::uint64_t at = 0;; ++at) {
+      if (at == source.windowStart() + source.window().size() && !source.extend()) break;
+      ASSERT_EQ(source.windowStart(), at);
+      seen += source.window()[0];
+      source.release(at + 1);
+      EXPECT_LE(source.window().size(), piece);
+    }
+    EXPECT_EQ(seen, line);
+  }
+}
+
+// A reported line is copied out whole, carriage returns removed, in pieces,
+// whatever the reader has released or skipped; it is also held whole while
+// it is short.
+TEST(LineSource, ReportLineCopiesTheWholeLine) {
+  struct ReportCase {
+    std::string what;
+    std::string input;
+    Request request;
+    std::string line;          // the reported line
+    std::uint64_t firstInWindow;  // where the window starts on the line
+  };
+  std::string pattern;
+  for (int k = 1; pattern.size() < 3 * LineSource::kHeldLineLimit; k = k % 97 + 1) {
+    pattern += std::string(static_cast<std::size_t>(k), ' ') + "\t" + std::to_string(k);
+  }
+  const std::vector<ReportCase> cases = {
+      {"a short line", "x 1.5\r\n2\n", Request::Next, "x 1.5", 0},
+      {"after blank lines, with its leading blanks", " \n\t\r\n  \r y z\n", Request::NextNonBlank, "   y z", 3},
+      {"a line longer than what is held", pattern + "\r\nz\n", Request::Next, pattern, 0},
+      {"a line cut by the byte 1A", " b\rc\x1A" "d\n", Request::Next, " bc", 0},
+  };
+  for (const ReportCase& c : cases) {
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, LineSource::kDefaultPieceSize}) {
+      if (piece == 1 && c.line.size() > 1000) continue;  // a byte at a time would only be slow
+      SCOPED_TRACE(c.what + ", piece size " + std::to_string(piece));
+      MemoryLineSource source(c.input, piece);
+      ASSERT_TRUE(c.request == Request::Next ? source.nextLine() : source.nextNonBlankLine());
+      EXPECT_EQ(source.windowStart(), c.firstInWindow);
+      // The reader has looked at and released part of the line.
+      source.release(c.firstInWindow + 2);
+      const ReportedLine& reported = source.reportLine();
+      EXPECT_EQ(reported.length(), c.line.size());
+      testing::StringPieces whole;
+      EXPECT_EQ(reported.copy(0, reported.length(), whole), LineCopy::Whole);
+      EXPECT_EQ(whole.text, c.line);
+      // Large pieces: a megabyte or the whole line at a time.
+      EXPECT_LE(whole.pieces, c.line.size() / (std::size_t{1} << 20) + 1);
+      EXPECT_EQ(reported.held(), c.line.size() <= LineSource::kHeldLineLimit ? c.line : std::string());
+      // Any part of it, as for the token of a report.
+      for (const auto& [begin, end] : {std::pair<std::uint64_t, std::uint64_t>{1, 4},
+                                       {c.line.size() / 2, c.line.size()},
+                                       {c.line.size() - 1, c.line.size() + 10}}) {
+        testing::StringPieces part;
+        EXPECT_EQ(reported.copy(begin, end, part), LineCopy::Whole);
+        EXPECT_EQ(part.text, c.line.substr(std::min<std::size_t>(begin, c.line.size()),
+                                           static_cast<std::size_t>(end - begin)))
+            << "part " << begin << " to " << end;
+      }
+    }
   }
 }
 

@@ -40,6 +40,36 @@ TEST(MessageCatalogue, MessageLinesFillTheirInserts) {
   }
 }
 
+// The parts around the text insert, for an insert copied out of a long
+// line: the channel is filled in on either side, and the insert (in lower
+// case where the text says so) goes between them.
+TEST(MessageCatalogue, MessageLinePartsSurroundTheInsert) {
+  struct PartsCase {
+    std::int32_t message;
+    std::string before;
+    std::string after;
+    bool hasInsert;
+    bool inLowerCase;
+  };
+  const PartsCase cases[] = {
+      {176, "Real number (", ")is out of range (unit= 7).", true, true},
+      {173, "Invalid decimal character ", " was detected (unit= 7).", true, false},
+      {22, "An I/O error was detected (", ", unit= 7).", true, false},
+      {21, "An end-of-file record was met during a read (unit= 7).", "", false, false},
+  };
+  for (const PartsCase& c : cases) {
+    ErrorReport report;
+    report.message = findMessage(c.message).value().message;
+    report.channel = 7;
+    report.insert = "Xy";
+    const MessageLineParts parts = messageLineParts(report);
+    EXPECT_EQ(parts.before, c.before) << "message " << c.message;
+    EXPECT_EQ(parts.after, c.after) << "message " << c.message;
+    EXPECT_EQ(parts.hasInsert, c.hasInsert) << "message " << c.message;
+    EXPECT_EQ(parts.insertInLowerCase, c.inLowerCase) << "message " << c.message;
+  }
+}
+
 TEST(MessageCatalogue, LevelsAndRecordDisplays) {
   struct Row {
     std::int32_t number;

@@ -188,5 +188,35 @@ TEST(Platform, TemporaryFilesAreDistinct) {
   platform::close(second.handle);
 }
 
+// A file on a disk tells where its running position stands, so that a line
+// read from it can be read again from its offset; a pipe and a device do
+// not, for their bytes come only once.
+TEST(Platform, OnlyAFileHasAPositionToReadAgainFrom) {
+  const Scratch scratch;
+  scratch.write("table", "1 2 3\r\n4 5 6\r\n");
+  const platform::OpenedFile file = platform::openForReading(scratch.file("table").c_str());
+  ASSERT_NE(file.handle, platform::Handle::None) << file.error;
+  EXPECT_EQ(platform::positionOfFile(file.handle), 0);
+  char first[5];
+  ASSERT_EQ(platform::readSome(file.handle, first, sizeof first).count, sizeof first);
+  EXPECT_EQ(platform::positionOfFile(file.handle), 5);
+  // Reading again at an offset leaves it where it was.
+  char again[3];
+  ASSERT_EQ(platform::readAt(file.handle, again, sizeof again, 7).count, sizeof again);
+  EXPECT_EQ(std::string(again, sizeof again), "4 5");
+  EXPECT_EQ(platform::positionOfFile(file.handle), 5);
+  platform::close(file.handle);
+
+  const testing::Pipe pipe = testing::makePipe();
+  EXPECT_EQ(platform::positionOfFile(pipe.readEnd), -1);
+  platform::close(pipe.readEnd);
+  platform::close(pipe.writeEnd);
+  const platform::OpenedFile device = platform::openForReading(testing::nullDeviceName());
+  ASSERT_NE(device.handle, platform::Handle::None) << device.error;
+  EXPECT_EQ(platform::positionOfFile(device.handle), -1);
+  platform::close(device.handle);
+  EXPECT_EQ(platform::positionOfFile(platform::Handle::None), -1);
+}
+
 }  // namespace
 }  // namespace bocal

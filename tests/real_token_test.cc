@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,64 @@ TEST(ConvertRealToken, GivesTheRealOrTheFirstFault) {
     }
     if (c.fault == kInvalid) {
       EXPECT_EQ(r.index, c.index);
+    }
+  }
+}
+
+// --- A token in parts -------------------------------------------------------
+
+std::string describe(const ScannedReal& s) {
+  std::ostringstream out;
+  out << fault(s.fault) << " index " << s.index << " kind " << static_cast<int>(s.kind) << " negative "
+      << s.negative << " digits " << s.digits << " count " << s.digitCount << " exponent " << s.exponent;
+  return out.str();
+}
+
+ScannedReal scanInParts(const std::string& token, const std::vector<std::size_t>& cuts, char* invalid) {
+  RealTokenScanner scanner;
+  std::size_t from = 0;
+  for (std::size_t cut : cuts) {
+    scanner.feed(std::string_view(token).substr(from, cut - from));
+    from = cut;
+  }
+  scanner.feed(std::string_view(token).substr(from));
+  *invalid = scanner.invalidCharacter();
+  return scanner.finish();
+}
+
+// A token fed in parts, cut anywhere (inside digit runs, inside a word, right
+// after the exponent letter), scans exactly as the whole token: the reader
+// hands a token over as the line comes in.
+TEST(RealTokenScanner, PartsScanAsTheWholeToken) {
+  const std::vector<std::string> tokens = {
+      "1.5", "007", "+-+5", "-.5e-1", "00.000", "0.0012", "1.5D0", "1.5q+1", "15-1", "1.5e",
+      "123456789012345678", "0.000000000000123456789012", "12345678901234567890.5e-3", "INF", "-nan",
+      "InFiNiTy", "IN", "nanx", "1e5x", "1.2.3", "12.5mm", "0e5x", "e5", "1e4969", "1e-99999x",
+      "1e00000000004968", "3*1", std::string(40, '0') + "5", "1" + std::string(60, '0'), "-" + std::string(30, '9'),
+  };
+  for (const std::string& token : tokens) {
+    const ScannedReal whole = scanRealToken(token);
+    // Every way of cutting the token in two, and in three for short tokens.
+    std::vector<std::vector<std::size_t>> cutting;
+    for (std::size_t a = 0; a <= token.size(); ++a) {
+      cutting.push_back({a});
+      for (std::size_t b = a; b <= token.size() && token.size() <= 24; ++b) cutting.push_back({a, b});
+    }
+    // And one character at a time.
+    std::vector<std::size_t> each;
+    for (std::size_t a = 1; a < token.size(); ++a) each.push_back(a);
+    cutting.push_back(each);
+    for (const auto& cuts : cutting) {
+      std::ostringstream where;
+      where << "token \"" << token << "\" cut at";
+      for (std::size_t cut : cuts) where << " " << cut;
+      SCOPED_TRACE(where.str());
+      char invalid = 0;
+      const ScannedReal parts = scanInParts(token, cuts, &invalid);
+      ASSERT_EQ(describe(parts), describe(whole));
+      if (whole.fault == kInvalid) {
+        EXPECT_EQ(invalid, token[whole.index]);
+      }
     }
   }
 }

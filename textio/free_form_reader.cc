@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "textio/byte_search.h"
 #include "textio/real_token.h"
 
 namespace bocal {
@@ -18,7 +19,67 @@ constexpr int kEndOfLine = -1;
 // large enough; counting stops here so that long runs of digits cannot wrap.
 constexpr std::int64_t kRepeatCountCeiling = std::int64_t{1} << 40;
 
+// The text of a value token is kept for a report of a value out of range up
+// to this length; the report shows a longer token from the line itself.
+constexpr std::size_t kTokenTextKept = 4096;
+
 constexpr bool endsToken(int c) { return c == kEndOfLine || c == ' ' || c == '\t' || c == ',' || c == '/'; }
+
+constexpr bool endsTokenOrCount(char c) { return endsToken(static_cast<unsigned char>(c)) || c == '*'; }
+
+// The same delimiters (and the asterisk) found in bulk in the bytes [p, e).
+const char* findTokenEnd(const char* p, const char* e) { return findAnyOf<' ', '\t', ',', '/'>(p, e); }
+const char* findTokenEndOrCount(const char* p, const char* e) { return findAnyOf<' ', '\t', ',', '/', '*'>(p, e); }
+
+// The repeat count before the first asterisk of a token, read as its
+// characters come: plus signs and zeros before the first non-zero digit are
+// skipped, a minus sign makes it negative, and from that digit on only digits
+// may follow.
+class RepeatCount {
+ public:
+  void take(char c, std::uint64_t at) {
+    if (invalid_) return;
+    if (!digitsBegun_ && (c == '+' || c == '0')) return;
+    if (!digitsBegun_ && c == '-') {
+      negative_ = true;
+      return;
+    }
+    if (c < '0' || c > '9') {
+      invalid_ = true;
+      invalidAt_ = at;
+      invalidCharacter_ = c;
+      return;
+    }
+    digitsBegun_ = true;
+    r_ = std::min(r_ * 10 + (c - '0'), kRepeatCountCeiling);
+  }
+
+  bool invalid() const { return invalid_; }
+  std::uint64_t invalidAt() const { return invalidAt_; }
+  char invalidCharacter() const { return invalidCharacter_; }
+  // The count, or 0 when it is 0 or negative.
+  std::int64_t value() const { return negative_ ? 0 : r_; }
+
+ private:
+  bool negative_ = false;
+  bool digitsBegun_ = false;
+  std::int64_t r_ = 0;
+  bool invalid_ = false;
+  std::uint64_t invalidAt_ = 0;
+  char invalidCharacter_ = 0;
+};
+
+// A value token read as the line comes in: its characters go to the scanner
+// (and to the repeat count, up to a first asterisk) without the token ever
+// being held whole.
+struct TokenScan {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;    // the delimiter, or the first asterisk when asked to stop there
+  bool atAsterisk = false;  // stopped at an asterisk
+  RealTokenScanner scanner;
+  RepeatCount count;
+  std::string text;         // the token's first kTokenTextKept characters
+};
 
 // The state of one read operation: created at its start, dropped at its end.
 class ReadOperation {
@@ -31,18 +92,20 @@ class ReadOperation {
     // Every operation opens a new line, even when the last one stopped in
     // the middle of a line (whose rest is already gone).
     if (!source_.nextLine()) raise(Message::EndOfFile);
+    pos_ = source_.windowStart();
     for (std::size_t i = 0; i < count && !ended_; ++i) serve(targets[i]);
     // Values left on the last line looked at are never used.
     source_.discardRest();
   }
 
  private:
-  // The character at `at` of the current line, fetching more of the line as
-  // needed, or kEndOfLine at its true end.
-  int charAt(std::size_t at) {
+  // The character at line position `at` (at or after the window's start),
+  // fetching more of the line as needed, or kEndOfLine at its true end.
+  int charAt(std::uint64_t at) {
     for (;;) {
-      const std::string_view line = source_.fetched();
-      if (at < line.size()) return static_cast<unsigned char>(line[at]);
+      const std::string_view window = source_.window();
+      const std::uint64_t offset = at - source_.windowStart();
+      if (offset < window.size()) return static_cast<unsigned char>(window[static_cast<std::size_t>(offset)]);
       if (!source_.extend()) return kEndOfLine;
     }
   }
@@ -51,23 +114,24 @@ class ReadOperation {
     if (repeatRemaining_ > 0) {
       --repeatRemaining_;
       if (repeatedIsValue_) {
-        target = convert(repeatedBegin_, repeatedEnd_);
+        target = repeatedValue_;
         slotOpen_ = true;
       }
       return;
     }
     for (;;) {
+      source_.release(pos_);
       const int c = charAt(pos_);
       switch (c) {
         case kEndOfLine:
           // Empty lines and lines of blanks are passed over; a line end is
           // neither a null value nor a separator.
           if (!source_.nextNonBlankLine()) raise(Message::EndOfFile);
-          pos_ = 0;
+          pos_ = source_.windowStart();
           continue;
         case ' ':
         case '\t':
-          ++pos_;
+          pos_ = source_.skipBlanks(pos_);
           continue;
         case ',':
           ++pos_;
@@ -88,21 +152,64 @@ class ReadOperation {
     }
   }
 
+  // Reads the token from `begin` up to its delimiter (or, if `stopAtAsterisk`,
+  // up to a first asterisk), handing its characters on as they come and
+  // releasing them behind.
+  void scanToken(std::uint64_t begin, bool stopAtAsterisk, TokenScan& scan) {
+    scan.begin = begin;
+    std::uint64_t at = begin;
+    for (;;) {
+      source_.release(at);
+      const std::string_view window = source_.window();
+      const std::uint64_t offset = at - source_.windowStart();
+      if (offset >= window.size()) {
+        if (!source_.extend()) break;  // the true end of the line
+        continue;
+      }
+      const char* const p = window.data() + offset;
+      const char* const e = window.data() + window.size();
+      const char* q = p;
+      if (stopAtAsterisk) {
+        // The repeat count takes characters until it refuses one; after that
+        // only the token's end and a first asterisk matter.
+        for (; q != e && !scan.count.invalid(); ++q) {
+          if (endsTokenOrCount(*q)) break;
+          scan.count.take(*q, at + static_cast<std::uint64_t>(q - p));
+        }
+        if (scan.count.invalid()) q = findTokenEndOrCount(q, e);
+      } else {
+        q = findTokenEnd(q, e);
+      }
+      const std::string_view part(p, static_cast<std::size_t>(q - p));
+      scan.scanner.feed(part);
+      if (scan.text.size() < kTokenTextKept) {
+        scan.text.append(part.substr(0, kTokenTextKept - scan.text.size()));
+      }
+      at += part.size();
+      if (q != e) {
+        scan.atAsterisk = *q == '*';
+        break;
+      }
+    }
+    scan.end = at;
+  }
+
   // A value token, or a repeat form when the token holds an asterisk.
   void readItem(float& target) {
-    const std::size_t begin = pos_;
-    std::size_t end = begin;
-    while (!endsToken(charAt(end))) ++end;
-    const std::size_t asterisk = source_.fetched().substr(begin, end - begin).find('*');
-    if (asterisk == std::string_view::npos) {
-      target = convert(begin, end);
+    TokenScan token;
+    scanToken(pos_, true, token);
+    if (!token.atAsterisk) {
+      target = convert(token);
       slotOpen_ = true;
-      pos_ = end;
+      pos_ = token.end;
       return;
     }
 
-    const std::int64_t r = repeatCount(begin, begin + asterisk);
-    pos_ = begin + asterisk + 1;
+    // The characters before the first asterisk are a repeat count.
+    if (token.count.invalid()) raiseInvalidCharacter(token.count.invalidAt(), token.count.invalidCharacter());
+    const std::int64_t r = token.count.value();
+    if (r == 0) raiseWithLine(Message::RepeatCount);
+    pos_ = token.end + 1;
     slotOpen_ = true;
     const int next = charAt(pos_);
     switch (next) {
@@ -124,14 +231,15 @@ class ReadOperation {
         refuseItemStart(next);
         break;
     }
-    // r times the value that follows: this target now, the next r - 1 from
-    // the same text.
-    target = convert(pos_, end);
+    // r times the value that follows, up to the delimiter (further asterisks
+    // included): this target now, the next r - 1 the same value.
+    TokenScan value;
+    scanToken(pos_, false, value);
+    target = convert(value);
     repeatedIsValue_ = true;
-    repeatedBegin_ = pos_;
-    repeatedEnd_ = end;
+    repeatedValue_ = target;
     repeatRemaining_ = r - 1;
-    pos_ = end;
+    pos_ = value.end;
   }
 
   // A quoted string, a complex constant or an asterisk cannot open an item
@@ -150,39 +258,15 @@ class ReadOperation {
     }
   }
 
-  // The repeat count in [begin, end) of the line: plus signs and zeros before
-  // the first non-zero digit are skipped, a minus sign makes it negative, and
-  // from that digit on only digits may follow.
-  std::int64_t repeatCount(std::size_t begin, std::size_t end) {
-    const std::string_view line = source_.fetched();
-    bool negative = false;
-    bool digitsBegun = false;
-    std::int64_t r = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-      const char c = line[i];
-      if (!digitsBegun && (c == '+' || c == '0')) continue;
-      if (!digitsBegun && c == '-') {
-        negative = true;
-        continue;
-      }
-      if (c < '0' || c > '9') raiseInvalidCharacter(i);
-      digitsBegun = true;
-      r = std::min(r * 10 + (c - '0'), kRepeatCountCeiling);
-    }
-    if (negative || r == 0) raiseWithLine(Message::RepeatCount);
-    return r;
-  }
-
-  float convert(std::size_t begin, std::size_t end) {
-    const std::string_view token = source_.fetched().substr(begin, end - begin);
-    const RealTokenResult result = convertRealToken(token);
+  float convert(const TokenScan& token) {
+    const RealTokenResult result = convertKeptDigits(token.scanner.finish());
     switch (result.fault) {
       case RealTokenFault::None:
         break;
       case RealTokenFault::InvalidCharacter:
-        raiseInvalidCharacter(begin + result.index);
+        raiseInvalidCharacter(token.begin + result.index, token.scanner.invalidCharacter());
       case RealTokenFault::OutOfRange:
-        raise(Message::OutOfRange, std::string(token));
+        raiseOutOfRange(token);
     }
     return result.value;
   }
@@ -208,19 +292,39 @@ class ReadOperation {
     send(r);
   }
 
-  // The record display shows the whole line, so its rest is fetched first.
-  [[noreturn]] void raiseWithLine(Message message) {
-    ErrorReport r = report(message);
-    r.hasLine = true;
-    r.line = source_.wholeLine();
+  // The insert is the token's text. A token longer than the part kept of it
+  // is copied into the message line from the line itself.
+  [[noreturn]] void raiseOutOfRange(const TokenScan& token) {
+    ErrorReport r = report(Message::OutOfRange);
+    r.insert = token.text;
+    if (token.end - token.begin > token.text.size()) {
+      r.record = &source_.reportLine();
+      r.insertInLine = true;
+      r.insertBegin = token.begin;
+      r.insertEnd = token.end;
+    }
     send(r);
   }
 
-  [[noreturn]] void raiseInvalidCharacter(std::size_t at) {
-    ErrorReport r = report(Message::InvalidCharacter);
-    r.insert = std::string(1, source_.fetched()[at]);
+  // The record display shows the whole line: its rest is read first, and the
+  // report copies it from where the line source keeps it.
+  void attachLine(ErrorReport& r) {
+    const ReportedLine& line = source_.reportLine();
     r.hasLine = true;
-    r.line = source_.wholeLine();
+    r.line = line.held();
+    r.record = &line;
+  }
+
+  [[noreturn]] void raiseWithLine(Message message) {
+    ErrorReport r = report(message);
+    attachLine(r);
+    send(r);
+  }
+
+  [[noreturn]] void raiseInvalidCharacter(std::uint64_t at, char c) {
+    ErrorReport r = report(Message::InvalidCharacter);
+    r.insert = std::string(1, c);
+    attachLine(r);
     r.hasPosition = true;
     r.position = static_cast<std::int64_t>(at);
     send(r);
@@ -231,13 +335,12 @@ class ReadOperation {
   const std::int32_t statement_;
   ErrorSink& sink_;
 
-  std::size_t pos_ = 0;       // next character of the current line to examine
+  std::uint64_t pos_ = 0;     // next character of the current line to examine
   bool slotOpen_ = false;     // a comma now would be the separator of the item just read
   bool ended_ = false;        // a slash has ended the operation
   std::int64_t repeatRemaining_ = 0;
-  bool repeatedIsValue_ = false;  // the repeated item: a value token, or a null value
-  std::size_t repeatedBegin_ = 0;  // the repeated token's place in the current line
-  std::size_t repeatedEnd_ = 0;
+  bool repeatedIsValue_ = false;  // the repeated item: a value, or a null value
+  float repeatedValue_ = 0.0f;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "textio/line_source.h"
 
+#include "textio/byte_search.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -12,71 +14,165 @@ constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
 constexpr char kEndOfData = '\x1A';
 
-// A line held in full can make the line buffer large; once such a line is
-// over, the buffer is given back so that the memory follows the lines held
-// now, not the longest line ever seen.
-constexpr std::size_t kLineCapacityKept = std::size_t{1} << 20;
+// A window that had to hold a long token can grow large; once its line is
+// over it is given back, so that memory follows what is held now.
+constexpr std::size_t kWindowCapacityKept = std::size_t{1} << 20;
 
-constexpr bool isBlankByte(char c) {
-  return c == ' ' || c == '\t' || c == kCarriageReturn || c == kLineFeed;
-}
+// A reported line is read again in pieces of this size.
+constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
 
-// The first byte of [p, e) that is neither a blank, a tab, a carriage return
-// nor a line feed, or e. Long runs of blank lines are the common case worth
-// hurrying over, so whole blocks are tested at once where the compiler can.
-const char* findNonBlank(const char* p, const char* e) {
+// What a bulk skip passes over: within a line, blanks and tabs (and carriage
+// returns, which are no characters of the line); across lines, line feeds
+// as well.
+const char* skipWithinLine(const char* p, const char* e) { return findNoneOf<' ', '\t', '\r'>(p, e); }
+
+const char* skipAcrossLines(const char* p, const char* e) { return findNoneOf<' ', '\t', '\r', '\n'>(p, e); }
+
+// Carriage returns in [p, e). Counted block by block where the compiler can,
+// since a skip may pass over gigabytes of a line.
+std::uint64_t carriageReturnsIn(const char* p, const char* e) {
+  std::uint64_t count = 0;
 #if defined(__GNUC__)
   constexpr std::size_t kBlock = 16;
   using Block = unsigned char __attribute__((vector_size(kBlock)));
-  const auto blankLanes = [](const char* at) {
-    Block b;
-    std::memcpy(&b, at, kBlock);
-    return (b == ' ') | (b == '\t') | (b == '\r') | (b == '\n');
-  };
-  constexpr std::size_t kStride = 4 * kBlock;
-  while (static_cast<std::size_t>(e - p) >= kStride) {
-    const auto lanes = blankLanes(p) & blankLanes(p + kBlock) & blankLanes(p + 2 * kBlock) &
-                       blankLanes(p + 3 * kBlock);
-    std::uint64_t halves[2];
-    static_assert(sizeof lanes == sizeof halves);
-    std::memcpy(halves, &lanes, sizeof halves);
-    if ((halves[0] & halves[1]) != ~std::uint64_t{0}) break;
-    p += kStride;
+  // Each lane counts up to 255 before the lanes are summed.
+  constexpr std::size_t kRound = 255 * kBlock;
+  while (static_cast<std::size_t>(e - p) >= kBlock) {
+    const std::size_t blocks = std::min<std::size_t>(static_cast<std::size_t>(e - p), kRound) / kBlock;
+    Block lanes = {};
+    for (std::size_t i = 0; i < blocks; ++i, p += kBlock) {
+      Block b;
+      std::memcpy(&b, p, kBlock);
+      lanes -= reinterpret_cast<Block>(b == '\r');  // a match is all ones: minus -1
+    }
+    for (std::size_t i = 0; i < kBlock; ++i) count += lanes[i];
   }
 #endif
-  while (p < e && isBlankByte(*p)) ++p;
-  return p;
+  for (; p < e; ++p) count += *p == kCarriageReturn;
+  return count;
 }
 
-// The last line feed of [begin, end), or nullptr.
+// Characters that the bytes [begin, end) stand for: every byte but the
+// carriage returns.
+std::uint64_t charactersIn(const char* begin, const char* end) {
+  return static_cast<std::uint64_t>(end - begin) - carriageReturnsIn(begin, end);
+}
+
+// The last line feed of [begin, end), or nullptr. A blank line can fill a
+// whole piece, so the C library's own backward search is used where there is
+// one.
 const char* lastLineFeed(const char* begin, const char* end) {
+#if defined(__GLIBC__)
+  return static_cast<const char*>(::memrchr(begin, kLineFeed, static_cast<std::size_t>(end - begin)));
+#else
   for (const char* p = end; p != begin;) {
     --p;
     if (*p == kLineFeed) return p;
   }
   return nullptr;
+#endif
 }
 
 const char* find(const char* begin, const char* end, char c) {
   return static_cast<const char*>(std::memchr(begin, c, static_cast<std::size_t>(end - begin)));
 }
 
+// Collects a copied line into one string.
+class StringSink final : public PieceSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) {}
+  bool take(std::string_view piece) override {
+    out_.append(piece);
+    return true;
+  }
+
+ private:
+  std::string& out_;
+};
+
 }  // namespace
 
+// The current line as a report sees it: its bytes are read again from the
+// source, carriage returns removed.
+class LineSource::Record final : public ReportedLine {
+ public:
+  explicit Record(LineSource& source) : source_(source) {}
+
+  void set(std::uint64_t begin, std::uint64_t end, std::uint64_t length) {
+    begin_ = begin;
+    end_ = end;
+    length_ = length;
+    held_.clear();
+  }
+
+  std::uint64_t length() const override { return length_; }
+
+  LineCopy copy(std::uint64_t begin, std::uint64_t end, PieceSink& sink) const override {
+    end = std::min(end, length_);
+    if (begin >= end) return LineCopy::Whole;
+    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPiece, end_ - begin_));
+    const std::unique_ptr<char[]> buffer(new char[size]);
+    std::uint64_t at = 0;  // line position of the next character read
+    for (std::uint64_t offset = begin_; offset < end_ && at < end;) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, end_ - offset));
+      const std::size_t got = source_.readAgain(offset, buffer.get(), want);
+      offset += got;
+      char* const first = buffer.get();
+      char* last = first + got;
+      if (std::memchr(first, kCarriageReturn, got) != nullptr) last = std::remove(first, last, kCarriageReturn);
+      const std::uint64_t count = static_cast<std::uint64_t>(last - first);
+      if (at + count > begin) {
+        const std::uint64_t from = begin > at ? begin - at : 0;
+        const std::uint64_t to = std::min(count, end - at);
+        if (!sink.take(std::string_view(first + from, static_cast<std::size_t>(to - from)))) {
+          return LineCopy::Refused;
+        }
+      }
+      at += count;
+      if (got < want) return LineCopy::Part;
+    }
+    return at >= end ? LineCopy::Whole : LineCopy::Part;
+  }
+
+  std::string_view held() const override { return held_; }
+
+  // Holds the whole line in held_ (if it is at most `limit` long).
+  void hold(std::uint64_t limit) {
+    held_.clear();
+    if (length_ > limit) return;
+    held_.reserve(static_cast<std::size_t>(length_));
+    StringSink sink(held_);
+    copy(0, length_, sink);
+  }
+
+ private:
+  LineSource& source_;
+  std::uint64_t begin_ = 0;
+  std::uint64_t end_ = 0;
+  std::uint64_t length_ = 0;
+  std::string held_;
+};
+
 LineSource::LineSource(std::size_t pieceSize)
-    : piece_(new char[std::max<std::size_t>(pieceSize, 1)]), pieceSize_(std::max<std::size_t>(pieceSize, 1)) {}
+    : piece_(new char[std::max<std::size_t>(pieceSize, 1)]),
+      pieceSize_(std::max<std::size_t>(pieceSize, 1)),
+      record_(std::make_unique<Record>(*this)) {}
 
 LineSource::~LineSource() = default;
 
+void LineSource::lineStarts(std::uint64_t) {}
+
+void LineSource::linePasses(std::string_view) {}
+
 bool LineSource::refill() {
   if (dataEnded_) return false;
+  pieceOffset_ += end_;
+  pos_ = end_ = 0;
   const std::size_t count = supply(piece_.get(), pieceSize_);
   if (count == 0) {
     dataEnded_ = true;
-    pos_ = end_ = 0;
     return false;
   }
-  pos_ = 0;
   end_ = count;
   return true;
 }
@@ -86,29 +182,49 @@ void LineSource::endData() noexcept {
   pos_ = end_;
 }
 
+void LineSource::beginLineAt(std::size_t piecePos) {
+  lineBegin_ = pieceOffset_ + piecePos;
+  lineStarts(lineBegin_);
+}
+
+// The line ends before `stop` in the piece: a line feed, the byte 1A, or the
+// end of the data (the piece's end).
+void LineSource::completeLineAt(const char* stop) noexcept {
+  lineEnd_ = pieceOffset_ + static_cast<std::uint64_t>(stop - piece_.get());
+  lineComplete_ = true;
+}
+
+void LineSource::pass(const char* begin, const char* end) {
+  if (begin != end) linePasses(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+}
+
 void LineSource::appendWithoutReturns(const char* begin, const char* end) {
   while (begin != end) {
     const char* cr = find(begin, end, kCarriageReturn);
     const char* stop = cr ? cr : end;
-    line_.append(begin, stop);
+    window_.append(begin, stop);
     begin = cr ? cr + 1 : end;
   }
 }
 
 void LineSource::startLine() {
   if (!lineComplete_) discardRest();
-  if (line_.capacity() > kLineCapacityKept) {
-    std::string().swap(line_);
+  if (window_.capacity() > kWindowCapacityKept) {
+    std::string().swap(window_);
   } else {
-    line_.clear();
+    window_.clear();
   }
+  windowOffset_ = 0;
+  windowStart_ = 0;
+  record_->set(0, 0, 0);
 }
 
 bool LineSource::nextLine() {
   if (endOfInput_) return false;
   startLine();
+  beginLineAt(pos_);
   // A line exists if any byte other than a carriage return comes before the
-  // end of the data.
+  // end of the data. Those carriage returns are bytes of the line.
   for (;;) {
     if (pos_ == end_ && !refill()) {
       endOfInput_ = true;
@@ -116,9 +232,11 @@ bool LineSource::nextLine() {
     }
     const char* p = piece_.get() + pos_;
     const char* e = piece_.get() + end_;
-    while (p != e && *p == kCarriageReturn) ++p;
-    pos_ = static_cast<std::size_t>(p - piece_.get());
-    if (p != e) break;
+    const char* q = p;
+    while (q != e && *q == kCarriageReturn) ++q;
+    pass(p, q);
+    pos_ = static_cast<std::size_t>(q - piece_.get());
+    if (q != e) break;
   }
   if (piece_[pos_] == kEndOfData) {
     endData();
@@ -133,45 +251,53 @@ bool LineSource::nextLine() {
 bool LineSource::nextNonBlankLine() {
   if (endOfInput_) return false;
   startLine();
-  // line_ holds the blank start of a line that began in an earlier piece and
-  // may yet turn out to hold something.
+  beginLineAt(pos_);
+  // The candidate line may begin in an earlier piece with blanks that are
+  // counted (and kept for a report) but not fetched.
+  std::uint64_t blanks = 0;
   for (;;) {
     if (pos_ == end_ && !refill()) {
       endOfInput_ = true;  // nothing but blank lines up to the end
-      line_.clear();
       return false;
     }
     const char* p = piece_.get() + pos_;
     const char* e = piece_.get() + end_;
-    const char* found = findNonBlank(p, e);
+    const char* found = skipAcrossLines(p, e);
     if (const char* lf = lastLineFeed(p, found)) {
-      line_.clear();
       p = lf + 1;
-      pos_ = static_cast<std::size_t>(p - piece_.get());
+      beginLineAt(static_cast<std::size_t>(p - piece_.get()));
+      blanks = 0;
     }
+    pass(p, found);
+    blanks += charactersIn(p, found);
+    pos_ = static_cast<std::size_t>(found - piece_.get());
     if (found != e) {
       if (*found == kEndOfData) {
         // The data ends on a blank line, which is passed over like the others.
         endData();
         endOfInput_ = true;
-        line_.clear();
         return false;
       }
+      windowStart_ = blanks;
       lineComplete_ = false;
       extend();
       return true;
     }
-    appendWithoutReturns(p, e);
-    pos_ = end_;
   }
 }
 
 bool LineSource::extend() {
   if (lineComplete_) return false;
-  const std::size_t before = line_.size();
+  // Characters released at the front are dropped before the window grows,
+  // so that it holds no more than what the reader still looks at.
+  if (windowOffset_ != 0 && windowOffset_ >= window_.size() / 2) {
+    window_.erase(0, windowOffset_);
+    windowOffset_ = 0;
+  }
+  const std::size_t before = window_.size();
   for (;;) {
     if (pos_ == end_ && !refill()) {
-      lineComplete_ = true;  // a last line without a line feed
+      completeLineAt(piece_.get() + pos_);  // a last line without a line feed
       break;
     }
     const char* p = piece_.get() + pos_;
@@ -180,26 +306,109 @@ bool LineSource::extend() {
     const char* stop = lf ? lf : e;
     const char* eod = find(p, stop, kEndOfData);
     if (eod) stop = eod;
+    pass(p, stop);
     appendWithoutReturns(p, stop);
     if (eod) {
+      completeLineAt(eod);
       endData();
-      lineComplete_ = true;
       break;
     }
     if (lf) {
+      completeLineAt(lf);
       pos_ = static_cast<std::size_t>(lf + 1 - piece_.get());
-      lineComplete_ = true;
       break;
     }
     pos_ = end_;
-    if (line_.size() != before) break;
+    if (window_.size() != before) break;
   }
-  return line_.size() != before;
+  return window_.size() != before;
+}
+
+void LineSource::release(std::uint64_t upTo) noexcept {
+  if (upTo <= windowStart_) return;
+  const std::size_t held = window_.size() - windowOffset_;
+  const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(upTo - windowStart_, held));
+  windowOffset_ += count;
+  windowStart_ += count;
+  if (windowOffset_ == window_.size()) {
+    window_.clear();
+    windowOffset_ = 0;
+  }
+}
+
+std::uint64_t LineSource::skipBlanks(std::uint64_t from) {
+  release(from);
+  const std::string_view held = window();
+  const char* found = skipWithinLine(held.data(), held.data() + held.size());
+  release(windowStart_ + static_cast<std::uint64_t>(found - held.data()));
+  if (found != held.data() + held.size()) return windowStart_;
+  // The window is used up: the blanks that follow are passed over where
+  // they lie in the piece, counted but not fetched.
+  while (!lineComplete_) {
+    if (pos_ == end_ && !refill()) {
+      completeLineAt(piece_.get() + pos_);
+      break;
+    }
+    const char* p = piece_.get() + pos_;
+    const char* e = piece_.get() + end_;
+    const char* q = skipWithinLine(p, e);
+    pass(p, q);
+    windowStart_ += charactersIn(p, q);
+    pos_ = static_cast<std::size_t>(q - piece_.get());
+    if (q == e) continue;
+    if (*q == kLineFeed) {
+      completeLineAt(q);
+      ++pos_;
+    } else if (*q == kEndOfData) {
+      completeLineAt(q);
+      endData();
+    }
+    break;  // else a character of the line: the next extend fetches it
+  }
+  return windowStart_;
+}
+
+// Reads the rest of the current line for a report: kept by the source as it
+// passes, counted, but not held.
+void LineSource::readRest() {
+  release(windowStart_ + window().size());
+  while (!lineComplete_) {
+    if (pos_ == end_ && !refill()) {
+      completeLineAt(piece_.get() + pos_);
+      break;
+    }
+    const char* p = piece_.get() + pos_;
+    const char* e = piece_.get() + end_;
+    const char* lf = find(p, e, kLineFeed);
+    const char* stop = lf ? lf : e;
+    const char* eod = find(p, stop, kEndOfData);
+    if (eod) stop = eod;
+    pass(p, stop);
+    windowStart_ += charactersIn(p, stop);
+    if (eod) {
+      completeLineAt(eod);
+      endData();
+    } else if (lf) {
+      completeLineAt(lf);
+      pos_ = static_cast<std::size_t>(lf + 1 - piece_.get());
+    } else {
+      pos_ = end_;
+    }
+  }
 }
 
 std::string_view LineSource::wholeLine() {
-  while (!lineComplete_) extend();
-  return line_;
+  readRest();
+  record_->set(lineBegin_, lineEnd_, windowStart_);
+  record_->hold(~std::uint64_t{0});
+  return record_->held();
+}
+
+const ReportedLine& LineSource::reportLine() {
+  readRest();
+  record_->set(lineBegin_, lineEnd_, windowStart_);
+  record_->hold(kHeldLineLimit);
+  return *record_;
 }
 
 void LineSource::discardRest() {
@@ -229,6 +438,13 @@ std::size_t MemoryLineSource::supply(char* buffer, std::size_t size) {
   const std::size_t count = std::min(size, bytes_.size() - next_);
   if (count != 0) std::memcpy(buffer, bytes_.data() + next_, count);
   next_ += count;
+  return count;
+}
+
+std::size_t MemoryLineSource::readAgain(std::uint64_t offset, char* buffer, std::size_t size) {
+  if (offset >= bytes_.size()) return 0;
+  const std::size_t count = std::min<std::size_t>(size, bytes_.size() - static_cast<std::size_t>(offset));
+  std::memcpy(buffer, bytes_.data() + offset, count);
   return count;
 }
 

@@ -6,12 +6,20 @@
 // byte 1A ends the data (the characters before it on its line still form a
 // line). Once end of input has been met it is met again by every request.
 //
-// The current line is held only as far as it has been fetched: `fetched()` is
-// a prefix of the line that grows by `extend()` until `lineComplete()`. So a
-// value token can always be read up to its true end, however the bytes came
-// in, while the rest of a line that nobody looks at (`discardRest()`) is
-// skipped without being stored. Memory stays bounded by the part of the
-// longest line actually held plus one buffer.
+// A line may be longer than memory, so the source never holds one whole. The
+// reader sees the current line through a window: the characters from line
+// position `windowStart()` that have been fetched so far. `extend()` fetches
+// more at the window's end, `release()` gives back the characters the reader
+// is done with, and `skipBlanks()` passes over blanks and tabs in bulk
+// without fetching them at all. Positions count the characters of the line
+// (carriage returns excluded) in 64 bits. As long as nothing is released, the
+// window is a prefix of the line that grows up to the whole line.
+//
+// For a report the whole line is needed again, exactly as read. The source
+// knows where the current line lies in the channel's bytes and asks its
+// subclass to read those bytes again (`readAgain`); a subclass whose bytes
+// cannot be read twice keeps them as they pass (`lineStarts`, `linePasses`).
+// `reportLine()` then hands the line out in pieces, carriage returns removed.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +27,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "runtime/error_report.h"
 
 namespace bocal {
 
@@ -33,25 +43,51 @@ class LineSource {
   bool nextLine();
 
   // Like nextLine, but lines made only of blanks and tabs are passed over on
-  // the way, in bulk. The line returned is the first one holding anything else.
+  // the way, in bulk. The line returned is the first one holding anything
+  // else; its window starts at its first character that is not a blank or a
+  // tab (its leading blanks count in the positions and stay in the line).
   bool nextNonBlankLine();
 
-  // The part of the current line fetched so far; valid until the next call
-  // that fetches (extend, wholeLine, nextLine, nextNonBlankLine).
-  std::string_view fetched() const noexcept { return line_; }
+  // The characters of the current line held now: line positions
+  // [windowStart(), windowStart() + window().size()). Valid until the next
+  // call that fetches or releases.
+  std::string_view window() const noexcept { return {window_.data() + windowOffset_, window_.size() - windowOffset_}; }
+  std::uint64_t windowStart() const noexcept { return windowStart_; }
 
-  // True when fetched() holds the whole current line.
+  // The window, while nothing has been released: the part of the line fetched
+  // so far.
+  std::string_view fetched() const noexcept { return window(); }
+
+  // True when the line has been read up to its end.
   bool lineComplete() const noexcept { return lineComplete_; }
 
-  // Fetches more of the current line. Returns true if fetched() grew; false
-  // when the line was complete, or has just turned out to be complete.
+  // Fetches more of the current line at the window's end. Returns true if the
+  // window grew; false when the line was complete, or has just turned out to
+  // be complete.
   bool extend();
 
-  // The whole current line: fetches its rest first.
+  // The characters before line position `upTo` are no longer needed.
+  void release(std::uint64_t upTo) noexcept;
+
+  // The first line position at or after `from` whose character is neither a
+  // blank nor a tab, or the line's length when there is none. Everything
+  // before it is released; blanks not yet fetched are passed over in the
+  // channel's bytes without being fetched. `from` must not lie before the
+  // window.
+  std::uint64_t skipBlanks(std::uint64_t from);
+
+  // The whole current line, held in memory: for short lines and tests. The
+  // reader never asks for it; a report uses reportLine().
   std::string_view wholeLine();
 
+  // The current line for a report: its rest is read first (kept, not held),
+  // then the whole line can be copied out in pieces. `held()` of the result
+  // is the line itself when it is no longer than kHeldLineLimit characters
+  // and was got back whole, otherwise empty. Valid until the next line.
+  const ReportedLine& reportLine();
+
   // Skips the rest of the current line without keeping it. After this the
-  // line counts as complete; fetched() keeps only what had been fetched.
+  // line counts as complete.
   void discardRest();
 
   // The statement number of the read in progress, for the source's own
@@ -61,6 +97,9 @@ class LineSource {
   // Bytes read from the channel in one piece unless a source says otherwise.
   static constexpr std::size_t kDefaultPieceSize = std::size_t{256} * 1024;
 
+  // A reported line up to this length is also handed over held whole.
+  static constexpr std::size_t kHeldLineLimit = std::size_t{1} << 20;
+
  protected:
   explicit LineSource(std::size_t pieceSize);
 
@@ -68,22 +107,48 @@ class LineSource {
   // source that meets a refusal reports it and does not return.
   virtual std::size_t supply(char* buffer, std::size_t size) = 0;
 
+  // The current line begins at byte `offset` of the channel (counting every
+  // byte supplied, from 0). Bytes of earlier lines are no longer needed.
+  virtual void lineStarts(std::uint64_t offset);
+
+  // The next bytes of the current line, in order, as they are read
+  // (carriage returns included, the line feed not).
+  virtual void linePasses(std::string_view bytes);
+
+  // Reads bytes [offset, offset + size) of the channel again, for a report of
+  // the current line; returns how many of them it gives, fewer (down to 0)
+  // when the rest is not known.
+  virtual std::size_t readAgain(std::uint64_t offset, char* buffer, std::size_t size) = 0;
+
   std::int32_t statement() const noexcept { return statement_; }
 
  private:
+  class Record;
+
   bool refill();
   void endData() noexcept;
-  void appendWithoutReturns(const char* begin, const char* end);
   void startLine();
+  void beginLineAt(std::size_t piecePos);
+  void completeLineAt(const char* stop) noexcept;
+  void pass(const char* begin, const char* end);
+  void appendWithoutReturns(const char* begin, const char* end);
+  void readRest();
 
   std::unique_ptr<char[]> piece_;
   std::size_t pieceSize_;
-  std::size_t pos_ = 0;  // next unread byte of piece_
-  std::size_t end_ = 0;  // end of the bytes in piece_
+  std::size_t pos_ = 0;         // next unread byte of piece_
+  std::size_t end_ = 0;         // end of the bytes in piece_
+  std::uint64_t pieceOffset_ = 0;  // the channel offset of piece_[0]
   bool dataEnded_ = false;   // the channel's bytes are over (end, or byte 1A)
   bool endOfInput_ = false;  // no further line, ever
-  std::string line_;
+
+  std::string window_;
+  std::size_t windowOffset_ = 0;   // window_[windowOffset_] is at line position windowStart_
+  std::uint64_t windowStart_ = 0;
   bool lineComplete_ = true;
+  std::uint64_t lineBegin_ = 0;  // channel offsets of the current line's bytes
+  std::uint64_t lineEnd_ = 0;    // (once complete; the line feed excluded)
+  std::unique_ptr<Record> record_;
   std::int32_t statement_ = 0;
 };
 
@@ -96,6 +161,7 @@ class MemoryLineSource final : public LineSource {
 
  private:
   std::size_t supply(char* buffer, std::size_t size) override;
+  std::size_t readAgain(std::uint64_t offset, char* buffer, std::size_t size) override;
 
   std::string bytes_;
   std::size_t next_ = 0;

@@ -1,5 +1,6 @@
 #include "textio/real_token.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cfloat>
@@ -248,36 +249,55 @@ bool isWordInAnyCase(std::string_view text, std::string_view word) {
   return true;
 }
 
-// The scanner's body. It is inlined into convertRealToken, so that the record
-// handed to the arithmetic never leaves the registers.
-inline __attribute__((always_inline)) ScannedReal scan(std::string_view token) noexcept {
-  ScannedReal out;
-  State state = S;
-  std::int64_t integerDigits = 0;  // every integer digit from the first significant one
-  std::int64_t pointZeros = 0;     // zeros between the point and the first significant digit
-  std::int32_t exponentMagnitude = 0;
-  bool exponentNegative = false;
+// The scanner's body, over one part of the token. The state lives in `st`
+// between parts and in locals within one; the body is inlined into both the
+// scan of a whole token and the scanner of parts, so that a whole token keeps
+// everything in registers.
+constexpr std::uint64_t kWordKept = 3;
 
-  const std::size_t size = token.size();
+inline __attribute__((always_inline)) void takeWord(RealTokenScanner::State& st, std::string_view part) noexcept {
+  for (std::size_t i = 0; i < part.size() && st.wordLength + i < kWordKept; ++i) {
+    st.word |= static_cast<std::uint32_t>(static_cast<unsigned char>(part[i])) << (8 * (st.wordLength + i));
+  }
+  st.wordLength += part.size();
+}
+
+inline __attribute__((always_inline)) void scanPart(RealTokenScanner::State& st, std::string_view part) noexcept {
+  const std::size_t size = part.size();
+  const std::uint64_t fed = st.fed;
+  st.fed += size;
+  if (st.wordLength != 0) {
+    takeWord(st, part);
+    return;
+  }
+  if (st.settled) return;
+  ScannedReal out = st.out;
+  State state = static_cast<State>(st.syntax);
+  std::int64_t integerDigits = st.integerDigits;
+  std::int64_t pointZeros = st.pointZeros;
+  std::int32_t exponentMagnitude = st.exponentMagnitude;
+  bool exponentNegative = st.exponentNegative;
+  bool settled = false;
+
   // A run of digits from `i` stays in one state with one action (see the
   // static_asserts on the table), so it is taken in one go.
-  const auto runEnd = [&token, size](std::size_t i) {
-    while (i < size && isDigit(token[i])) ++i;
+  const auto runEnd = [&part, size](std::size_t i) {
+    while (i < size && isDigit(part[i])) ++i;
     return i;
   };
   // Takes the run of digits from `i` as significant digits (the first ten
   // are kept); returns the run's end.
-  const auto keepRun = [&out, &token, size](std::size_t i) {
+  const auto keepRun = [&out, &part, size](std::size_t i) {
     while (out.digitCount + 8 <= kConversion.keptDigits && size - i >= 8) {
-      const auto eight = eightDigits(token.data() + i);
+      const auto eight = eightDigits(part.data() + i);
       if (!eight) break;
       out.digits = out.digits * 100'000'000 + *eight;
       out.digitCount += 8;
       i += 8;
     }
-    for (; i < size && isDigit(token[i]); ++i) {
+    for (; i < size && isDigit(part[i]); ++i) {
       if (out.digitCount < kConversion.keptDigits) {
-        out.digits = out.digits * 10 + static_cast<std::uint64_t>(token[i] - '0');
+        out.digits = out.digits * 10 + static_cast<std::uint64_t>(part[i] - '0');
         ++out.digitCount;
       }
     }
@@ -285,12 +305,14 @@ inline __attribute__((always_inline)) ScannedReal scan(std::string_view token) n
   };
 
   for (std::size_t i = 0; i < size;) {
-    const Transition& t = transition(state, static_cast<unsigned char>(token[i]));
+    const Transition& t = transition(state, static_cast<unsigned char>(part[i]));
     if (t.action < IntegerDigit) {
       if (t.action == Invalid) {
         out.fault = RealTokenFault::InvalidCharacter;
-        out.index = i;
-        return out;
+        out.index = static_cast<std::size_t>(fed + i);
+        st.invalid = part[i];
+        settled = true;
+        break;
       }
       out.negative |= t.action == Negate;
       exponentNegative |= t.action == ExponentMinus;
@@ -308,37 +330,75 @@ inline __attribute__((always_inline)) ScannedReal scan(std::string_view token) n
       state = F;
       continue;
     } else if (t.action == PointZero) {
-      for (; i < size && token[i] == '0'; ++i) ++pointZeros;
+      for (; i < size && part[i] == '0'; ++i) ++pointZeros;
     } else if (t.action == ExponentDigit) {
-      // Only the first exponent digit gets here (entering XD); the rest of
-      // the run is taken below. An exponent of nothing is nothing: without a
+      // Only the first exponent digit of a part gets here; the rest of the
+      // run is taken below. An exponent of nothing is nothing: without a
       // significant digit the value is zero at once.
-      if (out.digitCount == 0) return out;
+      if (out.digitCount == 0) {
+        settled = true;
+        break;
+      }
       const std::size_t end = runEnd(i);
       for (; i < end; ++i) {
-        exponentMagnitude = exponentMagnitude * 10 + (token[i] - '0');
+        exponentMagnitude = exponentMagnitude * 10 + (part[i] - '0');
         if (exponentMagnitude > kConversion.exponentCutOff) {
           out.fault = RealTokenFault::OutOfRange;
-          return out;
+          settled = true;
+          break;
         }
       }
-    } else {  // Word
-      const std::string_view word = token.substr(i);
-      if (isWordInAnyCase(word, "inf")) {
-        out.kind = TokenKind::Infinity;
-      } else if (isWordInAnyCase(word, "nan")) {
-        out.kind = TokenKind::NotANumber;
-      } else {
-        out.fault = RealTokenFault::InvalidCharacter;
-        out.index = i;
-      }
-      return out;
+      if (settled) break;
+    } else {  // Word: the rest of the token decides, however it comes in
+      st.wordStart = fed + i;
+      takeWord(st, part.substr(i));
+      break;
     }
     state = t.next;
   }
-  out.exponent = integerDigits - pointZeros + (exponentNegative ? -exponentMagnitude : exponentMagnitude);
+
+  st.out = out;
+  st.syntax = static_cast<std::uint8_t>(state);
+  st.integerDigits = integerDigits;
+  st.pointZeros = pointZeros;
+  st.exponentMagnitude = exponentMagnitude;
+  st.exponentNegative = exponentNegative;
+  st.settled = settled;
+}
+
+inline __attribute__((always_inline)) ScannedReal finishScan(const RealTokenScanner::State& st) noexcept {
+  ScannedReal out = st.out;
+  if (st.wordLength != 0) {
+    // From the letter on, the token must be exactly INF or NAN.
+    const char text[kWordKept] = {static_cast<char>(st.word), static_cast<char>(st.word >> 8),
+                                  static_cast<char>(st.word >> 16)};
+    const std::string_view word(text, kWordKept);
+    if (st.wordLength == 3 && isWordInAnyCase(word, "inf")) {
+      out.kind = TokenKind::Infinity;
+    } else if (st.wordLength == 3 && isWordInAnyCase(word, "nan")) {
+      out.kind = TokenKind::NotANumber;
+    } else {
+      out.fault = RealTokenFault::InvalidCharacter;
+      out.index = static_cast<std::size_t>(st.wordStart);
+    }
+    return out;
+  }
+  if (st.settled) return out;
+  out.exponent = st.integerDigits - st.pointZeros + (st.exponentNegative ? -st.exponentMagnitude : st.exponentMagnitude);
   return out;
 }
+
+}  // namespace
+
+void RealTokenScanner::feed(std::string_view part) noexcept { scanPart(state_, part); }
+
+ScannedReal RealTokenScanner::finish() const noexcept { return finishScan(state_); }
+
+char RealTokenScanner::invalidCharacter() const noexcept {
+  return state_.wordLength != 0 ? static_cast<char>(state_.word) : state_.invalid;
+}
+
+namespace {
 
 // The arithmetic's body, inlined like the scanner's.
 inline __attribute__((always_inline)) RealTokenResult convert(const ScannedReal& scanned) noexcept {
@@ -387,10 +447,18 @@ inline __attribute__((always_inline)) RealTokenResult convert(const ScannedReal&
 
 }  // namespace
 
-ScannedReal scanRealToken(std::string_view token) noexcept { return scan(token); }
+ScannedReal scanRealToken(std::string_view token) noexcept {
+  RealTokenScanner::State state;
+  scanPart(state, token);
+  return finishScan(state);
+}
 
 RealTokenResult convertKeptDigits(const ScannedReal& scanned) noexcept { return convert(scanned); }
 
-RealTokenResult convertRealToken(std::string_view token) noexcept { return convert(scan(token)); }
+RealTokenResult convertRealToken(std::string_view token) noexcept {
+  RealTokenScanner::State state;
+  scanPart(state, token);
+  return convert(finishScan(state));
+}
 
 }  // namespace bocal

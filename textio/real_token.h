@@ -55,6 +55,44 @@ struct RealTokenResult {
 // first fault from the left stops it.
 ScannedReal scanRealToken(std::string_view token) noexcept;
 
+// The same scan over a token that arrives in parts. A token runs up to the
+// next delimiter of its line, and a line may be longer than anything the
+// reader holds, so the reader hands the token over as the line comes in.
+// Feeding the parts in order, then finish(), gives what scanRealToken gives
+// for the whole token; once a fault or a zero exponent has settled the
+// result, later characters are counted but not examined.
+class RealTokenScanner {
+ public:
+  void feed(std::string_view part) noexcept;
+
+  // The result for the characters fed so far, taken as the whole token.
+  ScannedReal finish() const noexcept;
+
+  // The character that finish() reports as invalid, exactly as it was fed.
+  char invalidCharacter() const noexcept;
+
+  // What the scan carries from one part to the next.
+  struct State {
+    ScannedReal out;
+    std::uint8_t syntax = 0;         // the state of the number syntax; 0 is the start
+    bool exponentNegative = false;
+    bool settled = false;            // the result is known; the rest is not examined
+    char invalid = 0;                // the invalid character, once found
+    std::int32_t exponentMagnitude = 0;
+    std::int64_t integerDigits = 0;  // every integer digit from the first significant one
+    std::int64_t pointZeros = 0;     // zeros between the point and the first significant digit
+    std::uint64_t fed = 0;           // characters fed before the current part
+    // A letter I or N at the start: the rest of the token must spell INF or
+    // NAN, so its first three characters and its length are all that counts.
+    std::uint64_t wordStart = 0;
+    std::uint64_t wordLength = 0;    // 0: no word begun
+    std::uint32_t word = 0;          // its first three characters, the first in the low byte
+  };
+
+ private:
+  State state_;
+};
+
 // Turns kept digits into a real: trailing zeros dropped, range checks on the
 // decimal exponent, two rounded binary64 products, the two thresholds, then
 // rounding to binary32 and the sign. Faults other than OutOfRange pass through.

@@ -19,6 +19,7 @@
 #include <pty.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -136,6 +137,21 @@ RunResult runProgram(const std::string& given, const TempDir& dir, const RunOpti
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  int inputFile = -1;
+  if (options.stdinMode == Stream::File) {
+    // An unnamed file outside the working directory, so that the directory
+    // holds only what the program leaves there.
+    std::string name = (fs::temp_directory_path() / "bocal-input-XXXXXX").string();
+    inputFile = ::mkostemp(name.data(), O_CLOEXEC);
+    if (inputFile < 0) throw std::runtime_error("mkstemp failed");
+    ::unlink(name.c_str());
+    for (std::size_t at = 0; at < options.input.size();) {
+      const ssize_t w = ::write(inputFile, options.input.data() + at, options.input.size() - at);
+      if (w <= 0) throw std::runtime_error("cannot write the input file");
+      at += static_cast<std::size_t>(w);
+    }
+    ::lseek(inputFile, 0, SEEK_SET);
+  }
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -149,6 +165,9 @@ RunResult runProgram(const std::string& given, const TempDir& dir, const RunOpti
       switch (mode) {
         case Stream::Pipe:
           ::dup2(pipeEnd, target);
+          break;
+        case Stream::File:
+          ::dup2(inputFile, target);
           break;
         case Stream::Closed:
           if (!starter) {
@@ -177,9 +196,19 @@ RunResult runProgram(const std::string& given, const TempDir& dir, const RunOpti
     bind(options.stdinMode, in[0], 0);
     bind(options.stdoutMode, out[1], 1);
     bind(options.stderrMode, err[1], 2);
+    for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+    if (options.fileSizeLimit != 0) {
+      // A write past the limit is then refused with an error, not a signal.
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(options.fileSizeLimit);
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(123);
+    }
     if (options.unprivileged) dropPrivileges();
     execIn(program, dir.path(), options.args, options.direct, missing);
   }
+  if (inputFile >= 0) ::close(inputFile);
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);

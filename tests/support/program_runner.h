@@ -3,9 +3,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace bocal::testing {
@@ -34,6 +36,7 @@ enum class Stream {
   DevFull,   // stdout only: /dev/full, every write refused
   DevNull,
   BrokenPipe,  // stdout only: a pipe whose reading end is already closed
+  File,        // stdin only: `input` in a regular file
 };
 
 struct RunOptions {
@@ -49,6 +52,11 @@ struct RunOptions {
   // A run still going after this long is killed; what it printed so far is
   // written on the test's standard error.
   std::chrono::milliseconds timeLimit{60000};
+  // Set in the program's environment, over what the test has.
+  std::vector<std::pair<std::string, std::string>> environment;
+  // When not 0, the largest file the program may write (a write past it is
+  // refused, as on a full disk).
+  std::uint64_t fileSizeLimit = 0;
 };
 
 struct RunResult {

@@ -3,6 +3,12 @@
 // platform, like runtime/platform.h.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "runtime/platform.h"
 
 namespace bocal::testing {
@@ -21,5 +27,24 @@ const char* nullDeviceName();
 // A page of memory that may not be read or written: touching it is an
 // access violation of the program's own, not a null pointer.
 volatile int* forbiddenPage();
+
+// The directory where the platform layer makes its temporary files, set to
+// `path` for the life of the object (the variables that name it: TMPDIR on
+// POSIX systems, TMP and TEMP on Windows), then put back.
+class TemporaryDirectoryOverride {
+ public:
+  explicit TemporaryDirectoryOverride(const std::string& path);
+  ~TemporaryDirectoryOverride();
+  TemporaryDirectoryOverride(const TemporaryDirectoryOverride&) = delete;
+  TemporaryDirectoryOverride& operator=(const TemporaryDirectoryOverride&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Files that this process writes may grow to `bytes` and no further: a write
+// past that is refused, as on a full disk, until the limit is lifted again
+// (`bytes` 0). False where the platform has no such limit.
+bool limitFileSize(std::uint64_t bytes);
 
 }  // namespace bocal::testing

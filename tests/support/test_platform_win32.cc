@@ -30,4 +30,23 @@ volatile int* forbiddenPage() {
   return static_cast<volatile int*>(page);
 }
 
+TemporaryDirectoryOverride::TemporaryDirectoryOverride(const std::string& path) {
+  // The temporary directory is the first of TMP, TEMP (and the profile) that
+  // is set.
+  for (const char* name : {"TMP", "TEMP"}) {
+    char value[32768];
+    const DWORD length = ::GetEnvironmentVariableA(name, value, sizeof value);
+    saved_.emplace_back(name, length != 0 && length < sizeof value ? std::optional<std::string>(value)
+                                                                    : std::nullopt);
+    ::SetEnvironmentVariableA(name, path.c_str());
+  }
+}
+
+TemporaryDirectoryOverride::~TemporaryDirectoryOverride() {
+  for (const auto& [name, value] : saved_) ::SetEnvironmentVariableA(name.c_str(), value ? value->c_str() : nullptr);
+}
+
+// Windows has no limit on the size of the files a process writes.
+bool limitFileSize(std::uint64_t) { return false; }
+
 }  // namespace bocal::testing

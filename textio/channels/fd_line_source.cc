@@ -8,14 +8,15 @@
 namespace bocal {
 
 DescriptorLineSource::DescriptorLineSource(Opener opener, std::int32_t channel, ErrorSink& sink,
-                                           std::size_t pieceSize)
-    : LineSource(pieceSize), opener_(std::move(opener)), channel_(channel), sink_(sink) {}
+                                           std::size_t pieceSize, std::size_t keptInMemory)
+    : LineSource(pieceSize), opener_(std::move(opener)), channel_(channel), sink_(sink), spilled_(keptInMemory) {}
 
 std::size_t DescriptorLineSource::supply(char* buffer, std::size_t size) {
   // The table file is opened at its first read, not when it is connected.
   if (!opened_) {
     stream_ = opener_(statement());
     opened_ = true;
+    fileStart_ = platform::positionOfFile(stream_);
   }
   const platform::Transfer got = platform::readSome(stream_, buffer, size);
   if (got.error != 0) {
@@ -28,6 +29,27 @@ std::size_t DescriptorLineSource::supply(char* buffer, std::size_t size) {
     std::abort();  // a sink ends the run and never comes back
   }
   return got.count;
+}
+
+// A line may start before the channel is opened (the first one does); the
+// keeper then learns where, and is simply not used for a positionable file.
+void DescriptorLineSource::lineStarts(std::uint64_t offset) { spilled_.restart(offset); }
+
+void DescriptorLineSource::linePasses(std::string_view bytes) {
+  if (fileStart_ < 0) spilled_.keep(bytes);
+}
+
+std::size_t DescriptorLineSource::readAgain(std::uint64_t offset, char* buffer, std::size_t size) {
+  if (fileStart_ < 0) return spilled_.readAgain(offset, buffer, size);
+  std::size_t given = 0;
+  while (given < size) {
+    const platform::Transfer got = platform::readAt(stream_, buffer + given, size - given,
+                                                    static_cast<std::uint64_t>(fileStart_) + offset + given);
+    // The file has shrunk, or refuses: the line is known up to here.
+    if (got.error != 0 || got.count == 0) break;
+    given += got.count;
+  }
+  return given;
 }
 
 }  // namespace bocal

@@ -1,5 +1,10 @@
 // Lines of a channel read from an open stream of the platform: the keyboard
 // (channel 5, standard input) and the table file (channel 7).
+//
+// A report shows the current line whole, however long. From a file that can
+// be positioned the line is read again from its starting offset; from a pipe
+// or a console it is kept as it passes (SpilledLine): in memory up to
+// `keptInMemory` bytes, the rest in a temporary file.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +13,7 @@
 
 #include "runtime/error_report.h"
 #include "runtime/platform.h"
+#include "textio/channels/spilled_line.h"
 #include "textio/line_source.h"
 
 namespace bocal {
@@ -19,17 +25,25 @@ class DescriptorLineSource final : public LineSource {
   // read in progress. It reports its own failures.
   using Opener = std::function<platform::Handle(std::int32_t statement)>;
 
+  static constexpr std::size_t kDefaultKeptInMemory = std::size_t{1} << 20;
+
   DescriptorLineSource(Opener opener, std::int32_t channel, ErrorSink& sink,
-                       std::size_t pieceSize = kDefaultPieceSize);
+                       std::size_t pieceSize = kDefaultPieceSize,
+                       std::size_t keptInMemory = kDefaultKeptInMemory);
 
  private:
   std::size_t supply(char* buffer, std::size_t size) override;
+  void lineStarts(std::uint64_t offset) override;
+  void linePasses(std::string_view bytes) override;
+  std::size_t readAgain(std::uint64_t offset, char* buffer, std::size_t size) override;
 
   Opener opener_;
   std::int32_t channel_;
   ErrorSink& sink_;
   platform::Handle stream_ = platform::Handle::None;
   bool opened_ = false;
+  std::int64_t fileStart_ = -1;  // a positionable file: the offset of the channel's first byte
+  SpilledLine spilled_;
 };
 
 }  // namespace bocal
