@@ -245,7 +245,7 @@ RunResult runProgram(const std::string& given, const TempDir& dir, const RunOpti
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
       result.timedOut = true;
-      std::fprintf(stderr,
+      (void)std::fprintf(stderr,
                    "%s passed its time limit of %lld ms and was killed.\n"
                    "Standard output so far (%zu bytes):\n%s\n"
                    "Standard error so far (%zu bytes):\n%s\n",
