@@ -18,17 +18,18 @@ diameter, large-end diameter and length, and from the deviations measured
 with the present bocal, it proposes new dimensions by least squares, with
 a deliberate half step, and predicts the deviations with the new bocal.]=])
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 # The archive's name says which processor its program runs on.
 set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
-# Installed programs carry no debugging symbols.
-set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/")
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  # A Debian package and a plain archive of the same installed tree.
+  # A Debian package and a plain archive of the same installed tree, in
+  # build/<preset>/packages; the installed program carries no debugging
+  # symbols.
   set(CPACK_GENERATOR DEB TGZ)
+  set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+  set(CPACK_STRIP_FILES ON)
 
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION science)
@@ -62,6 +63,12 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_BOCAL_DEB_DOCDIR ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_BOCAL_DEB_MANDIR ${CMAKE_INSTALL_MANDIR})
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_staging.cmake)
+elseif(WIN32)
+  # A ZIP of one folder, bocal-<version>-win64, beside the build
+  # (scripts/test-windows unzips and runs it).
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   set(CPACK_GENERATOR TGZ)
 endif()
