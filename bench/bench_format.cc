@@ -15,6 +15,7 @@ namespace {
 
 std::vector<float> representativeValues() {
   std::vector<float> values;
+  values.reserve(3000);
   std::uint32_t state = 12345;
   auto uniform = [&state] {
     state = state * 1664525u + 1013904223u;
@@ -53,10 +54,10 @@ void FormatExp_12_4(benchmark::State& state) {
   run(state, [](float v, char* out) { bocal::formatExp(v, 12, 4, out); });
 }
 void Snprintf_12_3f(benchmark::State& state) {
-  run(state, [](float v, char* out) { std::snprintf(out, 64, "%12.3f", static_cast<double>(v)); });
+  run(state, [](float v, char* out) { (void)std::snprintf(out, 64, "%12.3f", static_cast<double>(v)); });
 }
 void Snprintf_12_4E(benchmark::State& state) {
-  run(state, [](float v, char* out) { std::snprintf(out, 64, "%12.4E", static_cast<double>(v)); });
+  run(state, [](float v, char* out) { (void)std::snprintf(out, 64, "%12.4E", static_cast<double>(v)); });
 }
 void ToChars_Fixed3(benchmark::State& state) {
   run(state, [](float v, char* out) { std::to_chars(out, out + 64, v, std::chars_format::fixed, 3); });

@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -43,9 +44,9 @@ const std::vector<std::string>& tokens() {
     char text[32];
     while (t.size() < 4096) {
       const std::uint32_t bits = (sign(random) << 31) | (exponent(random) << 23) | fraction(random);
-      std::snprintf(text, sizeof text, "%.8e", static_cast<double>(std::bit_cast<float>(bits)));
+      (void)std::snprintf(text, sizeof text, "%.8e", static_cast<double>(std::bit_cast<float>(bits)));
       t.emplace_back(text);
-      std::snprintf(text, sizeof text, "%.4f", static_cast<double>(std::bit_cast<float>(bits)));
+      (void)std::snprintf(text, sizeof text, "%.4f", static_cast<double>(std::bit_cast<float>(bits)));
       t.emplace_back(text);
     }
     return t;
@@ -106,21 +107,25 @@ std::string writeFile(const char* name, const std::string& lead, const std::stri
     if (!::mkdtemp(pattern)) std::abort();
     scratchDirectory() = pattern;
   }
-  const std::string path = scratchDirectory() + "/" + name;
+  std::string path = scratchDirectory() + "/" + name;
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) std::abort();
   std::string block;
   while (block.size() < (std::size_t{1} << 20)) block += fill;
   block.resize((std::size_t{1} << 20) / fill.size() * fill.size());
-  std::fwrite(lead.data(), 1, lead.size(), out);
+  // A short file would make the timings meaningless.
+  const auto put = [out](const std::string& bytes, std::size_t n) {
+    if (std::fwrite(bytes.data(), 1, n, out) != n) std::abort();
+  };
+  put(lead, lead.size());
   std::size_t written = 0;
   while (written < total) {
     const std::size_t n = std::min(block.size(), total - written);
-    std::fwrite(block.data(), 1, n, out);
+    put(block, n);
     written += n;
   }
-  std::fwrite(trail.data(), 1, trail.size(), out);
-  std::fclose(out);
+  put(trail, trail.size());
+  if (std::fclose(out) != 0) std::abort();
   createdFiles().push_back(path);
   return path;
 }
@@ -151,7 +156,7 @@ const std::string& longTailFile() {
 class AbortingSink final : public bocal::ErrorSink {
  public:
   [[noreturn]] void raise(const bocal::ErrorReport& report) override {
-    std::fprintf(stderr, "unexpected message %d\n", bocal::messageNumber(report.message));
+    (void)std::fprintf(stderr, "unexpected message %d\n", bocal::messageNumber(report.message));
     std::abort();
   }
 };
@@ -174,7 +179,10 @@ void readSixes(benchmark::State& state, const std::string& path, const std::vect
     for (const auto& want : expected) {
       float targets[6] = {};
       reader.readReals(28, targets, 6);
-      if (std::memcmp(targets, want.data(), sizeof targets) != 0) {
+      const auto sameBits = [](float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+      };
+      if (!std::equal(std::begin(targets), std::end(targets), want.begin(), want.end(), sameBits)) {
         state.SkipWithError("wrong values");
         break;
       }
@@ -219,7 +227,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (const std::string& path : createdFiles()) std::remove(path.c_str());
+  for (const std::string& path : createdFiles()) (void)std::remove(path.c_str());
   if (!scratchDirectory().empty()) ::rmdir(scratchDirectory().c_str());
   return 0;
 }

@@ -44,7 +44,7 @@ struct Outcome {
 };
 
 [[noreturn]] void fail(const char* what, const Raised& r) {
-  std::fprintf(stderr, "fuzz_reader: %s (message %d, statement %d, insert \"%s\", line of %zu, position %lld)\n",
+  (void)std::fprintf(stderr, "fuzz_reader: %s (message %d, statement %d, insert \"%s\", line of %zu, position %lld)\n",
                what, r.message, r.statement, r.insert.c_str(), r.line.size(), static_cast<long long>(r.position));
   std::abort();
 }

@@ -47,7 +47,7 @@ bool nearStackPointer(const siginfo_t* info, const void* context) {
   const auto sp = static_cast<std::uintptr_t>(uc->uc_mcontext.sp);
 #endif
   const auto addr = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  constexpr std::uintptr_t kReach = 64 * 1024;
+  constexpr std::uintptr_t kReach = std::uintptr_t{64} * 1024;
   return addr + kReach >= sp && addr <= sp + kReach;
 #else
   (void)info;
@@ -76,7 +76,7 @@ StandardStreamsPresent takeStandardStreams() {
   present.error = holdOnDevNull(STDERR_FILENO);
   // A closed pipe on standard output is a refused write to report, not a
   // silent death. Console interrupts keep their default.
-  std::signal(SIGPIPE, SIG_IGN);
+  (void)std::signal(SIGPIPE, SIG_IGN);  // cannot fail for SIGPIPE
   return present;
 }
 

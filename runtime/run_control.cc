@@ -95,7 +95,9 @@ void endRun() {
       waitForEnter();
     }
   }
-  std::fflush(nullptr);
+  // Every channel writes through its descriptor at once: C streams hold
+  // nothing of the run's, so a failure here has nothing left to report.
+  (void)std::fflush(nullptr);
   std::exit(state.exitStatus);
 }
 

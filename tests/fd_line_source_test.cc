@@ -113,6 +113,7 @@ TEST(DescriptorLineSource, ReadsAFileInSmallPieces) {
       EXPECT_EQ(message, read.message);
       if (read.message != 0) break;
       std::vector<std::uint32_t> bits;
+      bits.reserve(targets.size());
       for (float t : targets) bits.push_back(bitsOf(t));
       EXPECT_EQ(bits, read.bits);
     }

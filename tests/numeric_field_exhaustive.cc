@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
   const std::uint64_t stride = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1;
   const unsigned threads = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 2;
   if (stride == 0 || threads == 0) {
-    std::fprintf(stderr, "usage: %s [STRIDE [THREADS]]\n", argv[0]);
+    (void)std::fprintf(stderr, "usage: %s [STRIDE [THREADS]]\n", argv[0]);
     return 2;
   }
   const std::uint64_t samples = (std::uint64_t{1} << 31) / stride;

@@ -26,7 +26,7 @@ std::string fieldText(FieldFormatter format, std::uint32_t bits, int w, int d) {
   format(fromBits(bits), w, d, buffer.data() + 1);
   EXPECT_EQ(buffer.front(), kSentinel) << "written before the field";
   EXPECT_EQ(buffer.back(), kSentinel) << "written after the field";
-  const std::string text(buffer.data() + 1, static_cast<std::size_t>(w));
+  std::string text(buffer.data() + 1, static_cast<std::size_t>(w));
   EXPECT_EQ(text.find(kSentinel), std::string::npos) << "field not fully written: \"" << text << '"';
   return text;
 }

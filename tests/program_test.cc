@@ -33,9 +33,10 @@ const std::string kPrompts = crlfLines({
     "longueur du bocal =",
 });
 
-std::string report(std::string rightHandSides, std::string deter, std::string corrections,
-                   std::string smallEnd, std::string largeEnd, std::string length,
-                   std::string cents) {
+std::string report(const std::string& rightHandSides, const std::string& deter,
+                   const std::string& corrections, const std::string& smallEnd,
+                   const std::string& largeEnd, const std::string& length,
+                   const std::string& cents) {
   return kPrompts + crlfLines({
                         "B1, B2, B3 = " + rightHandSides,
                         "deter=" + deter,

@@ -114,7 +114,7 @@ std::size_t writeExp8(float value, char* out) {
     // 2^b <= value < 2^(b+1), so b log10 2 estimates k to within one
     // (1233 / 4096 is within 5e-6 of log10 2, and |b| < 160); the loop below
     // moves k until the nine digits fit.
-    const int b = e2 + std::bit_width(m) - 1;
+    const int b = e2 + static_cast<int>(std::bit_width(m)) - 1;
     k = (b * 1233) >> 12;
     for (;;) {
       const Scaled x = scale(m, e2, 8 - k);
@@ -182,7 +182,7 @@ TEST(RealTokenRoundTrip, WriterAgreesWithPrintf) {
     char mine[32];
     const std::size_t length = writeExp8(value, mine);
     char theirs[32];
-    std::snprintf(theirs, sizeof theirs, "%.8e", static_cast<double>(value));
+    (void)std::snprintf(theirs, sizeof theirs, "%.8e", static_cast<double>(value));
     if (std::string_view(mine, length) != theirs && ++differences <= 10) {
       ADD_FAILURE() << std::hex << "pattern " << bits << ": " << std::string_view(mine, length) << " vs " << theirs;
     }
@@ -215,7 +215,7 @@ TEST(RealTokenRoundTrip, EveryFiniteRealReadsBackUnchanged) {
         if (r.fault != RealTokenFault::None || std::bit_cast<std::uint32_t>(r.value) != expected) {
           if (bad++ == 0) {
             char hex[64];
-            std::snprintf(hex, sizeof hex, "pattern %08x read back as %08x (fault %d) from ", bits,
+            (void)std::snprintf(hex, sizeof hex, "pattern %08x read back as %08x (fault %d) from ", bits,
                           std::bit_cast<std::uint32_t>(r.value), static_cast<int>(r.fault));
             firstMismatch[w] = hex + std::string(text, length);
           }

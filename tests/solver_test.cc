@@ -91,7 +91,7 @@ StoredBits storedBits(const BocalValues& v) {
 
 std::string hex(std::uint32_t bits) {
   char text[9];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(bits));
+  (void)std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(bits));
   return text;
 }
 

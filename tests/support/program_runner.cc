@@ -104,6 +104,7 @@ namespace {
   words.push_back(program);
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   ::execvp(argv[0], argv.data());
@@ -124,14 +125,14 @@ void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONB
 
 }  // namespace
 
-RunResult runProgram(const std::string& given, const TempDir& dir, const RunOptions& options) {
-  std::string program = given;
+RunResult runProgram(const std::string& program, const TempDir& dir, const RunOptions& options) {
+  std::string runnable = program;
   if (options.unprivileged) {
     // The build tree may sit where an unprivileged user cannot reach it: run a
     // copy kept in the (world-readable) working directory.
-    program = dir.file(".program-under-test");
-    fs::copy_file(given, program, fs::copy_options::overwrite_existing);
-    ::chmod(program.c_str(), 0755);
+    runnable = dir.file(".program-under-test");
+    fs::copy_file(program, runnable, fs::copy_options::overwrite_existing);
+    ::chmod(runnable.c_str(), 0755);
   }
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
@@ -155,7 +156,7 @@ RunResult runProgram(const std::string& given, const TempDir& dir, const RunOpti
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    ::signal(SIGPIPE, SIG_DFL);
+    (void)::signal(SIGPIPE, SIG_DFL);
     // A platform whose loader would fill a closed descriptor with one of its
     // own is given the null device there, and its starter leaves the stream
     // out instead.
@@ -206,7 +207,7 @@ RunResult runProgram(const std::string& given, const TempDir& dir, const RunOpti
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(123);
     }
     if (options.unprivileged) dropPrivileges();
-    execIn(program, dir.path(), options.args, options.direct, missing);
+    execIn(runnable, dir.path(), options.args, options.direct, missing);
   }
   if (inputFile >= 0) ::close(inputFile);
   ::close(in[0]);
@@ -274,11 +275,11 @@ RunResult runProgram(const std::string& given, const TempDir& dir, const RunOpti
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
       result.timedOut = true;
-      std::fprintf(stderr,
+      (void)std::fprintf(stderr,
                    "%s passed its time limit of %lld ms and was killed.\n"
                    "Standard output so far (%zu bytes):\n%s\n"
                    "Standard error so far (%zu bytes):\n%s\n",
-                   program.c_str(), static_cast<long long>(options.timeLimit.count()),
+                   runnable.c_str(), static_cast<long long>(options.timeLimit.count()),
                    result.out.size(), result.out.c_str(), result.err.size(), result.err.c_str());
       break;
     }
