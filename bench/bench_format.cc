@@ -21,11 +21,12 @@ std::vector<float> representativeValues() {
     state = state * 1664525u + 1013904223u;
     return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
   };
-  for (int i = 0; i < 1000; ++i) values.push_back(2.0f + 30.0f * uniform());        // dimensions, mm
-  for (int i = 0; i < 1000; ++i) values.push_back(-50.0f + 100.0f * uniform());     // deviations, cents
-  for (int i = 0; i < 500; ++i) values.push_back(-0.5f + uniform());                // corrections, mm
+  for (int i = 0; i < 1000; ++i) values.push_back(2.0f + 30.0f * uniform());  // dimensions, mm
+  for (int i = 0; i < 1000; ++i)
+    values.push_back(-50.0f + 100.0f * uniform());                    // deviations, cents
+  for (int i = 0; i < 500; ++i) values.push_back(-0.5f + uniform());  // corrections, mm
   for (int i = 0; i < 250; ++i) values.push_back(1e-6f * (1.0f + 999.0f * uniform()));  // small
-  for (int i = 0; i < 250; ++i) values.push_back(1e3f + 1e7f * uniform());          // large
+  for (int i = 0; i < 250; ++i) values.push_back(1e3f + 1e7f * uniform());              // large
   return values;
 }
 
@@ -54,13 +55,16 @@ void FormatExp_12_4(benchmark::State& state) {
   run(state, [](float v, char* out) { bocal::formatExp(v, 12, 4, out); });
 }
 void Snprintf_12_3f(benchmark::State& state) {
-  run(state, [](float v, char* out) { (void)std::snprintf(out, 64, "%12.3f", static_cast<double>(v)); });
+  run(state,
+      [](float v, char* out) { (void)std::snprintf(out, 64, "%12.3f", static_cast<double>(v)); });
 }
 void Snprintf_12_4E(benchmark::State& state) {
-  run(state, [](float v, char* out) { (void)std::snprintf(out, 64, "%12.4E", static_cast<double>(v)); });
+  run(state,
+      [](float v, char* out) { (void)std::snprintf(out, 64, "%12.4E", static_cast<double>(v)); });
 }
 void ToChars_Fixed3(benchmark::State& state) {
-  run(state, [](float v, char* out) { std::to_chars(out, out + 64, v, std::chars_format::fixed, 3); });
+  run(state,
+      [](float v, char* out) { std::to_chars(out, out + 64, v, std::chars_format::fixed, 3); });
 }
 
 BENCHMARK(FormatFixed_12_3);

@@ -4,9 +4,9 @@
 // the same tokens.
 // Lines: a read operation that first passes over 1 GiB of blank lines, one
 // that looks through 1 GiB of blanks inside its line, and one that throws
-// away a 1 GiB rest of its line, all through the descriptor line source; `wc -l` on the same files is measured beside them. The files
-// are written under the temporary directory on first use and removed at the
-// end. Each line benchmark reports the process's peak resident memory.
+// away a 1 GiB rest of its line, all through the descriptor line source; `wc -l` on the same files
+// is measured beside them. The files are written under the temporary directory on first use and
+// removed at the end. Each line benchmark reports the process's peak resident memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -36,7 +36,8 @@ namespace {
 // only forms that all three converters read alike.
 const std::vector<std::string>& tokens() {
   static const std::vector<std::string> list = [] {
-    std::vector<std::string> t = {"1.5", "12.25", "-0.0625", "3", "27.5", "0.1", "-4.75", "100", "2.5e-3", "6.02e23"};
+    std::vector<std::string> t = {"1.5", "12.25", "-0.0625", "3",      "27.5",
+                                  "0.1", "-4.75", "100",     "2.5e-3", "6.02e23"};
     std::mt19937 random(2024);
     std::uniform_int_distribution<std::uint32_t> exponent(100, 154);  // about 1e-8 to 1e8
     std::uniform_int_distribution<std::uint32_t> fraction(0, 0x7FFFFF);
@@ -44,9 +45,11 @@ const std::vector<std::string>& tokens() {
     char text[32];
     while (t.size() < 4096) {
       const std::uint32_t bits = (sign(random) << 31) | (exponent(random) << 23) | fraction(random);
-      (void)std::snprintf(text, sizeof text, "%.8e", static_cast<double>(std::bit_cast<float>(bits)));
+      (void)std::snprintf(text, sizeof text, "%.8e",
+                          static_cast<double>(std::bit_cast<float>(bits)));
       t.emplace_back(text);
-      (void)std::snprintf(text, sizeof text, "%.4f", static_cast<double>(std::bit_cast<float>(bits)));
+      (void)std::snprintf(text, sizeof text, "%.4f",
+                          static_cast<double>(std::bit_cast<float>(bits)));
       t.emplace_back(text);
     }
     return t;
@@ -57,7 +60,8 @@ const std::vector<std::string>& tokens() {
 void ConvertRealToken(benchmark::State& state) {
   const auto& list = tokens();
   for (auto _ : state) {
-    for (const std::string& token : list) benchmark::DoNotOptimize(bocal::convertRealToken(token).value);
+    for (const std::string& token : list)
+      benchmark::DoNotOptimize(bocal::convertRealToken(token).value);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
 }
@@ -66,7 +70,8 @@ BENCHMARK(ConvertRealToken);
 void Strtof(benchmark::State& state) {
   const auto& list = tokens();
   for (auto _ : state) {
-    for (const std::string& token : list) benchmark::DoNotOptimize(std::strtof(token.c_str(), nullptr));
+    for (const std::string& token : list)
+      benchmark::DoNotOptimize(std::strtof(token.c_str(), nullptr));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
 }
@@ -100,8 +105,8 @@ std::vector<std::string>& createdFiles() {
 }
 
 // Writes `lead`, then `fill` repeated up to `total` bytes, then `trail`.
-std::string writeFile(const char* name, const std::string& lead, const std::string& fill, std::size_t total,
-                      const std::string& trail) {
+std::string writeFile(const char* name, const std::string& lead, const std::string& fill,
+                      std::size_t total, const std::string& trail) {
   if (scratchDirectory().empty()) {
     char pattern[] = "/tmp/bocal_bench_read_XXXXXX";
     if (!::mkdtemp(pattern)) std::abort();
@@ -133,8 +138,8 @@ std::string writeFile(const char* name, const std::string& lead, const std::stri
 // 1 GiB of lines of 79 blanks (a tab among them), then a line of six values.
 const std::string& blankLinesFile() {
   static const std::string path =
-      writeFile("blank_lines.txt", "", std::string(40, ' ') + "\t" + std::string(38, ' ') + "\n", kGiB,
-                "1 2 3 4 5 6\n");
+      writeFile("blank_lines.txt", "", std::string(40, ' ') + "\t" + std::string(38, ' ') + "\n",
+                kGiB, "1 2 3 4 5 6\n");
   return path;
 }
 
@@ -169,7 +174,8 @@ double peakMemoryMiB() {
 
 // Read operations of six values each through the descriptor source; the
 // values must come out as `expected` gives them.
-void readSixes(benchmark::State& state, const std::string& path, const std::vector<std::vector<float>>& expected) {
+void readSixes(benchmark::State& state, const std::string& path,
+               const std::vector<std::vector<float>>& expected) {
   AbortingSink sink;
   for (auto _ : state) {
     const bocal::platform::Handle file = bocal::platform::openForReading(path.c_str()).handle;
@@ -216,9 +222,18 @@ void WcLines(benchmark::State& state, const std::string& (*file)()) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kGiB));
 }
-BENCHMARK_CAPTURE(WcLines, blank_lines, blankLinesFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(WcLines, blanks_inside, blanksInsideFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(WcLines, long_tail, longTailFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(WcLines, blank_lines, blankLinesFile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(WcLines, blanks_inside, blanksInsideFile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(WcLines, long_tail, longTailFile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 }  // namespace
 

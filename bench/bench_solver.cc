@@ -18,7 +18,8 @@ bocal::BocalValues workedExample() {
   const float sdd0[] = {48.5f, 44.25f, 39.75f, 52.0f, 45.5f, 41.25f};
   const float sddL[] = {6.25f, 8.5f, 11.75f, 5.5f, 7.75f, 10.25f};
   const float sdl[] = {-4.75f, -4.5f, -4.25f, -5.5f, -5.0f, -4.5f};
-  const std::uint32_t dev[] = {0xC0800000, 0x41300000, 0x40C9999A, 0xC0DCCCCD, 0xBFB33333, 0x4109999A};
+  const std::uint32_t dev[] = {0xC0800000, 0x41300000, 0x40C9999A,
+                               0xC0DCCCCD, 0xBFB33333, 0x4109999A};
   for (int i = 0; i < bocal::kNoteCount; ++i) {
     v.sdd0[i] = sdd0[i];
     v.sddL[i] = sddL[i];

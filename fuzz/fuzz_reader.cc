@@ -44,8 +44,11 @@ struct Outcome {
 };
 
 [[noreturn]] void fail(const char* what, const Raised& r) {
-  (void)std::fprintf(stderr, "fuzz_reader: %s (message %d, statement %d, insert \"%s\", line of %zu, position %lld)\n",
-               what, r.message, r.statement, r.insert.c_str(), r.line.size(), static_cast<long long>(r.position));
+  (void)std::fprintf(
+      stderr,
+      "fuzz_reader: %s (message %d, statement %d, insert \"%s\", line of %zu, position %lld)\n",
+      what, r.message, r.statement, r.insert.c_str(), r.line.size(),
+      static_cast<long long>(r.position));
   std::abort();
 }
 
@@ -61,11 +64,13 @@ void checkReport(const Raised& r, std::int32_t statement) {
   check(r.statement == statement, "wrong statement", r);
   check(r.line.find_first_of("\n\r\x1A") == std::string::npos, "line holds a line end or 1A", r);
   // The line that the report copies out in pieces is the one it holds.
-  check(!r.hasLine || (r.copyEnd == bocal::LineCopy::Whole && r.copied == r.line), "copied line differs", r);
+  check(!r.hasLine || (r.copyEnd == bocal::LineCopy::Whole && r.copied == r.line),
+        "copied line differs", r);
   switch (r.message) {
     case number(Message::EndOfFile):
     case number(Message::CharacterConstant):
-      check(!r.hasLine && !r.hasPosition && r.insert.empty(), "end of file or character constant with extra fields", r);
+      check(!r.hasLine && !r.hasPosition && r.insert.empty(),
+            "end of file or character constant with extra fields", r);
       break;
     case number(Message::OutOfRange): {
       check(!r.hasLine && !r.hasPosition, "out of range with a line", r);
@@ -75,29 +80,34 @@ void checkReport(const Raised& r, std::int32_t statement) {
       check(r.insert[0] != '*', "out-of-range token opens with an asterisk", r);
       for (char c : r.insert) check(!isDelimiter(c), "out-of-range token holds a delimiter", r);
       const auto again = bocal::convertRealToken(r.insert);
-      check(again.fault == bocal::RealTokenFault::OutOfRange, "out-of-range token converts without that fault", r);
+      check(again.fault == bocal::RealTokenFault::OutOfRange,
+            "out-of-range token converts without that fault", r);
       break;
     }
     case number(Message::InvalidCharacter):
       check(r.hasLine && r.hasPosition, "invalid character without line or position", r);
       check(r.insert.size() == 1, "invalid-character insert is not one character", r);
-      check(r.position >= 0 && static_cast<std::uint64_t>(r.position) < r.line.size(), "invalid-character position off the line",
-            r);
-      check(r.line[static_cast<std::size_t>(r.position)] == r.insert[0], "invalid-character insert is not the marked character", r);
+      check(r.position >= 0 && static_cast<std::uint64_t>(r.position) < r.line.size(),
+            "invalid-character position off the line", r);
+      check(r.line[static_cast<std::size_t>(r.position)] == r.insert[0],
+            "invalid-character insert is not the marked character", r);
       check(!isDelimiter(r.insert[0]), "invalid character marks a delimiter", r);
       break;
     case number(Message::ComplexConstant):
-      check(r.hasLine && !r.hasPosition && r.line.find('(') != std::string::npos, "complex constant fields", r);
+      check(r.hasLine && !r.hasPosition && r.line.find('(') != std::string::npos,
+            "complex constant fields", r);
       break;
     case number(Message::RepeatCount):
-      check(r.hasLine && !r.hasPosition && r.line.find('*') != std::string::npos, "repeat count fields", r);
+      check(r.hasLine && !r.hasPosition && r.line.find('*') != std::string::npos,
+            "repeat count fields", r);
       break;
     default:
       fail("a message the reader cannot raise", r);
   }
 }
 
-Outcome run(const std::string& text, std::size_t pieceSize, const std::vector<std::size_t>& counts) {
+Outcome run(const std::string& text, std::size_t pieceSize,
+            const std::vector<std::size_t>& counts) {
   bocal::MemoryLineSource source(text, pieceSize);
   ThrowingSink sink;
   bocal::FreeFormReader reader(source, kChannel, sink);
@@ -131,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t pieceSize = kPieceSizes[data[0] % std::size(kPieceSizes)];
   const std::size_t reads = 1 + (data[1] & 3u);
   std::vector<std::size_t> counts;
-  for (std::size_t i = 0; i < reads; ++i) counts.push_back(kTargetCounts[(data[2] >> (2 * i)) & 3u]);
+  for (std::size_t i = 0; i < reads; ++i)
+    counts.push_back(kTargetCounts[(data[2] >> (2 * i)) & 3u]);
   const std::string text(reinterpret_cast<const char*>(data + 3), size - 3);
 
   const Outcome inPieces = run(text, pieceSize, counts);

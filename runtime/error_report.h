@@ -47,21 +47,23 @@ class ReportedLine {
 };
 
 struct ErrorReport {
-  Message message{};              // set by every raiser
-  std::int32_t channel = 0;       // 0, 5, 6 or 7
-  std::int32_t statement = 0;     // statement number of the failing step
-  std::string insert;             // IoError: the call text; InvalidCharacter: the character; OutOfRange: the token
-  bool hasLine = false;           // InvalidCharacter, ComplexConstant, RepeatCount: the input line is shown
-  std::string_view line;          // the input line exactly as read (valid during the call)
-  const ReportedLine* record = nullptr;  // the same line in pieces, however long; `line`
-                                         // then holds it only if it is short (valid during the call)
+  Message message{};           // set by every raiser
+  std::int32_t channel = 0;    // 0, 5, 6 or 7
+  std::int32_t statement = 0;  // statement number of the failing step
+  std::string
+      insert;  // IoError: the call text; InvalidCharacter: the character; OutOfRange: the token
+  bool hasLine = false;   // InvalidCharacter, ComplexConstant, RepeatCount: the input line is shown
+  std::string_view line;  // the input line exactly as read (valid during the call)
+  const ReportedLine* record =
+      nullptr;  // the same line in pieces, however long; `line`
+                // then holds it only if it is short (valid during the call)
   // OutOfRange for a token too long to be held: the insert is the part
   // [insertBegin, insertEnd) of the line `record` (`insert` holds its start).
   bool insertInLine = false;
   std::uint64_t insertBegin = 0;
   std::uint64_t insertEnd = 0;
-  bool hasPosition = false;       // InvalidCharacter: the failing position is known
-  std::int64_t position = 0;      // characters of the line before the failing one
+  bool hasPosition = false;   // InvalidCharacter: the failing position is known
+  std::int64_t position = 0;  // characters of the line before the failing one
 };
 
 // Where a reader or writer sends the fault it detects. The program's sink

@@ -47,7 +47,8 @@ void onProcessorException(platform::ProcessorException exception) {
       writeMessage(kStackOverflow);
       break;
   }
-  if (exception != platform::ProcessorException::StackOverflow) writeLocation(runtimeState().statement);
+  if (exception != platform::ProcessorException::StackOverflow)
+    writeLocation(runtimeState().statement);
   writeErrorSummary();
   closeChannels();
   platform::exitNow(240);

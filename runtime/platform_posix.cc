@@ -92,7 +92,9 @@ Handle standardStream(StandardStream which) {
   return Handle::None;
 }
 
-bool isConsole(Handle handle) { return handle != Handle::None && ::isatty(descriptor(handle)) == 1; }
+bool isConsole(Handle handle) {
+  return handle != Handle::None && ::isatty(descriptor(handle)) == 1;
+}
 
 int writeAll(Handle handle, std::string_view bytes) {
   if (handle == Handle::None) return EBADF;
@@ -132,7 +134,9 @@ Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t off
 
 std::int64_t positionOfFile(Handle handle) {
   struct stat status;
-  if (handle == Handle::None || ::fstat(descriptor(handle), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  if (handle == Handle::None || ::fstat(descriptor(handle), &status) != 0 ||
+      !S_ISREG(status.st_mode))
+    return -1;
   const off_t position = ::lseek(descriptor(handle), 0, SEEK_CUR);
   return position < 0 ? -1 : static_cast<std::int64_t>(position);
 }
@@ -219,7 +223,7 @@ void installExceptionGuard(ExceptionHandler handler) {
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
   ::sigaltstack(&stack, nullptr);
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_sigaction = onSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);

@@ -14,7 +14,9 @@ namespace bocal::platform {
 
 namespace {
 
-HANDLE nativeOf(Handle handle) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle)); }
+HANDLE nativeOf(Handle handle) {
+  return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle));
+}
 Handle handleOf(HANDLE handle) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return Handle::None;
   return static_cast<Handle>(reinterpret_cast<std::intptr_t>(handle));
@@ -28,36 +30,37 @@ int errnoOf(DWORD code) {
     int error;
   };
   static constexpr Mapping kMappings[] = {
-      {ERROR_INVALID_FUNCTION, EINVAL},     {ERROR_FILE_NOT_FOUND, ENOENT},
-      {ERROR_PATH_NOT_FOUND, ENOENT},       {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
-      {ERROR_ACCESS_DENIED, EACCES},        {ERROR_INVALID_HANDLE, EBADF},
-      {ERROR_ARENA_TRASHED, ENOMEM},        {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
-      {ERROR_INVALID_BLOCK, ENOMEM},        {ERROR_BAD_ENVIRONMENT, E2BIG},
-      {ERROR_BAD_FORMAT, ENOEXEC},          {ERROR_INVALID_ACCESS, EINVAL},
-      {ERROR_INVALID_DATA, EINVAL},         {ERROR_INVALID_DRIVE, ENOENT},
-      {ERROR_CURRENT_DIRECTORY, EACCES},    {ERROR_NOT_SAME_DEVICE, EXDEV},
-      {ERROR_NO_MORE_FILES, ENOENT},        {ERROR_LOCK_VIOLATION, EACCES},
-      {ERROR_BAD_NETPATH, ENOENT},          {ERROR_NETWORK_ACCESS_DENIED, EACCES},
-      {ERROR_BAD_NET_NAME, ENOENT},         {ERROR_FILE_EXISTS, EEXIST},
-      {ERROR_CANNOT_MAKE, EACCES},          {ERROR_FAIL_I24, EACCES},
-      {ERROR_INVALID_PARAMETER, EINVAL},    {ERROR_NO_PROC_SLOTS, EAGAIN},
-      {ERROR_DRIVE_LOCKED, EACCES},         {ERROR_BROKEN_PIPE, EPIPE},
-      {ERROR_DISK_FULL, ENOSPC},            {ERROR_INVALID_TARGET_HANDLE, EBADF},
-      {ERROR_WAIT_NO_CHILDREN, ECHILD},     {ERROR_CHILD_NOT_COMPLETE, ECHILD},
-      {ERROR_DIRECT_ACCESS_HANDLE, EBADF},  {ERROR_NEGATIVE_SEEK, EINVAL},
-      {ERROR_SEEK_ON_DEVICE, EACCES},       {ERROR_DIR_NOT_EMPTY, ENOTEMPTY},
-      {ERROR_NOT_LOCKED, EACCES},           {ERROR_BAD_PATHNAME, ENOENT},
-      {ERROR_MAX_THRDS_REACHED, EAGAIN},    {ERROR_LOCK_FAILED, EACCES},
-      {ERROR_ALREADY_EXISTS, EEXIST},       {ERROR_FILENAME_EXCED_RANGE, ENOENT},
-      {ERROR_NESTING_NOT_ALLOWED, EAGAIN},  {ERROR_NOT_ENOUGH_QUOTA, ENOMEM},
-      {ERROR_HANDLE_DISK_FULL, ENOSPC},     {ERROR_NO_DATA, EPIPE},
+      {ERROR_INVALID_FUNCTION, EINVAL},    {ERROR_FILE_NOT_FOUND, ENOENT},
+      {ERROR_PATH_NOT_FOUND, ENOENT},      {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
+      {ERROR_ACCESS_DENIED, EACCES},       {ERROR_INVALID_HANDLE, EBADF},
+      {ERROR_ARENA_TRASHED, ENOMEM},       {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
+      {ERROR_INVALID_BLOCK, ENOMEM},       {ERROR_BAD_ENVIRONMENT, E2BIG},
+      {ERROR_BAD_FORMAT, ENOEXEC},         {ERROR_INVALID_ACCESS, EINVAL},
+      {ERROR_INVALID_DATA, EINVAL},        {ERROR_INVALID_DRIVE, ENOENT},
+      {ERROR_CURRENT_DIRECTORY, EACCES},   {ERROR_NOT_SAME_DEVICE, EXDEV},
+      {ERROR_NO_MORE_FILES, ENOENT},       {ERROR_LOCK_VIOLATION, EACCES},
+      {ERROR_BAD_NETPATH, ENOENT},         {ERROR_NETWORK_ACCESS_DENIED, EACCES},
+      {ERROR_BAD_NET_NAME, ENOENT},        {ERROR_FILE_EXISTS, EEXIST},
+      {ERROR_CANNOT_MAKE, EACCES},         {ERROR_FAIL_I24, EACCES},
+      {ERROR_INVALID_PARAMETER, EINVAL},   {ERROR_NO_PROC_SLOTS, EAGAIN},
+      {ERROR_DRIVE_LOCKED, EACCES},        {ERROR_BROKEN_PIPE, EPIPE},
+      {ERROR_DISK_FULL, ENOSPC},           {ERROR_INVALID_TARGET_HANDLE, EBADF},
+      {ERROR_WAIT_NO_CHILDREN, ECHILD},    {ERROR_CHILD_NOT_COMPLETE, ECHILD},
+      {ERROR_DIRECT_ACCESS_HANDLE, EBADF}, {ERROR_NEGATIVE_SEEK, EINVAL},
+      {ERROR_SEEK_ON_DEVICE, EACCES},      {ERROR_DIR_NOT_EMPTY, ENOTEMPTY},
+      {ERROR_NOT_LOCKED, EACCES},          {ERROR_BAD_PATHNAME, ENOENT},
+      {ERROR_MAX_THRDS_REACHED, EAGAIN},   {ERROR_LOCK_FAILED, EACCES},
+      {ERROR_ALREADY_EXISTS, EEXIST},      {ERROR_FILENAME_EXCED_RANGE, ENOENT},
+      {ERROR_NESTING_NOT_ALLOWED, EAGAIN}, {ERROR_NOT_ENOUGH_QUOTA, ENOMEM},
+      {ERROR_HANDLE_DISK_FULL, ENOSPC},    {ERROR_NO_DATA, EPIPE},
       {ERROR_PIPE_NOT_CONNECTED, EPIPE},
   };
   for (const Mapping& mapping : kMappings) {
     if (mapping.code == code) return mapping.error;
   }
   if (code >= ERROR_WRITE_PROTECT && code <= ERROR_SHARING_BUFFER_EXCEEDED) return EACCES;
-  if (code >= ERROR_INVALID_STARTING_CODESEG && code <= ERROR_INFLOOP_IN_RELOC_CHAIN) return ENOEXEC;
+  if (code >= ERROR_INVALID_STARTING_CODESEG && code <= ERROR_INFLOOP_IN_RELOC_CHAIN)
+    return ENOEXEC;
   return EINVAL;
 }
 
@@ -69,7 +72,9 @@ int transferErrnoOf(DWORD code) { return code == ERROR_ACCESS_DENIED ? EBADF : e
 // on every handle.
 constexpr DWORD kMostPerCall = 32 * 1024;
 
-DWORD pieceOf(std::size_t left) { return left < kMostPerCall ? static_cast<DWORD>(left) : kMostPerCall; }
+DWORD pieceOf(std::size_t left) {
+  return left < kMostPerCall ? static_cast<DWORD>(left) : kMostPerCall;
+}
 
 Handle taken[3] = {Handle::None, Handle::None, Handle::None};
 
@@ -79,14 +84,16 @@ Handle takeStandardHandle(DWORD which) {
   HANDLE handle = ::GetStdHandle(which);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return Handle::None;
   ::SetLastError(NO_ERROR);
-  if (::GetFileType(handle) == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) return Handle::None;
+  if (::GetFileType(handle) == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR)
+    return Handle::None;
   return handleOf(handle);
 }
 
 // The null device, in place of an absent standard stream.
 Handle nullDevice() {
-  return handleOf(::CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr));
+  return handleOf(::CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
 }
 
 // Opens an existing name for its attributes only, links followed; a
@@ -210,8 +217,9 @@ std::int64_t positionOfFile(Handle handle) {
 }
 
 bool writeToConsole(std::string_view bytes) {
-  HANDLE console = ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE console =
+      ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
   if (console == INVALID_HANDLE_VALUE) return false;
   const bool written = writeAll(handleOf(console), bytes) == 0;
   ::CloseHandle(console);
@@ -229,8 +237,9 @@ FileKind queryFile(const char* name) {
 int createEmptyFile(const char* name) {
   // CREATE_NEW fails on any existing name; the reparse-point flag keeps a
   // link from being followed to create its target.
-  HANDLE file = ::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE file =
+      ::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return errnoOf(::GetLastError());
   ::CloseHandle(file);
   return 0;
@@ -238,8 +247,9 @@ int createEmptyFile(const char* name) {
 
 OpenedFile openForReading(const char* name) {
   OpenedFile opened;
-  HANDLE file = ::CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE file =
+      ::CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();
     // A directory cannot be opened for reading at all: it is refused with

@@ -44,13 +44,15 @@ class LowerCasePieces final : public PieceSink {
 // The message line. An insert taken from a line too long to hold is copied
 // out of the line in pieces between the parts of the text around it.
 bool writeMessageLine(const ErrorReport& report) {
-  if (!report.insertInLine || report.record == nullptr) return writeMessageRecord(messageLine(report));
+  if (!report.insertInLine || report.record == nullptr)
+    return writeMessageRecord(messageLine(report));
   const MessageLineParts parts = messageLineParts(report);
   if (!writeMessage(parts.before)) return false;
   MessagePieces asRead;
   LowerCasePieces inLowerCase;
   PieceSink& pieces = parts.insertInLowerCase ? static_cast<PieceSink&>(inLowerCase) : asRead;
-  if (report.record->copy(report.insertBegin, report.insertEnd, pieces) == LineCopy::Refused) return false;
+  if (report.record->copy(report.insertBegin, report.insertEnd, pieces) == LineCopy::Refused)
+    return false;
   return writeMessageRecord(parts.after);
 }
 
@@ -75,12 +77,13 @@ bool writeRecordDisplay(const ErrorReport& report, RecordDisplay display) {
   if (!writeMessage("\n")) return false;
   if (!marked) return true;
   // The mark stands under the failing character, however far along the line.
-  const std::string blanks(static_cast<std::size_t>(std::min<std::int64_t>(
-                               std::max<std::int64_t>(report.position, 0), static_cast<std::int64_t>(kBlankPiece))),
-                           ' ');
+  const std::string blanks(
+      static_cast<std::size_t>(std::min<std::int64_t>(std::max<std::int64_t>(report.position, 0),
+                                                      static_cast<std::int64_t>(kBlankPiece))),
+      ' ');
   for (std::int64_t left = report.position; left > 0;) {
-    const std::size_t piece =
-        static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(blanks.size())));
+    const std::size_t piece = static_cast<std::size_t>(
+        std::min<std::int64_t>(left, static_cast<std::int64_t>(blanks.size())));
     if (!writeMessage(std::string_view(blanks).substr(0, piece))) return false;
     left -= static_cast<std::int64_t>(piece);
   }

@@ -37,12 +37,12 @@ MessageLineParts messageLineParts(const ErrorReport& report) {
 std::string messageLine(const ErrorReport& report) {
   const MessageLineParts parts = messageLineParts(report);
   if (!parts.hasInsert) return parts.before;
-  return parts.before + (parts.insertInLowerCase ? lowerCase(report.insert) : report.insert) + parts.after;
+  return parts.before + (parts.insertInLowerCase ? lowerCase(report.insert) : report.insert) +
+         parts.after;
 }
 
 std::string positionLine(std::int64_t position) {
-  return "(the relative position causing an error in a record = " + std::to_string(position) +
-         " )";
+  return "(the relative position causing an error in a record = " + std::to_string(position) + " )";
 }
 
 std::size_t layOutLocationLine(std::int32_t statement, char (&out)[kLocationLineRoom]) noexcept {

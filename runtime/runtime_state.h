@@ -7,14 +7,14 @@
 namespace bocal {
 
 struct RuntimeState {
-  std::int32_t exitStatus = 0;     // only ever raised
-  bool terminating = false;        // the end sequence has begun
-  bool closingPrompt = false;      // set by configureRun
-  bool stdinPresent = true;        // measured at start-up
+  std::int32_t exitStatus = 0;  // only ever raised
+  bool terminating = false;     // the end sequence has begun
+  bool closingPrompt = false;   // set by configureRun
+  bool stdinPresent = true;     // measured at start-up
   bool stdoutPresent = true;
   bool stderrPresent = true;
-  bool channelsInUse = false;      // a channel has been created
-  std::int32_t statement = 0;      // statement being executed, for the processor-exception report
+  bool channelsInUse = false;  // a channel has been created
+  std::int32_t statement = 0;  // statement being executed, for the processor-exception report
 };
 
 RuntimeState& runtimeState();

@@ -33,7 +33,8 @@ TableChannel table;
 void connectTableFile(std::int32_t channel, std::string_view name, std::int32_t statement) {
   enterStatement(statement);
   table.channel = channel;
-  const std::size_t length = name.size() < sizeof table.name - 1 ? name.size() : sizeof table.name - 1;
+  const std::size_t length =
+      name.size() < sizeof table.name - 1 ? name.size() : sizeof table.name - 1;
   name.copy(table.name, length);
   table.name[length] = '\0';
   runtimeState().channelsInUse = true;

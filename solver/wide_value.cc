@@ -21,7 +21,9 @@ static_assert(FLT_EVAL_METHOD == 0, "double operations must be evaluated in bina
 
 // Gives the operations of the .cc file the constructor from parts.
 struct WideValueAccess {
-  static WideValue make(double significand, std::int32_t exponent) { return {significand, exponent}; }
+  static WideValue make(double significand, std::int32_t exponent) {
+    return {significand, exponent};
+  }
 };
 
 namespace {
@@ -105,7 +107,8 @@ WideValue fromHost(double r, std::int32_t shift) {
   const std::int64_t exponent =
       static_cast<std::int64_t>((bits & kExponentField) >> 52) - kBinary64Bias + shift;
   if (exponent > WideValue::kMaxExponent) return signedInfinity((bits & kSignBit) != 0);
-  const double significand = fromBits((bits & ~kExponentField) | (static_cast<std::uint64_t>(kBinary64Bias) << 52));
+  const double significand =
+      fromBits((bits & ~kExponentField) | (static_cast<std::uint64_t>(kBinary64Bias) << 52));
   return make(significand, static_cast<std::int32_t>(exponent));
 }
 
@@ -141,7 +144,9 @@ WideValue sum(WideValue a, WideValue b) {
   return fromHost(x + y * powerOfTwo(-gap), a.exponent());
 }
 
-WideValue negated(WideValue a) { return make(fromBits(bitsOf(a.significand()) ^ kSignBit), a.exponent()); }
+WideValue negated(WideValue a) {
+  return make(fromBits(bitsOf(a.significand()) ^ kSignBit), a.exponent());
+}
 
 }  // namespace
 
@@ -149,8 +154,9 @@ WideValue::WideValue(float value) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   if ((bits & 0x7FFFFFFFu) > 0x7F800000u) {
     // A not-a-number: sign and payload kept, made quiet, as the x87 unit loads it.
-    significand_ = fromBits((static_cast<std::uint64_t>(bits & 0x80000000u) << 32) | kExponentField |
-                            kQuietBit | (static_cast<std::uint64_t>(bits & 0x007FFFFFu) << 29));
+    significand_ =
+        fromBits((static_cast<std::uint64_t>(bits & 0x80000000u) << 32) | kExponentField |
+                 kQuietBit | (static_cast<std::uint64_t>(bits & 0x007FFFFFu) << 29));
     return;
   }
   // Every binary32 value (subnormals included) is a binary64 value.
@@ -167,23 +173,27 @@ WideValue WideValue::scaled(double significand, std::int32_t exponent) {
     e -= 64;
   }
   e += static_cast<std::int64_t>((bits & kExponentField) >> 52) - kBinary64Bias;
-  const double m = fromBits((bits & ~kExponentField) | (static_cast<std::uint64_t>(kBinary64Bias) << 52));
+  const double m =
+      fromBits((bits & ~kExponentField) | (static_cast<std::uint64_t>(kBinary64Bias) << 52));
   const bool negative = (bits & kSignBit) != 0;
   if (e > kMaxExponent) return signedInfinity(negative);
   if (e >= kMinExponent) return make(m, static_cast<std::int32_t>(e));
   const std::int64_t t = e + kTinyShift;
   if (t < kFlushExponent) return signedZero(negative);
-  return fromHost((m * powerOfTwo(static_cast<int>(t) + kSplit)) * powerOfTwo(-kSplit), -kTinyShift);
+  return fromHost((m * powerOfTwo(static_cast<int>(t) + kSplit)) * powerOfTwo(-kSplit),
+                  -kTinyShift);
 }
 
 WideValue operator+(WideValue a, WideValue b) {
-  if (isNaN(a.significand_) || isNaN(b.significand_)) return propagatedNaN(a.significand_, b.significand_);
+  if (isNaN(a.significand_) || isNaN(b.significand_))
+    return propagatedNaN(a.significand_, b.significand_);
   return sum(a, b);
 }
 
 WideValue operator-(WideValue a, WideValue b) {
   // The not-a-number operand is passed on as it is, not negated.
-  if (isNaN(a.significand_) || isNaN(b.significand_)) return propagatedNaN(a.significand_, b.significand_);
+  if (isNaN(a.significand_) || isNaN(b.significand_))
+    return propagatedNaN(a.significand_, b.significand_);
   return sum(a, negated(b));
 }
 
@@ -236,7 +246,9 @@ float round32(WideValue value) {
   const std::int32_t e = value.exponent();
   // At or above 2^128 every value is beyond the largest 32-bit real; below
   // 2^-160 far under half its smallest subnormal 2^-149.
-  if (e > 127) return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+  if (e > 127)
+    return negative ? -std::numeric_limits<float>::infinity()
+                    : std::numeric_limits<float>::infinity();
   if (e < -160) return negative ? -0.0f : 0.0f;
   // Scaling by 2^e is exact here; the conversion rounds once, to nearest with
   // ties to even, subnormal 32-bit results included.

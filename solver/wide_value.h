@@ -64,7 +64,8 @@ class WideValue {
 
  private:
   friend struct WideValueAccess;
-  WideValue(double significand, std::int32_t exponent) : significand_(significand), exponent_(exponent) {}
+  WideValue(double significand, std::int32_t exponent)
+      : significand_(significand), exponent_(exponent) {}
 
   double significand_ = 0.0;
   std::int32_t exponent_ = 0;

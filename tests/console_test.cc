@@ -58,7 +58,7 @@ struct PromptCase {
   std::string answers;                 // typed at the first prompt
   std::vector<std::string> atPrompts;  // typed at each closing prompt in turn
   int exitStatus;
-  std::vector<std::string> shown;      // each shown exactly once
+  std::vector<std::string> shown;  // each shown exactly once
   std::vector<std::string> notShown;
 };
 
@@ -73,15 +73,31 @@ TEST(Frame, ClosingPromptOnATerminal) {
       {"Enter after a normal run", answers, {"\n"}, 0, {}, {"unit= 5"}},
       // Reported without a location line; the end sequence runs once more and
       // a second end of input is not reported again.
-      {"end of input after a normal run", answers, {"\x04", "\x04"}, 12, {endOfKeyboard}, {"Error occurs"}},
+      {"end of input after a normal run",
+       answers,
+       {"\x04", "\x04"},
+       12,
+       {endOfKeyboard},
+       {"Error occurs"}},
       // Ctrl-Z then Enter is an end of input like the terminal's own.
-      {"Ctrl-Z then Enter after a normal run", answers, {"\x1a\n", "\x1a\n"}, 12, {endOfKeyboard},
+      {"Ctrl-Z then Enter after a normal run",
+       answers,
+       {"\x1a\n", "\x1a\n"},
+       12,
+       {endOfKeyboard},
        {"Error occurs"}},
       // The run already ended with an end of input: the one at the prompt is ignored.
-      {"end of input after an end of input", "\x04", {"\x04"}, 12,
-       {endOfKeyboard, located(38)}, {}},
+      {"end of input after an end of input",
+       "\x04",
+       {"\x04"},
+       12,
+       {endOfKeyboard, located(38)},
+       {}},
       // After a report of another message it is a failure while reporting.
-      {"end of input after another report", "1 2 x\n", {"\x04"}, 16,
+      {"end of input after another report",
+       "1 2 x\n",
+       {"\x04"},
+       16,
        {"Invalid decimal character x was detected (unit= 5).\n",
         "An error was detected in the standard error output file (unit= 0).\n"},
        {endOfKeyboard}},
@@ -101,14 +117,15 @@ TEST(Frame, ClosingPromptOnATerminal) {
     EXPECT_EQ(session.waitExit(), c.exitStatus);
     EXPECT_EQ(countOf(session.output(), kClosingPrompt), c.atPrompts.size());
     for (const std::string& text : c.shown) EXPECT_EQ(countOf(session.output(), text), 1u) << text;
-    for (const std::string& text : c.notShown) EXPECT_EQ(countOf(session.output(), text), 0u) << text;
+    for (const std::string& text : c.notShown)
+      EXPECT_EQ(countOf(session.output(), text), 0u) << text;
   }
 }
 
 struct NoWaitCase {
   const char* name;
-  bool stdinFromFile;   // else the answers are typed on the terminal
-  bool stderrToFile;    // else standard error is the terminal
+  bool stdinFromFile;  // else the answers are typed on the terminal
+  bool stderrToFile;   // else standard error is the terminal
 };
 
 // The closing prompt waits only when standard input and standard error are

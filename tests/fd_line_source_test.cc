@@ -73,16 +73,25 @@ struct FileCase {
 // The file is opened by the source itself, at the first read, with the
 // statement number of that read.
 TEST(DescriptorLineSource, ReadsAFileInSmallPieces) {
-  constexpr std::uint32_t k1 = 0x3F800000, k2 = 0x40000000, k3 = 0x40400000, k4 = 0x40800000, k5 = 0x40A00000,
-                          k6 = 0x40C00000, kPi = 0x40490FD0, k25 = 0x41C80000;
+  constexpr std::uint32_t k1 = 0x3F800000, k2 = 0x40000000, k3 = 0x40400000, k4 = 0x40800000,
+                          k5 = 0x40A00000, k6 = 0x40C00000, kPi = 0x40490FD0, k25 = 0x41C80000;
   const std::vector<FileCase> cases = {
-      {"tokens across one-byte pieces", "3.14159 2.5e1\r\n1,2,3 4 5 6\n", 1,
+      {"tokens across one-byte pieces",
+       "3.14159 2.5e1\r\n1,2,3 4 5 6\n",
+       1,
        {{28, {kPi, k25}}, {29, {k1, k2, k3, k4, k5, k6}}, {30, {}, 21}}},
-      {"tokens across three-byte pieces", "\r\n  \n3.14159\t25. 7\n1 2*3 4\n", 3,
+      {"tokens across three-byte pieces",
+       "\r\n  \n3.14159\t25. 7\n1 2*3 4\n",
+       3,
        {{28, {kPi, k25}}, {29, {k1, k3, k3, k4}}}},
-      {"a long blank stretch in small pieces", std::string(5000, ' ') + "\n" + std::string(5000, '\n') + "1 2\n", 7,
+      {"a long blank stretch in small pieces",
+       std::string(5000, ' ') + "\n" + std::string(5000, '\n') + "1 2\n",
+       7,
        {{28, {k1, k2}}, {29, {kSentinelBits}, 21}}},
-      {"a last line without a line feed", "6*1\n2", 5, {{28, {k1, k1, k1}}, {29, {k2}}, {30, {}, 21}}},
+      {"a last line without a line feed",
+       "6*1\n2",
+       5,
+       {{28, {k1, k1, k1}}, {29, {k2}}, {30, {}, 21}}},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -101,7 +110,8 @@ TEST(DescriptorLineSource, ReadsAFileInSmallPieces) {
     EXPECT_EQ(openedAt, -1) << "opened before the first read";
     for (const Read& read : c.reads) {
       SCOPED_TRACE("statement " + std::to_string(read.statement));
-      std::vector<float> targets(read.bits.empty() ? 1 : read.bits.size(), std::bit_cast<float>(kSentinelBits));
+      std::vector<float> targets(read.bits.empty() ? 1 : read.bits.size(),
+                                 std::bit_cast<float>(kSentinelBits));
       std::int32_t message = 0;
       try {
         reader.readReals(read.statement, targets.data(), targets.size());
@@ -215,7 +225,8 @@ std::string withoutReturns(std::string text) {
 
 // Reads six values from `bytes` over the given kind of channel until the
 // report comes.
-RaisedReport reportFrom(Channel channel, const std::string& bytes, std::size_t piece, std::size_t kept) {
+RaisedReport reportFrom(Channel channel, const std::string& bytes, std::size_t piece,
+                        std::size_t kept) {
   const std::string skipped = "skip\n";
   std::optional<TemporaryFile> file;
   testing::Pipe pipe;
@@ -273,8 +284,8 @@ TEST(DescriptorLineSource, GetsALongLineBackForAReport) {
       {"a pipe, the line kept in memory", Channel::Pipe, 4096, std::size_t{1} << 20, 300000},
       {"a pipe, the line spilled after 16 bytes", Channel::Pipe, 4096, 16, 300000},
       {"a pipe, spilled in small pieces", Channel::Pipe, 7, 100, 20000},
-      {"a pipe, longer than what a report holds", Channel::Pipe, LineSource::kDefaultPieceSize, 4096,
-       LineSource::kHeldLineLimit + 5000},
+      {"a pipe, longer than what a report holds", Channel::Pipe, LineSource::kDefaultPieceSize,
+       4096, LineSource::kHeldLineLimit + 5000},
   };
   for (const LongLineCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -287,7 +298,8 @@ TEST(DescriptorLineSource, GetsALongLineBackForAReport) {
     EXPECT_EQ(r.insert, "x");
     EXPECT_EQ(r.position, static_cast<std::int64_t>(line.size() - 1));
     EXPECT_EQ(r.copyEnd, LineCopy::Whole);
-    EXPECT_TRUE(r.copied == line) << "copied " << r.copied.size() << " of " << line.size() << " characters";
+    EXPECT_TRUE(r.copied == line) << "copied " << r.copied.size() << " of " << line.size()
+                                  << " characters";
     EXPECT_TRUE(r.line == (line.size() <= LineSource::kHeldLineLimit ? line : std::string()));
     EXPECT_TRUE(temporary.empty()) << "a file was left in the temporary directory";
   }
@@ -309,8 +321,8 @@ TEST(DescriptorLineSource, ShowsWhatIsKnownWhenTheLineCannotBeKept) {
                                FailingCase{"a temporary file that cannot grow", false, true}}) {
     SCOPED_TRACE(c.what);
     const EmptyDirectory temporary;
-    const testing::TemporaryDirectoryOverride temporaryDirectory(c.noDirectory ? temporary.path() + "/missing"
-                                                                               : temporary.path());
+    const testing::TemporaryDirectoryOverride temporaryDirectory(
+        c.noDirectory ? temporary.path() + "/missing" : temporary.path());
     if (c.limitFileSize && !testing::limitFileSize(kFileLimit)) {
       // Nothing to test where the platform cannot limit a file's size.
       continue;
@@ -324,7 +336,8 @@ TEST(DescriptorLineSource, ShowsWhatIsKnownWhenTheLineCannotBeKept) {
     const std::size_t most = c.noDirectory ? kKept : kKept + kFileLimit;
     EXPECT_GE(r.copied.size(), kKept);
     EXPECT_LE(r.copied.size(), most);
-    EXPECT_TRUE(line.compare(0, r.copied.size(), r.copied) == 0) << "what is shown is not the line's start";
+    EXPECT_TRUE(line.compare(0, r.copied.size(), r.copied) == 0)
+        << "what is shown is not the line's start";
     EXPECT_TRUE(r.line == r.copied);
   }
 }

@@ -50,20 +50,28 @@ std::vector<FrameCase> frameCases() {
   RunOptions onNullDevice;
   onNullDevice.stdinMode = Stream::DevNull;
   onNullDevice.stderrMode = Stream::DevNull;
-  const std::string refusedScreen =
-      "An I/O error was detected (c library=fwrite, unit= 6).\n" + located(32) +
-      std::string(kClosingPrompt);
+  const std::string refusedScreen = "An I/O error was detected (c library=fwrite, unit= 6).\n" +
+                                    located(32) + std::string(kClosingPrompt);
 
   return {
-      {"missing table", Setup::NoFile, {}, 12,
+      {"missing table",
+       Setup::NoFile,
+       {},
+       12,
        "An end-of-file record was met during a read (unit= 7).\n" + located(28) +
            std::string(kClosingPrompt),
        ""},
-      {"directory", Setup::Directory, {}, 8,
+      {"directory",
+       Setup::Directory,
+       {},
+       8,
        "An I/O statement cannot be executed for a directory (unit= 7).\n" + located(28) +
            std::string(kClosingPrompt),
        ""},
-      {"dangling link", Setup::DanglingLink, {}, 12,
+      {"dangling link",
+       Setup::DanglingLink,
+       {},
+       12,
        "An I/O error was detected (system call=open, errno=17, system message=\"file exists\", "
        "unit= 7).\n" +
            located(25) + std::string(kClosingPrompt),
@@ -79,7 +87,8 @@ std::vector<FrameCase> frameCases() {
       // The null device is no console: after the report (written where it
       // vanishes) the run does not wait at the closing prompt, where it would
       // meet the end of the input, a failure while reporting (status 16).
-      {"standard input and error on the null device", Setup::BadRepeatCount, onNullDevice, 8, "", ""},
+      {"standard input and error on the null device", Setup::BadRepeatCount, onNullDevice, 8, "",
+       ""},
   };
 }
 
@@ -89,7 +98,8 @@ TEST_P(FrameCases, TableFileConnectionAndRefusedOutput) {
   const FrameCase& c = GetParam();
   SCOPED_TRACE(c.name);
   if (c.options.unprivileged && ::geteuid() == 0) {
-    if (const std::string reason = skipReason("other-user"); !reason.empty()) GTEST_SKIP() << reason;
+    if (const std::string reason = skipReason("other-user"); !reason.empty())
+      GTEST_SKIP() << reason;
   }
   const std::string table = sourceFile("tests/fixtures/worked_example.dat");
   TempDir dir;
@@ -145,7 +155,9 @@ TEST_P(FrameCases, TableFileConnectionAndRefusedOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, FrameCases, ::testing::ValuesIn(frameCases()),
-                         [](const ::testing::TestParamInfo<FrameCase>& info) { return caseName(info.param.name); });
+                         [](const ::testing::TestParamInfo<FrameCase>& info) {
+                           return caseName(info.param.name);
+                         });
 
 struct FaultCase {
   const char* kind;
@@ -160,7 +172,8 @@ class ProcessorExceptions : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(ProcessorExceptions, AreReportedWithExitStatus240) {
   const FaultCase& c = GetParam();
   if (std::string_view(c.kind) == "stack") {
-    if (const std::string reason = skipReason("stack-overflow"); !reason.empty()) GTEST_SKIP() << reason;
+    if (const std::string reason = skipReason("stack-overflow"); !reason.empty())
+      GTEST_SKIP() << reason;
   }
   const std::string summary =
       "error summary (bocal run-time)\n"
@@ -177,13 +190,16 @@ TEST_P(ProcessorExceptions, AreReportedWithExitStatus240) {
   EXPECT_EQ(result.out, "\r\n");
 }
 
-const std::string kExceptionHead = "jwe0019i-u The program was terminated abnormally with Exception Code ";
+const std::string kExceptionHead =
+    "jwe0019i-u The program was terminated abnormally with Exception Code ";
 
-INSTANTIATE_TEST_SUITE_P(Frame, ProcessorExceptions,
-                         ::testing::Values(FaultCase{"access", kExceptionHead + "EXCEPTION_ACCESS_VIOLATION.\n", true},
-                                           FaultCase{"illegal", kExceptionHead + "EXCEPTION_ILLIGAL_INSTRUCTION.\n", true},
-                                           FaultCase{"stack", kExceptionHead + "EXCEPTION_STACK_OVERFLOW.\n", false}),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.kind); });
+INSTANTIATE_TEST_SUITE_P(
+    Frame, ProcessorExceptions,
+    ::testing::Values(FaultCase{"access", kExceptionHead + "EXCEPTION_ACCESS_VIOLATION.\n", true},
+                      FaultCase{"illegal", kExceptionHead + "EXCEPTION_ILLIGAL_INSTRUCTION.\n",
+                                true},
+                      FaultCase{"stack", kExceptionHead + "EXCEPTION_STACK_OVERFLOW.\n", false}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.kind); });
 
 }  // namespace
 }  // namespace bocal::testing

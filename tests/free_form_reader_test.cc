@@ -30,10 +30,10 @@ constexpr std::size_t kPieceSizes[] = {1, 2, 3, 7, 64, LineSource::kDefaultPiece
 constexpr std::int32_t kChannel = 7;
 
 // The expected bit patterns of reals written in the tables below.
-constexpr std::uint32_t k0 = 0x00000000, k1 = 0x3F800000, k2 = 0x40000000, k3 = 0x40400000, k4 = 0x40800000,
-                        k5 = 0x40A00000, k6 = 0x40C00000, k7 = 0x40E00000, k8 = 0x41000000, k9 = 0x41100000,
-                        k10 = 0x41200000, k11 = 0x41300000, k12 = 0x41400000, kHalf = 0x3F000000,
-                        k1p5 = 0x3FC00000, k12p5 = 0x41480000;
+constexpr std::uint32_t k0 = 0x00000000, k1 = 0x3F800000, k2 = 0x40000000, k3 = 0x40400000,
+                        k4 = 0x40800000, k5 = 0x40A00000, k6 = 0x40C00000, k7 = 0x40E00000,
+                        k8 = 0x41000000, k9 = 0x41100000, k10 = 0x41200000, k11 = 0x41300000,
+                        k12 = 0x41400000, kHalf = 0x3F000000, k1p5 = 0x3FC00000, k12p5 = 0x41480000;
 
 // The outcome of one read operation: the targets afterwards, or the report.
 struct Outcome {
@@ -103,7 +103,8 @@ TEST(FreeFormReader, SixTargetReads) {
       {"1 2 3 4 5 6\n", {{k1, k2, k3, k4, k5, k6}}},
       // Values left on the last line are thrown away: the next read starts
       // on the line after.
-      {"1,2,3\n4 5 6 7 8\n9 10 11 12 1 2\n", {{k1, k2, k3, k4, k5, k6}, {k9, k10, k11, k12, k1, k2}}},
+      {"1,2,3\n4 5 6 7 8\n9 10 11 12 1 2\n",
+       {{k1, k2, k3, k4, k5, k6}, {k9, k10, k11, k12, k1, k2}}},
       // A second comma is a null value; blanks around a comma are not.
       {"1,,3,,5,6\n", {{k1, U, k3, U, k5, k6}}},
       {"1, 2 ,3 ,, 5\n6\n", {{k1, k2, k3, U, k5, k6}}},
@@ -163,8 +164,8 @@ struct FaultCase {
   std::vector<std::size_t> counts;  // the reads made; the last one raises
   std::int32_t message;
   std::string insert;
-  std::optional<std::string> line;        // the record display's line, if any
-  std::optional<std::int64_t> position;   // 173: characters before the offending one
+  std::optional<std::string> line;         // the record display's line, if any
+  std::optional<std::int64_t> position;    // 173: characters before the offending one
   std::vector<std::uint32_t> lastTargets;  // the raising read's targets afterwards
 };
 
@@ -174,7 +175,13 @@ TEST(FreeFormReader, ReportsTheFirstFault) {
       {"1 2 3\n", {6}, 21, "", std::nullopt, std::nullopt, {k1, k2, k3, U, U, U}},
       {"", {1}, 21, "", std::nullopt, std::nullopt, {U}},
       {"\x1A\n7\n", {1}, 21, "", std::nullopt, std::nullopt, {U}},
-      {"1 2 3 4 5 6 1 2 3 4 5 6 1 2 3 4 5 6\n", {6, 6}, 21, "", std::nullopt, std::nullopt, {U, U, U, U, U, U}},
+      {"1 2 3 4 5 6 1 2 3 4 5 6 1 2 3 4 5 6\n",
+       {6, 6},
+       21,
+       "",
+       std::nullopt,
+       std::nullopt,
+       {U, U, U, U, U, U}},
       {"1\n  \n\t\n", {2}, 21, "", std::nullopt, std::nullopt, {k1, U}},
       // 173: the character, the whole line and the position in it.
       {"12.5mm\n", {1}, 173, "m", "12.5mm", 4, {U}},
@@ -246,7 +253,8 @@ TEST(FreeFormReader, LongLinesKeepTheirPositions) {
       {"long token of leading zeros", std::string(100000, '0') + "5\n", std::nullopt, k5},
   };
   for (const LongCase& c : cases) {
-    for (std::size_t piece : {std::size_t{1000}, std::size_t{4096}, LineSource::kDefaultPieceSize}) {
+    for (std::size_t piece :
+         {std::size_t{1000}, std::size_t{4096}, LineSource::kDefaultPieceSize}) {
       SCOPED_TRACE(c.what + ", piece size " + std::to_string(piece));
       const std::vector<Outcome> got = runReads(c.input, {1}, piece);
       ASSERT_EQ(got.size(), 1u);
@@ -269,8 +277,8 @@ TEST(FreeFormReader, LongTokensAreReadAsTheyCome) {
     std::string what;
     std::string input;
     std::size_t count;
-    std::vector<std::uint32_t> bits;       // the targets afterwards
-    std::int32_t message;                  // 0: no report
+    std::vector<std::uint32_t> bits;  // the targets afterwards
+    std::int32_t message;             // 0: no report
     std::string insert;
     std::optional<std::int64_t> position;
   };
@@ -279,9 +287,21 @@ TEST(FreeFormReader, LongTokensAreReadAsTheyCome) {
       {"zeros after the point", "1." + zeros + "5\n", 1, {k1}, 0, "", std::nullopt},
       {"a long repeat count", zeros + "2*7\n", 2, {k7, k7}, 0, "", std::nullopt},
       {"too large", "2 1" + zeros + "E1\n", 2, {k2, U}, 176, "1" + zeros + "E1", std::nullopt},
-      {"too large after a repeat count", "2*1" + zeros + "\n", 2, {U, U}, 176, "1" + zeros, std::nullopt},
+      {"too large after a repeat count",
+       "2*1" + zeros + "\n",
+       2,
+       {U, U},
+       176,
+       "1" + zeros,
+       std::nullopt},
       {"an invalid character at the end", "1" + zeros + "x\n", 1, {U}, 173, "x", 5001},
-      {"an invalid character in a long repeat count", zeros + "x" + zeros + "*2\n", 1, {U}, 173, "x", 5000},
+      {"an invalid character in a long repeat count",
+       zeros + "x" + zeros + "*2\n",
+       1,
+       {U},
+       173,
+       "x",
+       5000},
       {"a word that goes on", "inf" + zeros + "\n", 1, {U}, 173, "i", 0},
   };
   for (const LongTokenCase& c : cases) {

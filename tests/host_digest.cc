@@ -92,8 +92,9 @@ std::uint64_t wideDigest(std::uint64_t count) {
   Random r{2};
   auto operand = [&r](std::int64_t exponent) {
     const std::uint64_t bits = r.next();
-    const double significand = std::bit_cast<double>((bits & (std::uint64_t{1} << 63)) |
-                                                     (std::uint64_t{1023} << 52) | (bits & ((std::uint64_t{1} << 52) - 1)));
+    const double significand =
+        std::bit_cast<double>((bits & (std::uint64_t{1} << 63)) | (std::uint64_t{1023} << 52) |
+                              (bits & ((std::uint64_t{1} << 52) - 1)));
     return bocal::WideValue::scaled(significand, static_cast<std::int32_t>(exponent));
   };
   for (std::uint64_t k = 0; k < count; ++k) {
@@ -110,7 +111,8 @@ std::uint64_t wideDigest(std::uint64_t count) {
   // The not-a-number rules and the conversion of every kind of 32-bit real.
   for (std::uint64_t k = 0; k < count; ++k) {
     const bocal::WideValue a(std::bit_cast<float>(static_cast<std::uint32_t>(r.next())));
-    const bocal::WideValue b(std::bit_cast<float>(static_cast<std::uint32_t>(r.next()) | 0x7F800000u));
+    const bocal::WideValue b(
+        std::bit_cast<float>(static_cast<std::uint32_t>(r.next()) | 0x7F800000u));
     addWide(digest, a);
     addWide(digest, a + b);
     addWide(digest, b * a);

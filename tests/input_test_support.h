@@ -38,8 +38,8 @@ struct RaisedReport {
 };
 
 inline std::ostream& operator<<(std::ostream& out, const RaisedReport& r) {
-  out << "message " << r.message << " (unit " << r.channel << ", statement " << r.statement << ", insert \""
-      << r.insert << "\"";
+  out << "message " << r.message << " (unit " << r.channel << ", statement " << r.statement
+      << ", insert \"" << r.insert << "\"";
   if (r.hasLine) out << ", line \"" << r.line << "\"";
   if (r.hasPosition) out << ", position " << r.position;
   return out << ")";
@@ -106,7 +106,8 @@ inline std::string printable(const std::string& text) {
 // Values laid out in columns of `width` characters, right-aligned (blanks
 // before each value) or left-aligned (blanks after it), as a table row written
 // by another program would be.
-inline std::string inColumns(std::initializer_list<std::string> values, std::size_t width, bool rightAligned) {
+inline std::string inColumns(std::initializer_list<std::string> values, std::size_t width,
+                             bool rightAligned) {
   std::string row;
   for (const std::string& value : values) {
     const std::string blanks(width - value.size(), ' ');

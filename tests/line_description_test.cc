@@ -18,19 +18,19 @@ std::vector<std::uint8_t> bytesOf(LineDescription description) {
 
 // A line with every kind of element: a literal, a repeated exponent field, a
 // literal with a trailing blank, a single fixed field, and an empty literal.
-inline constexpr auto kMixedLine = describeLine(Literal(" B ="), Repeat(3), Exp(12, 4),
-                                                Literal(" l "), Fixed(6, 1), Literal(""));
+inline constexpr auto kMixedLine =
+    describeLine(Literal(" B ="), Repeat(3), Exp(12, 4), Literal(" l "), Fixed(6, 1), Literal(""));
 
 TEST(LineDescription, EncodesElementsAsBytes) {
   const std::vector<std::uint8_t> expected = {
-      1,                                    // start
-      32, 0, 4, ' ', 'B', ' ', '=',         // literal of 4 characters
-      61, 0, 3,                             // the next field three times
-      9, 12, 4,                             // ExpField(12, 4)
-      32, 0, 3, ' ', 'l', ' ',              // literal of 3 characters
-      8, 6, 1,                              // FixedField(6, 1)
-      32, 0, 0,                             // empty literal
-      4,                                    // end
+      1,                              // start
+      32, 0,  4, ' ', 'B', ' ', '=',  // literal of 4 characters
+      61, 0,  3,                      // the next field three times
+      9,  12, 4,                      // ExpField(12, 4)
+      32, 0,  3, ' ', 'l', ' ',       // literal of 3 characters
+      8,  6,  1,                      // FixedField(6, 1)
+      32, 0,  0,                      // empty literal
+      4,                              // end
   };
   EXPECT_EQ(bytesOf(kMixedLine), expected);
   EXPECT_EQ(countFieldUses(kMixedLine), 4u);
@@ -61,8 +61,8 @@ TEST(AssembleLine, LiteralsAndFieldsInOrderOneValuePerFieldUse) {
       std::bit_cast<float>(0xFFC00000u),  // -NaN, as 0/0 gives it
       std::bit_cast<float>(0x4479FCCDu),  // 999.95001: carries to 1000.0
   };
-  const std::string expected = std::string(" B =") + "  0.5000E+00" + " -0.3142E+01" +
-                               "-NaN        " + " l " + "1000.0";
+  const std::string expected =
+      std::string(" B =") + "  0.5000E+00" + " -0.3142E+01" + "-NaN        " + " l " + "1000.0";
   EXPECT_EQ(assembleLine(kMixedLine, values), expected);
 }
 

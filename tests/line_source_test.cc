@@ -31,10 +31,13 @@ struct LinesCase {
 // every further request.
 std::vector<std::string> collect(LineSource& source, Request request) {
   std::vector<std::string> lines;
-  const auto next = [&] { return request == Request::Next ? source.nextLine() : source.nextNonBlankLine(); };
+  const auto next = [&] {
+    return request == Request::Next ? source.nextLine() : source.nextNonBlankLine();
+  };
   while (next()) lines.emplace_back(source.wholeLine());
   for (int again = 0; again < 3; ++again) {
-    if (source.nextLine() || source.nextNonBlankLine()) lines.emplace_back("<line after end of input>");
+    if (source.nextLine() || source.nextNonBlankLine())
+      lines.emplace_back("<line after end of input>");
   }
   return lines;
 }
@@ -51,7 +54,10 @@ TEST(LineSource, SplitsTheBytesIntoLines) {
       {"\r\r\n\r", Request::Next, {""}},
       {"a\n\r", Request::Next, {"a"}},
       // The byte 1A ends the data; what stands before it on its line is a line.
-      {"a\nb\x1A" "c\nd\n", Request::Next, {"a", "b"}},
+      {"a\nb\x1A"
+       "c\nd\n",
+       Request::Next,
+       {"a", "b"}},
       {"a\n\x1A\nb\n", Request::Next, {"a"}},
       {"\x1A", Request::Next, {}},
       // Lines of blanks and tabs are passed over; the line found keeps its
@@ -61,20 +67,27 @@ TEST(LineSource, SplitsTheBytesIntoLines) {
       {"\n \n\t", Request::NextNonBlank, {}},
       {" \n  \x1A  x\n", Request::NextNonBlank, {}},
       {"a\n\n \nb\n", Request::NextNonBlank, {"a", "b"}},
-      {std::string(300, ' ') + "\n" + std::string(200, '\t') + "z\n", Request::NextNonBlank,
+      {std::string(300, ' ') + "\n" + std::string(200, '\t') + "z\n",
+       Request::NextNonBlank,
        {std::string(200, '\t') + "z"}},
-      {std::string(1000, '\n') + std::string(1, '\0') + "\n", Request::NextNonBlank, {std::string(1, '\0')}},
+      {std::string(1000, '\n') + std::string(1, '\0') + "\n",
+       Request::NextNonBlank,
+       {std::string(1, '\0')}},
       // Blank lines passed over in blocks of 64 bytes, then a row of columns
       // whose blanks stand before, after, or in part of each half of the values'
       // 16-byte blocks: the row is found whole.
-      {std::string(64, '\n') + inColumns({"1.5", "2.5", "3.5", "4.5"}, 16, true) + "\n", Request::NextNonBlank,
+      {std::string(64, '\n') + inColumns({"1.5", "2.5", "3.5", "4.5"}, 16, true) + "\n",
+       Request::NextNonBlank,
        {inColumns({"1.5", "2.5", "3.5", "4.5"}, 16, true)}},
-      {std::string(64, '\n') + inColumns({"1.5", "2.5", "3.5", "4.5"}, 16, false) + "\n", Request::NextNonBlank,
+      {std::string(64, '\n') + inColumns({"1.5", "2.5", "3.5", "4.5"}, 16, false) + "\n",
+       Request::NextNonBlank,
        {inColumns({"1.5", "2.5", "3.5", "4.5"}, 16, false)}},
       {std::string(64, '\n') + inColumns({"1", "2", "3", "4", "5", "6", "7", "8"}, 8, true) + "\n",
-       Request::NextNonBlank, {inColumns({"1", "2", "3", "4", "5", "6", "7", "8"}, 8, true)}},
+       Request::NextNonBlank,
+       {inColumns({"1", "2", "3", "4", "5", "6", "7", "8"}, 8, true)}},
       // A value only in the last of the four 16-byte blocks.
-      {std::string(64, '\n') + inColumns({"", "", "", "4.5"}, 16, true) + "\n", Request::NextNonBlank,
+      {std::string(64, '\n') + inColumns({"", "", "", "4.5"}, 16, true) + "\n",
+       Request::NextNonBlank,
        {inColumns({"", "", "", "4.5"}, 16, true)}},
   };
   for (const LinesCase& c : cases) {
@@ -179,7 +192,8 @@ TEST(LineSource, SkipsBlanksInsideALineInBulk) {
       EXPECT_EQ(source.windowStart(), c.position);
       EXPECT_LE(source.window().size(), piece);
       int got = -1;
-      if (!source.window().empty() || source.extend()) got = static_cast<unsigned char>(source.window()[0]);
+      if (!source.window().empty() || source.extend())
+        got = static_cast<unsigned char>(source.window()[0]);
       EXPECT_EQ(got, c.character);
       EXPECT_EQ(source.nextLine() ? std::string(source.wholeLine()) : "<end>", c.nextLine);
     }
@@ -214,7 +228,7 @@ TEST(LineSource, ReportLineCopiesTheWholeLine) {
     std::string what;
     std::string input;
     Request request;
-    std::string line;          // the reported line
+    std::string line;             // the reported line
     std::uint64_t firstInWindow;  // where the window starts on the line
   };
   std::string pattern;
@@ -223,9 +237,13 @@ TEST(LineSource, ReportLineCopiesTheWholeLine) {
   }
   const std::vector<ReportCase> cases = {
       {"a short line", "x 1.5\r\n2\n", Request::Next, "x 1.5", 0},
-      {"after blank lines, with its leading blanks", " \n\t\r\n  \r y z\n", Request::NextNonBlank, "   y z", 3},
+      {"after blank lines, with its leading blanks", " \n\t\r\n  \r y z\n", Request::NextNonBlank,
+       "   y z", 3},
       {"a line longer than what is held", pattern + "\r\nz\n", Request::Next, pattern, 0},
-      {"a line cut by the byte 1A", " b\rc\x1A" "d\n", Request::Next, " bc", 0},
+      {"a line cut by the byte 1A",
+       " b\rc\x1A"
+       "d\n",
+       Request::Next, " bc", 0},
   };
   for (const ReportCase& c : cases) {
     for (std::size_t piece : {std::size_t{1}, std::size_t{7}, LineSource::kDefaultPieceSize}) {
@@ -243,7 +261,8 @@ TEST(LineSource, ReportLineCopiesTheWholeLine) {
       EXPECT_EQ(whole.text, c.line);
       // Large pieces: a megabyte or the whole line at a time.
       EXPECT_LE(whole.pieces, c.line.size() / (std::size_t{1} << 20) + 1);
-      EXPECT_EQ(reported.held(), c.line.size() <= LineSource::kHeldLineLimit ? c.line : std::string());
+      EXPECT_EQ(reported.held(),
+                c.line.size() <= LineSource::kHeldLineLimit ? c.line : std::string());
       // Any part of it, as for the token of a report.
       for (const auto& [begin, end] : {std::pair<std::uint64_t, std::uint64_t>{1, 4},
                                        {c.line.size() / 2, c.line.size()},

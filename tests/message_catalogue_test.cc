@@ -24,8 +24,9 @@ TEST(MessageCatalogue, MessageLinesFillTheirInserts) {
       {173, 5, "m", "Invalid decimal character m was detected (unit= 5)."},
       // The token is shown in lower case, with no blank before "is".
       {176, 5, "1E39", "Real number (1e39)is out of range (unit= 5)."},
-      {182, 5, "", "A character constant was given as a free-form input item for a numeric "
-                   "target (unit= 5)."},
+      {182, 5, "",
+       "A character constant was given as a free-form input item for a numeric "
+       "target (unit= 5)."},
       {184, 5, "", "An invalid complex constant was found in free-form input data (unit= 5)."},
       {185, 7, "", "An invalid repeat count was found in free-form input data (unit= 7)."},
       // A channel number of two digits fills the field.
@@ -77,10 +78,10 @@ TEST(MessageCatalogue, LevelsAndRecordDisplays) {
     RecordDisplay display;
   };
   const Row rows[] = {
-      {21, Level::S, RecordDisplay::None},       {22, Level::S, RecordDisplay::None},
-      {72, Level::E, RecordDisplay::None},       {173, Level::W, RecordDisplay::PositionMark},
-      {176, Level::E, RecordDisplay::None},      {182, Level::W, RecordDisplay::None},
-      {184, Level::E, RecordDisplay::LineOnly},  {185, Level::E, RecordDisplay::LineOnly},
+      {21, Level::S, RecordDisplay::None},      {22, Level::S, RecordDisplay::None},
+      {72, Level::E, RecordDisplay::None},      {173, Level::W, RecordDisplay::PositionMark},
+      {176, Level::E, RecordDisplay::None},     {182, Level::W, RecordDisplay::None},
+      {184, Level::E, RecordDisplay::LineOnly}, {185, Level::E, RecordDisplay::LineOnly},
   };
   for (const Row& row : rows) {
     const auto entry = findMessage(row.number);

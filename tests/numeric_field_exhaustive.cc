@@ -313,12 +313,12 @@ int main(int argc, char** argv) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%llu patterns (stride %llu), 3 fields each, %.1f s: %llu field texts differ, "
-              "%llu of %llu near-half fields rounded toward zero by the binary64 arithmetic\n",
-              static_cast<unsigned long long>(total.patterns),
-              static_cast<unsigned long long>(stride), seconds,
-              static_cast<unsigned long long>(total.failures),
-              static_cast<unsigned long long>(total.nearHalfOther),
-              static_cast<unsigned long long>(total.nearHalf));
+  std::printf(
+      "%llu patterns (stride %llu), 3 fields each, %.1f s: %llu field texts differ, "
+      "%llu of %llu near-half fields rounded toward zero by the binary64 arithmetic\n",
+      static_cast<unsigned long long>(total.patterns), static_cast<unsigned long long>(stride),
+      seconds, static_cast<unsigned long long>(total.failures),
+      static_cast<unsigned long long>(total.nearHalfOther),
+      static_cast<unsigned long long>(total.nearHalf));
   return total.failures == 0 ? 0 : 1;
 }

@@ -27,7 +27,8 @@ std::string fieldText(FieldFormatter format, std::uint32_t bits, int w, int d) {
   EXPECT_EQ(buffer.front(), kSentinel) << "written before the field";
   EXPECT_EQ(buffer.back(), kSentinel) << "written after the field";
   std::string text(buffer.data() + 1, static_cast<std::size_t>(w));
-  EXPECT_EQ(text.find(kSentinel), std::string::npos) << "field not fully written: \"" << text << '"';
+  EXPECT_EQ(text.find(kSentinel), std::string::npos)
+      << "field not fully written: \"" << text << '"';
   return text;
 }
 
@@ -116,7 +117,8 @@ const OtherFieldCase kOtherFieldCases[] = {
     {"no decimals: 2.5 rounds up", formatFixed, 0x40200000, 4, 0, "  3."},
     {"no decimals: 0.4 rounds to zero", formatFixed, 0x3ECCCCCD, 3, 0, " 0."},
     {"no decimals: -0.6 carries to -1", formatFixed, 0xBF19999A, 3, 0, "-1."},
-    {"positions after the ninth digit print as 0", formatFixed, 0x3DCCCCCD, 15, 12, " 0.100000001000"},
+    {"positions after the ninth digit print as 0", formatFixed, 0x3DCCCCCD, 15, 12,
+     " 0.100000001000"},
     {"Inf fits exactly", formatFixed, 0x7F800000, 3, 0, "Inf"},
     {"-Inf one column too wide", formatFixed, 0xFF800000, 3, 0, "***"},
     {"-NaN one column too wide", formatExp, 0xFFC00000, 3, 1, "***"},

@@ -24,7 +24,8 @@ class Scratch {
  public:
   Scratch() {
     static std::random_device random;
-    path_ = fs::temp_directory_path() / ("bocal_platform_" + std::to_string(random()) + std::to_string(random()));
+    path_ = fs::temp_directory_path() /
+            ("bocal_platform_" + std::to_string(random()) + std::to_string(random()));
     fs::create_directory(path_);
   }
   ~Scratch() {
@@ -93,14 +94,16 @@ TEST(Platform, StatusCreationAndOpeningOfANamedFile) {
       EXPECT_EQ(platform::createEmptyFile(scratch.file("table.dat").c_str()), c.createError);
       // Created empty, or left as it was.
       if (c.setup != Setup::Directory) {
-        EXPECT_EQ(platform::queryFile(scratch.file("table.dat").c_str()), platform::FileKind::Other);
+        EXPECT_EQ(platform::queryFile(scratch.file("table.dat").c_str()),
+                  platform::FileKind::Other);
         EXPECT_EQ(scratch.read("table.dat"), c.setup == Setup::File ? "1 2 3\r\n" : "");
       }
     }
     {
       Scratch scratch;
       prepare(scratch, c.setup, "table.dat");
-      const platform::OpenedFile opened = platform::openForReading(scratch.file("table.dat").c_str());
+      const platform::OpenedFile opened =
+          platform::openForReading(scratch.file("table.dat").c_str());
       EXPECT_EQ(opened.directory, c.openedDirectory);
       EXPECT_EQ(opened.error, c.openError);
       const bool expectOpen = c.openError == 0 && !c.openedDirectory;
@@ -119,7 +122,9 @@ TEST(Platform, StatusCreationAndOpeningOfANamedFile) {
 // pipe exactly as written.
 TEST(Platform, PipeTransfersAreRaw) {
   const testing::Pipe pipe = testing::makePipe();
-  const std::string bytes = "a\r\nb\n\x1a" "c\r\r\n";
+  const std::string bytes =
+      "a\r\nb\n\x1a"
+      "c\r\r\n";
   ASSERT_EQ(platform::writeAll(pipe.writeEnd, bytes), 0);
   platform::close(pipe.writeEnd);
   EXPECT_EQ(readAll(pipe.readEnd), bytes);
@@ -161,7 +166,8 @@ TEST(Platform, TemporaryFileReadsAtAnOffset) {
   for (const OffsetCase& c : cases) {
     SCOPED_TRACE(c.offset);
     std::string buffer(c.size, '#');
-    const platform::Transfer got = platform::readAt(file.handle, buffer.data(), buffer.size(), c.offset);
+    const platform::Transfer got =
+        platform::readAt(file.handle, buffer.data(), buffer.size(), c.offset);
     EXPECT_EQ(got.error, 0);
     EXPECT_EQ(buffer.substr(0, got.count), c.expected);
   }

@@ -86,8 +86,7 @@ TEST(Program, DialogueTablesAndReports) {
   const std::string answers = sourceFile("tests/fixtures/worked_example.in");
   const std::string golden = sourceFile("tests/golden/worked_example.out");
   const std::string prompt(kClosingPrompt);
-  const std::string rows12 =
-      "48.5 44.25 39.75 52 45.5 41.25\n6.25 8.5 11.75 5.5 7.75 10.25\n";
+  const std::string rows12 = "48.5 44.25 39.75 52 45.5 41.25\n6.25 8.5 11.75 5.5 7.75 10.25\n";
   const std::string nan12 = "-NaN        ";
 
   const ProgramCase cases[] = {
@@ -103,13 +102,15 @@ TEST(Program, DialogueTablesAndReports) {
       {"eighteen numbers on one line",
        "48.5 44.25 39.75 52 45.5 41.25 6.25 8.5 11.75 5.5 7.75 10.25 -4.75 -4.5 -4.25 -5.5 -5 "
        "-4.5\n",
-       answers, 12, "", "An end-of-file record was met during a read (unit= 7).\n" + located(29) + prompt},
+       answers, 12, "",
+       "An end-of-file record was met during a read (unit= 7).\n" + located(29) + prompt},
       {"two-row table", rows12, answers, 12, "",
        "An end-of-file record was met during a read (unit= 7).\n" + located(30) + prompt},
-      {"answers with CR LF line ends", table, "-4 11 6.3 -6.9 -1.4 8.6\r\n4.25\r\n9.5\r\n120\r\n", 0, golden,
-       prompt},
+      {"answers with CR LF line ends", table, "-4 11 6.3 -6.9 -1.4 8.6\r\n4.25\r\n9.5\r\n120\r\n",
+       0, golden, prompt},
       // Ctrl-Z ends the typed data even with more lines behind it.
-      {"Ctrl-Z after the small-end diameter", table, "-4 11 6.3 -6.9 -1.4 8.6\r\n4.25\r\n\x1a\r\n9.5\r\n120\r\n", 12,
+      {"Ctrl-Z after the small-end diameter", table,
+       "-4 11 6.3 -6.9 -1.4 8.6\r\n4.25\r\n\x1a\r\n9.5\r\n120\r\n", 12,
        kPrompts.substr(0, kPrompts.find("longueur du bocal")),
        "An end-of-file record was met during a read (unit= 5).\n" + located(49) + prompt},
       {"deviations over two lines", table, "-4 11 6.3\n-6.9 -1.4 8.6\n4.25\n9.5\n120\n", 0, golden,
@@ -133,8 +134,8 @@ TEST(Program, DialogueTablesAndReports) {
       // dimensions, and infinity minus infinity gives the default not-a-number.
       {"a deviation that overflows B1", table, "1e38 0 0 0 0 0\n4.25\n9.5\n120\n", 0,
        report("-Inf         -0.3125E+39  0.2375E+39", "  0.1529E+09",
-              "-Inf         ddL-Inf         dd0 = " + nan12, nan12, "-Inf        ",
-              "-Inf        ", repeated("-NaN  ", 6)),
+              "-Inf         ddL-Inf         dd0 = " + nan12, nan12, "-Inf        ", "-Inf        ",
+              repeated("-NaN  ", 6)),
        prompt},
       {"12.5mm at the small-end prompt", table, "-4 11 6.3 -6.9 -1.4 8.6\n12.5mm\n", 4,
        kPrompts.substr(0, kPrompts.find("diametre du bocal au gros")),
@@ -259,7 +260,8 @@ void expectReport(const LongLineCase& c) {
   // program keeps its lines in its own.
   const bool chosen = skipReason("temporary-directory").empty();
   if (chosen) {
-    options.environment = {{"TMPDIR", c.noTemporaryDirectory ? temporary.file("missing") : temporary.path()}};
+    options.environment = {
+        {"TMPDIR", c.noTemporaryDirectory ? temporary.file("missing") : temporary.path()}};
   }
   options.fileSizeLimit = c.fileSizeLimit;
   const RunResult result = runProgram(bocalBinary(), dir, options);
@@ -267,25 +269,31 @@ void expectReport(const LongLineCase& c) {
   EXPECT_EQ(result.out, c.out);
 
   const std::string position = std::to_string(c.line.size() - 1);
-  const std::string head = "Invalid decimal character x was detected (unit= " + std::to_string(c.unit) +
-                           ").\n(the relative position causing an error in a record = " + position + " )\n";
-  const std::string tail =
-      "\n" + std::string(c.line.size() - 1, ' ') + "?\n" + located(c.statement) + std::string(kClosingPrompt);
+  const std::string head =
+      "Invalid decimal character x was detected (unit= " + std::to_string(c.unit) +
+      ").\n(the relative position causing an error in a record = " + position + " )\n";
+  const std::string tail = "\n" + std::string(c.line.size() - 1, ' ') + "?\n" +
+                           located(c.statement) + std::string(kClosingPrompt);
   ASSERT_GE(result.err.size(), head.size() + tail.size());
   EXPECT_TRUE(result.err.compare(0, head.size(), head) == 0) << result.err.substr(0, head.size());
   EXPECT_TRUE(result.err.compare(result.err.size() - tail.size(), tail.size(), tail) == 0)
       << "the mark line, the location line or the closing prompt differs";
-  const std::string shown = result.err.substr(head.size(), result.err.size() - head.size() - tail.size());
+  const std::string shown =
+      result.err.substr(head.size(), result.err.size() - head.size() - tail.size());
   EXPECT_GE(shown.size(), c.shownLeast);
   EXPECT_LE(shown.size(), c.shownMost);
-  EXPECT_TRUE(c.line.compare(0, shown.size(), shown) == 0) << "the line shown is not the line's start";
+  EXPECT_TRUE(c.line.compare(0, shown.size(), shown) == 0)
+      << "the line shown is not the line's start";
 
   EXPECT_EQ(dir.read(kTableName), c.table);
   std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{kTableName}) << "something was written beside the table file";
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{kTableName})
+      << "something was written beside the table file";
   if (chosen) {
-    EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << "a file was left in the temporary directory";
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()))
+        << "a file was left in the temporary directory";
   }
 }
 
@@ -300,14 +308,14 @@ TEST(Program, LongFaultyLinesAreShownWhole) {
   const std::size_t all = kShownDeviations.size();
   const std::string shownTable = withoutReturns(kTableLine);
   const LongLineCase cases[] = {
-      {"typed line through a pipe", table, kDeviations + "\n", Stream::Pipe, false, 0, 5, 38, kShownDeviations,
-       all, all, beforeDimensions},
-      {"typed line from a file", table, kDeviations + "\n", Stream::File, false, 0, 5, 38, kShownDeviations, all,
-       all, beforeDimensions},
-      {"table file line", kTableLine + "\n", "", Stream::Pipe, false, 0, 7, 28, shownTable, shownTable.size(),
-       shownTable.size(), ""},
-      {"file, no temporary directory needed", table, kDeviations, Stream::File, true, 0, 5, 38, kShownDeviations,
-       all, all, beforeDimensions},
+      {"typed line through a pipe", table, kDeviations + "\n", Stream::Pipe, false, 0, 5, 38,
+       kShownDeviations, all, all, beforeDimensions},
+      {"typed line from a file", table, kDeviations + "\n", Stream::File, false, 0, 5, 38,
+       kShownDeviations, all, all, beforeDimensions},
+      {"table file line", kTableLine + "\n", "", Stream::Pipe, false, 0, 7, 28, shownTable,
+       shownTable.size(), shownTable.size(), ""},
+      {"file, no temporary directory needed", table, kDeviations, Stream::File, true, 0, 5, 38,
+       kShownDeviations, all, all, beforeDimensions},
   };
   for (const LongLineCase& c : cases) expectReport(c);
 }
@@ -316,15 +324,17 @@ TEST(Program, LongFaultyLinesAreShownWhole) {
 // report still comes, with the part of the line that is known.
 TEST(Program, LongFaultyLinesShowWhatCouldBeKept) {
   using namespace long_lines;
-  if (const std::string reason = skipReason("temporary-directory"); !reason.empty()) GTEST_SKIP() << reason;
+  if (const std::string reason = skipReason("temporary-directory"); !reason.empty())
+    GTEST_SKIP() << reason;
   const std::string table = sourceFile("tests/fixtures/worked_example.dat");
   const std::string beforeDimensions = kPrompts.substr(0, kPrompts.find("donner en mm"));
   const LongLineCase cases[] = {
-      {"pipe, no temporary directory", table, kDeviations + "\n", Stream::Pipe, true, 0, 5, 38, kShownDeviations,
-       charactersWithin(kKeptInMemory), charactersWithin(kKeptInMemory), beforeDimensions},
-      {"pipe, the temporary file cannot grow", table, kDeviations + "\n", Stream::Pipe, false, kFileLimit, 5, 38,
-       kShownDeviations, charactersWithin(kKeptInMemory), charactersWithin(kKeptInMemory + kFileLimit),
+      {"pipe, no temporary directory", table, kDeviations + "\n", Stream::Pipe, true, 0, 5, 38,
+       kShownDeviations, charactersWithin(kKeptInMemory), charactersWithin(kKeptInMemory),
        beforeDimensions},
+      {"pipe, the temporary file cannot grow", table, kDeviations + "\n", Stream::Pipe, false,
+       kFileLimit, 5, 38, kShownDeviations, charactersWithin(kKeptInMemory),
+       charactersWithin(kKeptInMemory + kFileLimit), beforeDimensions},
   };
   for (const LongLineCase& c : cases) expectReport(c);
 }
@@ -348,8 +358,10 @@ TEST(Program, LongTokensOutOfRangeAreShownWhole) {
   const std::string beforeDimensions = kPrompts.substr(0, kPrompts.find("donner en mm"));
   const LongTokenCase cases[] = {
       {"table file", "5 " + digits + "E1 7\n", "", Stream::Pipe, 7, 28, digits + "e1", ""},
-      {"typed through a pipe", table, "1 2 " + digits + "E1\n", Stream::Pipe, 5, 38, digits + "e1", beforeDimensions},
-      {"typed into a file", table, "1 2 3*" + digits + "\n", Stream::File, 5, 38, digits, beforeDimensions},
+      {"typed through a pipe", table, "1 2 " + digits + "E1\n", Stream::Pipe, 5, 38, digits + "e1",
+       beforeDimensions},
+      {"typed into a file", table, "1 2 3*" + digits + "\n", Stream::File, 5, 38, digits,
+       beforeDimensions},
   };
   for (const LongTokenCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -361,8 +373,9 @@ TEST(Program, LongTokensOutOfRangeAreShownWhole) {
     const RunResult result = runProgram(bocalBinary(), dir, options);
     EXPECT_EQ(result.exitStatus, 8);
     EXPECT_EQ(result.out, c.out);
-    const std::string expected = "Real number (" + c.shown + ")is out of range (unit= " + std::to_string(c.unit) +
-                                 ").\n" + located(c.statement) + std::string(kClosingPrompt);
+    const std::string expected = "Real number (" + c.shown +
+                                 ")is out of range (unit= " + std::to_string(c.unit) + ").\n" +
+                                 located(c.statement) + std::string(kClosingPrompt);
     EXPECT_TRUE(result.err == expected) << "report of " << result.err.size() << " bytes, owed "
                                         << expected.size() << ": " << result.err.substr(0, 80);
   }

@@ -172,9 +172,11 @@ bool isFinite(std::uint32_t bits) { return ((bits >> 23) & 0xFF) != 0xFF; }
 // Every 1021st pattern, and the edges of the format: the writer above is the
 // same as snprintf's "%.8e".
 TEST(RealTokenRoundTrip, WriterAgreesWithPrintf) {
-  std::vector<std::uint32_t> patterns = {0x00000000, 0x80000000, 0x00000001, 0x007FFFFF, 0x00800000,
-                                         0x7F7FFFFF, 0xFF7FFFFF, 0x3F800000, 0x4B189680, 0x4E6E6B28};
-  for (std::uint64_t b = 0; b < (std::uint64_t{1} << 32); b += 1021) patterns.push_back(static_cast<std::uint32_t>(b));
+  std::vector<std::uint32_t> patterns = {0x00000000, 0x80000000, 0x00000001, 0x007FFFFF,
+                                         0x00800000, 0x7F7FFFFF, 0xFF7FFFFF, 0x3F800000,
+                                         0x4B189680, 0x4E6E6B28};
+  for (std::uint64_t b = 0; b < (std::uint64_t{1} << 32); b += 1021)
+    patterns.push_back(static_cast<std::uint32_t>(b));
   std::size_t differences = 0;
   for (std::uint32_t bits : patterns) {
     if (!isFinite(bits)) continue;
@@ -184,7 +186,8 @@ TEST(RealTokenRoundTrip, WriterAgreesWithPrintf) {
     char theirs[32];
     (void)std::snprintf(theirs, sizeof theirs, "%.8e", static_cast<double>(value));
     if (std::string_view(mine, length) != theirs && ++differences <= 10) {
-      ADD_FAILURE() << std::hex << "pattern " << bits << ": " << std::string_view(mine, length) << " vs " << theirs;
+      ADD_FAILURE() << std::hex << "pattern " << bits << ": " << std::string_view(mine, length)
+                    << " vs " << theirs;
     }
   }
   EXPECT_EQ(differences, 0u);
@@ -215,8 +218,9 @@ TEST(RealTokenRoundTrip, EveryFiniteRealReadsBackUnchanged) {
         if (r.fault != RealTokenFault::None || std::bit_cast<std::uint32_t>(r.value) != expected) {
           if (bad++ == 0) {
             char hex[64];
-            (void)std::snprintf(hex, sizeof hex, "pattern %08x read back as %08x (fault %d) from ", bits,
-                          std::bit_cast<std::uint32_t>(r.value), static_cast<int>(r.fault));
+            (void)std::snprintf(hex, sizeof hex, "pattern %08x read back as %08x (fault %d) from ",
+                                bits, std::bit_cast<std::uint32_t>(r.value),
+                                static_cast<int>(r.fault));
             firstMismatch[w] = hex + std::string(text, length);
           }
         }

@@ -23,9 +23,12 @@ constexpr auto kRange = RealTokenFault::OutOfRange;
 
 std::string fault(RealTokenFault f) {
   switch (f) {
-    case RealTokenFault::None: return "none";
-    case RealTokenFault::InvalidCharacter: return "invalid character";
-    case RealTokenFault::OutOfRange: return "out of range";
+    case RealTokenFault::None:
+      return "none";
+    case RealTokenFault::InvalidCharacter:
+      return "invalid character";
+    case RealTokenFault::OutOfRange:
+      return "out of range";
   }
   return "?";
 }
@@ -249,12 +252,14 @@ TEST(ConvertRealToken, GivesTheRealOrTheFirstFault) {
 
 std::string describe(const ScannedReal& s) {
   std::ostringstream out;
-  out << fault(s.fault) << " index " << s.index << " kind " << static_cast<int>(s.kind) << " negative "
-      << s.negative << " digits " << s.digits << " count " << s.digitCount << " exponent " << s.exponent;
+  out << fault(s.fault) << " index " << s.index << " kind " << static_cast<int>(s.kind)
+      << " negative " << s.negative << " digits " << s.digits << " count " << s.digitCount
+      << " exponent " << s.exponent;
   return out.str();
 }
 
-ScannedReal scanInParts(const std::string& token, const std::vector<std::size_t>& cuts, char* invalid) {
+ScannedReal scanInParts(const std::string& token, const std::vector<std::size_t>& cuts,
+                        char* invalid) {
   RealTokenScanner scanner;
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
@@ -271,10 +276,36 @@ ScannedReal scanInParts(const std::string& token, const std::vector<std::size_t>
 // hands a token over as the line comes in.
 TEST(RealTokenScanner, PartsScanAsTheWholeToken) {
   const std::vector<std::string> tokens = {
-      "1.5", "007", "+-+5", "-.5e-1", "00.000", "0.0012", "1.5D0", "1.5q+1", "15-1", "1.5e",
-      "123456789012345678", "0.000000000000123456789012", "12345678901234567890.5e-3", "INF", "-nan",
-      "InFiNiTy", "IN", "nanx", "1e5x", "1.2.3", "12.5mm", "0e5x", "e5", "1e4969", "1e-99999x",
-      "1e00000000004968", "3*1", std::string(40, '0') + "5", "1" + std::string(60, '0'), "-" + std::string(30, '9'),
+      "1.5",
+      "007",
+      "+-+5",
+      "-.5e-1",
+      "00.000",
+      "0.0012",
+      "1.5D0",
+      "1.5q+1",
+      "15-1",
+      "1.5e",
+      "123456789012345678",
+      "0.000000000000123456789012",
+      "12345678901234567890.5e-3",
+      "INF",
+      "-nan",
+      "InFiNiTy",
+      "IN",
+      "nanx",
+      "1e5x",
+      "1.2.3",
+      "12.5mm",
+      "0e5x",
+      "e5",
+      "1e4969",
+      "1e-99999x",
+      "1e00000000004968",
+      "3*1",
+      std::string(40, '0') + "5",
+      "1" + std::string(60, '0'),
+      "-" + std::string(30, '9'),
   };
   for (const std::string& token : tokens) {
     const ScannedReal whole = scanRealToken(token);
@@ -282,7 +313,8 @@ TEST(RealTokenScanner, PartsScanAsTheWholeToken) {
     std::vector<std::vector<std::size_t>> cutting;
     for (std::size_t a = 0; a <= token.size(); ++a) {
       cutting.push_back({a});
-      for (std::size_t b = a; b <= token.size() && token.size() <= 24; ++b) cutting.push_back({a, b});
+      for (std::size_t b = a; b <= token.size() && token.size() <= 24; ++b)
+        cutting.push_back({a, b});
     }
     // And one character at a time.
     std::vector<std::size_t> each;

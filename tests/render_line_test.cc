@@ -38,7 +38,8 @@ TEST(RenderLine, RunStartOnAConsoleAndInAFile) {
       "donner les ecarts de justesse mesures en cents"
       "\r\nsur les notes  re1, fa#1,  la1,  re2, fa#2,  la2"
       "\r\navec le bocal initial "
-      "\r\n" + std::string(39, '.');
+      "\r\n" +
+      std::string(39, '.');
   struct RunStartCase {
     bool console;
     std::string bytes;
@@ -54,9 +55,9 @@ TEST(RenderLine, RunStartOnAConsoleAndInAFile) {
 // screen.
 struct ControlCase {
   std::string_view line;
-  std::string_view pending;         // a line is pending (console or file)
-  std::string_view consoleFresh;    // no line pending, console
-  std::string_view fileFresh;       // no line pending, file or pipe
+  std::string_view pending;       // a line is pending (console or file)
+  std::string_view consoleFresh;  // no line pending, console
+  std::string_view fileFresh;     // no line pending, file or pipe
 };
 
 const ControlCase kControlCases[] = {

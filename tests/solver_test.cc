@@ -47,8 +47,8 @@ struct SolverInputs {
 constexpr int kResultCount = 16;
 using StoredBits = std::array<std::uint32_t, kResultCount>;
 constexpr std::array<const char*, kResultCount> kResultNames = {
-    "B1",    "B2",    "B3",   "deter",   "dl",      "ddL",     "dd0",     "d0opt",
-    "dLopt", "lopt",  "pred(1)", "pred(2)", "pred(3)", "pred(4)", "pred(5)", "pred(6)"};
+    "B1",    "B2",   "B3",      "deter",   "dl",      "ddL",     "dd0",     "d0opt",
+    "dLopt", "lopt", "pred(1)", "pred(2)", "pred(3)", "pred(4)", "pred(5)", "pred(6)"};
 
 BocalValues prepare(const SolverInputs& in) {
   BocalValues v;
@@ -189,9 +189,9 @@ TYPED_TEST(WorkedExampleTest, StoresTheTabulatedResultsAndWorkingValues) {
     TypeParam actual;
     double expected;
   } const working[] = {
-      {"a11", w.a11, 12366.1875},     {"a12", w.a12, 2207.75},        {"a13", w.a13, -1297.5625},
-      {"a22", w.a22, 444.75},         {"a23", w.a23, -233.0},         {"a33", w.a33, 136.375},
-      {"p1", w.p1, 16628.078125},     {"q1", w.q1, -2770.37890625},   {"p2", w.p2, -62685.171875},
+      {"a11", w.a11, 12366.1875}, {"a12", w.a12, 2207.75},      {"a13", w.a13, -1297.5625},
+      {"a22", w.a22, 444.75},     {"a23", w.a23, -233.0},       {"a33", w.a33, 136.375},
+      {"p1", w.p1, 16628.078125}, {"q1", w.q1, -2770.37890625}, {"p2", w.p2, -62685.171875},
       {"q2", w.q2, 1250.15625},
   };
   for (const auto& row : working) {
@@ -210,9 +210,15 @@ struct DegenerateCase {
   StoredBits expected;
 };
 
-const SolverInputs kThirdRowOfZeros = {
-    kWorkedExample.sdd0, kWorkedExample.sddL, {0, 0, 0, 0, 0, 0}, kWorkedExample.dev, 4.25f, 9.5f, 120.0f};
+const SolverInputs kThirdRowOfZeros = {kWorkedExample.sdd0,
+                                       kWorkedExample.sddL,
+                                       {0, 0, 0, 0, 0, 0},
+                                       kWorkedExample.dev,
+                                       4.25f,
+                                       9.5f,
+                                       120.0f};
 
+// clang-format off
 const DegenerateCase kDegenerateCases[] = {
     // B1, B2, B3 zero; deter as in the worked example; dl and ddL zero; dd0 is
     // zero divided by the negative a31, a negative zero; the optimal
@@ -243,6 +249,7 @@ const DegenerateCase kDegenerateCases[] = {
       kDefaultNaN, kDefaultNaN, kDefaultNaN, kDefaultNaN, kDefaultNaN, kDefaultNaN, kDefaultNaN,
       kDefaultNaN, kDefaultNaN, kDefaultNaN, kDefaultNaN, kDefaultNaN}},
 };
+// clang-format on
 
 TEST_F(SolverTest, DegenerateTablesGiveZerosInfinitiesAndNotANumber) {
   for (const DegenerateCase& c : kDegenerateCases) {
@@ -275,6 +282,7 @@ struct RoundingCase {
   StoredBits expected;
 };
 
+// clang-format off
 const RoundingCase kRoundingCases[] = {
     // re1 contributes (1 + 2^-12)^2 / 2 to -b1, a value exactly halfway between
     // two 32-bit reals; fa#1, la1 and re2 each add 2^-55, a quarter of a
@@ -321,6 +329,7 @@ const RoundingCase kRoundingCases[] = {
       0x409E42C8, 0x4111BD38, 0x42EE0000, 0xBE321640, 0xC0800000, 0x40DA6F4E, 0xC10E9BD3,
       0xC0721643, 0xC0590B21}},
 };
+// clang-format on
 
 TEST_F(SolverTest, RoundsEveryOperationTo53BitsInTheOrderGiven) {
   for (const RoundingCase& c : kRoundingCases) {
@@ -356,6 +365,7 @@ constexpr Row kLargeSddL = {F(0x7EA00000), F(0x7EE00000), F(0x7F100000),
                             F(0x7F300000), F(0x7F500000), F(0x7F700000)};
 constexpr Row kSmallDeviations = {-1.0f, 1.0f, 0.5f, -0.5f, -0.25f, 0.75f};
 
+// clang-format off
 const ExponentRangeCase kExponentRangeCases[] = {
     // Third row k = -15 5 -15 5 -15 5. p2 × q1 ≈ 2.31e309 and q2 × p1 ≈
     // 1.11e309: the wide deter ≈ 1.20e309 is stored as +infinity ("Inf"), the
@@ -388,6 +398,7 @@ const ExponentRangeCase kExponentRangeCases[] = {
       kDefaultNaN, kDefaultNaN, kDefaultNaN, kDefaultNaN, kDefaultNaN, kDefaultNaN, kDefaultNaN,
       kDefaultNaN, kDefaultNaN}},
 };
+// clang-format on
 
 TEST_F(SolverTest, SensitivitiesNear1e38DependOnTheWideExponentRange) {
   for (const ExponentRangeCase& c : kExponentRangeCases) {

@@ -27,8 +27,9 @@ W value(double significand, std::int32_t exponent = 0) { return W::scaled(signif
 
 // A not-a-number with the quiet bit and the given payload below it.
 W notANumber(bool negative, std::uint64_t payload) {
-  return value(std::bit_cast<double>((negative ? std::uint64_t{1} << 63 : 0) | (std::uint64_t{0x7FF} << 52) |
-                                     (std::uint64_t{1} << 51) | payload));
+  return value(std::bit_cast<double>((negative ? std::uint64_t{1} << 63 : 0) |
+                                     (std::uint64_t{0x7FF} << 52) | (std::uint64_t{1} << 51) |
+                                     payload));
 }
 
 // The default not-a-number: sign bit set, quiet, no payload.
@@ -36,16 +37,19 @@ const W kDefaultNaN = notANumber(true, 0);
 
 std::string describe(W x) {
   char text[64];
-  std::snprintf(text, sizeof text, "%016llX x 2^%d", static_cast<unsigned long long>(bitsOf(x.significand())),
+  std::snprintf(text, sizeof text, "%016llX x 2^%d",
+                static_cast<unsigned long long>(bitsOf(x.significand())),
                 static_cast<int>(x.exponent()));
   return text;
 }
 
 testing::AssertionResult sameBits(W actual, W expected) {
-  if (bitsOf(actual.significand()) == bitsOf(expected.significand()) && actual.exponent() == expected.exponent()) {
+  if (bitsOf(actual.significand()) == bitsOf(expected.significand()) &&
+      actual.exponent() == expected.exponent()) {
     return testing::AssertionSuccess();
   }
-  return testing::AssertionFailure() << "got " << describe(actual) << ", expected " << describe(expected);
+  return testing::AssertionFailure()
+         << "got " << describe(actual) << ", expected " << describe(expected);
 }
 
 struct ArithmeticCase {
@@ -78,8 +82,10 @@ const ArithmeticCase kArithmeticCases[] = {
     {"1 + 2^-53 is a tie: stays 1", '+', value(1.0), value(0x1p-53), value(1.0)},
     {"(1 + 2^-52) + 2^-53 is a tie: up to even", '+', value(0x1.0000000000001p0), value(0x1p-53),
      value(0x1.0000000000002p0)},
-    {"1 - 2^-54 is a tie below a power of two: stays 1", '-', value(1.0), value(0x1p-54), value(1.0)},
-    {"1 - 3 x 2^-55 rounds down to 1 - 2^-53", '-', value(1.0), value(0x3p-55), value(0x1.fffffffffffffp-1)},
+    {"1 - 2^-54 is a tie below a power of two: stays 1", '-', value(1.0), value(0x1p-54),
+     value(1.0)},
+    {"1 - 3 x 2^-55 rounds down to 1 - 2^-53", '-', value(1.0), value(0x3p-55),
+     value(0x1.fffffffffffffp-1)},
     {"1 + 2^-60 is far below half a unit", '+', value(1.0), value(0x1p-60), value(1.0)},
     {"(1 + 2^-52) x 1.5 is a tie: up to even", '*', value(0x1.0000000000001p0), value(1.5),
      value(0x1.8000000000002p0)},
@@ -88,22 +94,24 @@ const ArithmeticCase kArithmeticCases[] = {
     {"2^1000 x 2^1000 is 2^2000", '*', value(0x1p1000), value(0x1p1000), value(1.0, 2000)},
     {"2^-1000 / 2^1000 is 2^-2000", '/', value(0x1p-1000), value(0x1p1000), value(1.0, -2000)},
     {"largest x 2 overflows", '*', kLargest, value(2.0), value(kInf)},
-    {"-largest x 2 overflows to -Inf", '*', value(-0x1.fffffffffffffp0, W::kMaxExponent), value(2.0),
-     value(-kInf)},
+    {"-largest x 2 overflows to -Inf", '*', value(-0x1.fffffffffffffp0, W::kMaxExponent),
+     value(2.0), value(-kInf)},
     {"largest + half its unit is a tie that rounds to 2^16384: Inf", '+', kLargest,
      value(1.0, W::kMaxExponent - 53), value(kInf)},
-    {"largest + less than half its unit stays", '+', kLargest, value(1.0, W::kMaxExponent - 54), kLargest},
+    {"largest + less than half its unit stays", '+', kLargest, value(1.0, W::kMaxExponent - 54),
+     kLargest},
     // Below 2^-16382 the grid is 2^-16434: one rounding there, not two.
     {"half the smallest value is a tie: zero", '*', kSmallest, value(0.5), value(0.0)},
     {"three quarters of the smallest value round up to it", '*', kSmallest, value(0.75), kSmallest},
     {"-(half the smallest value) is -0", '*', kSmallest, value(-0.5), value(-0.0)},
-    {"(1 + 2^-52) x 2^-16383 loses its last bit, tie to even", '/', value(0x1.0000000000001p0, W::kMinExponent),
-     value(2.0), value(1.0, W::kMinExponent - 1)},
+    {"(1 + 2^-52) x 2^-16383 loses its last bit, tie to even", '/',
+     value(0x1.0000000000001p0, W::kMinExponent), value(2.0), value(1.0, W::kMinExponent - 1)},
     {"2^-16382 / 3 keeps 51 bits", '/', kSmallestNormal, value(3.0),
      value(0x1.5555555555554p0, W::kMinExponent - 2)},
-    {"a difference below 2^-16382 is exact", '-', value(0x1.0000000000001p0, W::kMinExponent), kSmallestNormal,
-     kSmallest},
-    {"the smallest value survives being added to itself", '+', kSmallest, kSmallest, value(2.0, W::kQuantumExponent)},
+    {"a difference below 2^-16382 is exact", '-', value(0x1.0000000000001p0, W::kMinExponent),
+     kSmallestNormal, kSmallest},
+    {"the smallest value survives being added to itself", '+', kSmallest, kSmallest,
+     value(2.0, W::kQuantumExponent)},
     // Zeros.
     {"x - x is +0", '-', value(1.5), value(1.5), value(0.0)},
     {"-0 + -0 is -0", '+', value(-0.0), value(-0.0), value(-0.0)},
@@ -130,11 +138,16 @@ const ArithmeticCase kArithmeticCases[] = {
     {"-NaN x 0", '*', notANumber(true, 5), value(0.0), notANumber(true, 5)},
     {"Inf / NaN", '/', value(kInf), notANumber(false, 5), notANumber(false, 5)},
     // Of two, the larger significand; for equal ones, the sign bit clear.
-    {"the larger significand, first", '+', notANumber(false, 9), notANumber(true, 5), notANumber(false, 9)},
-    {"the larger significand, second", '*', notANumber(false, 5), notANumber(true, 9), notANumber(true, 9)},
-    {"the larger significand against the default one", '-', kDefaultNaN, notANumber(false, 1), notANumber(false, 1)},
-    {"equal significands: the positive one, first", '-', notANumber(false, 7), notANumber(true, 7), notANumber(false, 7)},
-    {"equal significands: the positive one, second", '/', notANumber(true, 7), notANumber(false, 7), notANumber(false, 7)},
+    {"the larger significand, first", '+', notANumber(false, 9), notANumber(true, 5),
+     notANumber(false, 9)},
+    {"the larger significand, second", '*', notANumber(false, 5), notANumber(true, 9),
+     notANumber(true, 9)},
+    {"the larger significand against the default one", '-', kDefaultNaN, notANumber(false, 1),
+     notANumber(false, 1)},
+    {"equal significands: the positive one, first", '-', notANumber(false, 7), notANumber(true, 7),
+     notANumber(false, 7)},
+    {"equal significands: the positive one, second", '/', notANumber(true, 7), notANumber(false, 7),
+     notANumber(false, 7)},
 };
 
 TEST(WideValue, EachOperationRoundsOnceAndFollowsTheNotANumberRules) {
@@ -165,7 +178,8 @@ const StoreCase kStoreCases[] = {
     {"-0", value(-0.0), 0x80000000},
     {"-Inf", value(-kInf), 0xFF800000},
     {"the default not-a-number", kDefaultNaN, 0xFFC00000},
-    {"a not-a-number keeps the leading 23 bits of its significand", notANumber(false, 0x7FFFFFFFFFFFF), 0x7FFFFFFF},
+    {"a not-a-number keeps the leading 23 bits of its significand",
+     notANumber(false, 0x7FFFFFFFFFFFF), 0x7FFFFFFF},
     {"and drops the rest", notANumber(true, (std::uint64_t{1} << 29) - 1), 0xFFC00000},
 };
 
@@ -187,8 +201,10 @@ const ConversionCase kConversionCases[] = {
     {"the largest real", 0x7F7FFFFF, value(0x1.fffffep127)},
     {"-0", 0x80000000, value(-0.0)},
     {"-Inf", 0xFF800000, value(-kInf)},
-    {"the reader's NaN", 0x7FFFFFFF, notANumber(false, 0x7FFFFFFFFFFFF & ~((std::uint64_t{1} << 29) - 1))},
-    {"a signalling not-a-number is made quiet, sign and payload kept", 0xFF800001, notANumber(true, std::uint64_t{1} << 29)},
+    {"the reader's NaN", 0x7FFFFFFF,
+     notANumber(false, 0x7FFFFFFFFFFFF & ~((std::uint64_t{1} << 29) - 1))},
+    {"a signalling not-a-number is made quiet, sign and payload kept", 0xFF800001,
+     notANumber(true, std::uint64_t{1} << 29)},
 };
 
 TEST(WideValue, ConversionFromA32BitRealIsExact) {
@@ -197,7 +213,9 @@ TEST(WideValue, ConversionFromA32BitRealIsExact) {
     EXPECT_TRUE(sameBits(converted, c.expected)) << c.name;
     // And back unchanged, except that a signalling not-a-number stays quiet.
     const std::uint32_t back = std::bit_cast<std::uint32_t>(round32(converted));
-    EXPECT_EQ(back, c.bits | ((c.bits & 0x7F800000) == 0x7F800000 && (c.bits & 0x7FFFFF) != 0 ? 0x400000 : 0))
+    EXPECT_EQ(
+        back,
+        c.bits | ((c.bits & 0x7F800000) == 0x7F800000 && (c.bits & 0x7FFFFF) != 0 ? 0x400000 : 0))
         << c.name;
   }
 }

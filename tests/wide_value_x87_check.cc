@@ -92,7 +92,8 @@ Extended imageOf(WideValue v) {
   const std::uint16_t sign = (bits >> 63) != 0 ? 0x8000 : 0;
   const std::uint64_t field = (bits >> 52) & 0x7FF;
   const std::uint64_t fraction = bits & kFraction52;
-  if (field == 0x7FF) return {static_cast<std::uint16_t>(sign | 0x7FFF), kLeadingBit | (fraction << 11)};
+  if (field == 0x7FF)
+    return {static_cast<std::uint16_t>(sign | 0x7FFF), kLeadingBit | (fraction << 11)};
   if (field == 0 && fraction == 0) return v.exponent() == 0 ? Extended{sign, 0} : kBroken;
   if (field != 1023) return kBroken;  // a finite significand outside [1, 2)
   const std::int32_t e = v.exponent();
@@ -148,9 +149,9 @@ bool processorPrefersPositiveNaN() {
     const long double b = order == 0 ? negative : positive;
     long double r;
     // st(0) = a, st(1) = b; the result is left in st(0).
-#define BOCAL_X87_FORMS(insn)                                                              \
+#define BOCAL_X87_FORMS(insn)                                                                     \
   asm("fldt %2\n\tfldt %1\n\t" insn " %%st(1), %%st\n\tfstp %%st(1)" : "=t"(r) : "m"(a), "m"(b)); \
-  record(r);                                                                               \
+  record(r);                                                                                      \
   asm("fldt %2\n\tfldt %1\n\t" insn " %%st, %%st(1)\n\tfstp %%st(0)" : "=t"(r) : "m"(a), "m"(b)); \
   record(r);
     BOCAL_X87_FORMS("fadd")
@@ -177,7 +178,7 @@ bool signUndecided(Extended a, Extended b) {
 // Counting and reporting.
 
 enum Kind { kAdd, kSub, kMul, kDiv, kRound32, kFrom32, kTable, kKinds };
-constexpr const char* kKindNames[kKinds] = {"add",   "subtract",      "multiply", "divide",
+constexpr const char* kKindNames[kKinds] = {"add",     "subtract",      "multiply",     "divide",
                                             "round32", "from binary32", "solver tables"};
 
 struct Counts {
@@ -261,7 +262,8 @@ void checkOperation(Tally& tally, Kind kind, WideValue a, WideValue b) {
     expected.signExponent &= 0x7FFF;
   }
   if (got != expected) {
-    report(kind, joined(hex(imageOf(a)), " , ", hex(imageOf(b)), " gives ", hex(got), ", x87 ", hex(expected)));
+    report(kind, joined(hex(imageOf(a)), " , ", hex(imageOf(b)), " gives ", hex(got), ", x87 ",
+                        hex(expected)));
   }
 }
 
@@ -269,7 +271,8 @@ void checkRound32(Tally& tally, WideValue a) {
   ++tally.checked[kRound32];
   const std::uint32_t got = std::bit_cast<std::uint32_t>(round32(a));
   const std::uint32_t expected = std::bit_cast<std::uint32_t>(x87Store(fromImage(imageOf(a))));
-  if (got != expected) report(kRound32, joined(hex(imageOf(a)), " gives ", hex(got), ", x87 ", hex(expected)));
+  if (got != expected)
+    report(kRound32, joined(hex(imageOf(a)), " gives ", hex(got), ", x87 ", hex(expected)));
 }
 
 void checkFrom32(Tally& tally, std::uint32_t bits) {
@@ -277,7 +280,8 @@ void checkFrom32(Tally& tally, std::uint32_t bits) {
   const volatile float f = std::bit_cast<float>(bits);
   const Extended got = imageOf(WideValue(f));
   const Extended expected = imageOf(x87Load(&f));
-  if (got != expected) report(kFrom32, joined(hex(bits), " gives ", hex(got), ", x87 ", hex(expected)));
+  if (got != expected)
+    report(kFrom32, joined(hex(bits), " gives ", hex(got), ", x87 ", hex(expected)));
 }
 
 void checkAllOperations(Tally& tally, WideValue a, WideValue b) {
@@ -288,51 +292,67 @@ void checkAllOperations(Tally& tally, WideValue a, WideValue b) {
 // Operands.
 
 WideValue fromParts(bool negative, std::int32_t exponent, std::uint64_t fraction) {
-  const double significand = std::bit_cast<double>((negative ? std::uint64_t{1} << 63 : 0) |
-                                                   (std::uint64_t{1023} << 52) | (fraction & kFraction52));
+  const double significand =
+      std::bit_cast<double>((negative ? std::uint64_t{1} << 63 : 0) | (std::uint64_t{1023} << 52) |
+                            (fraction & kFraction52));
   return WideValue::scaled(significand, exponent);
 }
 
 WideValue notANumber(bool negative, std::uint64_t payload) {
-  return WideValue::scaled(std::bit_cast<double>((negative ? std::uint64_t{1} << 63 : 0) |
-                                                 (std::uint64_t{0x7FF} << 52) | (std::uint64_t{1} << 51) |
-                                                 (payload & ((std::uint64_t{1} << 51) - 1))),
-                           0);
+  return WideValue::scaled(
+      std::bit_cast<double>((negative ? std::uint64_t{1} << 63 : 0) | (std::uint64_t{0x7FF} << 52) |
+                            (std::uint64_t{1} << 51) | (payload & ((std::uint64_t{1} << 51) - 1))),
+      0);
 }
 
 std::vector<WideValue> edgeValues() {
   using W = WideValue;
   const double inf = std::numeric_limits<double>::infinity();
   std::vector<WideValue> magnitudes = {
-      W::scaled(0.0, 0), W::scaled(inf, 0),
+      W::scaled(0.0, 0),
+      W::scaled(inf, 0),
       // binary32: smallest and largest subnormal, smallest and largest normal.
-      std::bit_cast<float>(0x00000001u), std::bit_cast<float>(0x007FFFFFu), std::bit_cast<float>(0x00800000u),
+      std::bit_cast<float>(0x00000001u),
+      std::bit_cast<float>(0x007FFFFFu),
+      std::bit_cast<float>(0x00800000u),
       std::bit_cast<float>(0x7F7FFFFFu),
       // binary64: the same four.
       W::scaled(std::numeric_limits<double>::denorm_min(), 0),
       W::scaled(std::bit_cast<double>(std::uint64_t{0x000FFFFFFFFFFFFF}), 0),
-      W::scaled(std::numeric_limits<double>::min(), 0), W::scaled(std::numeric_limits<double>::max(), 0),
+      W::scaled(std::numeric_limits<double>::min(), 0),
+      W::scaled(std::numeric_limits<double>::max(), 0),
       // The wide format: smallest value, largest below 2^-16382, smallest normal
       // and the next one up, largest finite and the power of two below it.
-      fromParts(false, W::kQuantumExponent, 0), fromParts(false, W::kMinExponent - 1, kFraction52 - 1),
-      fromParts(false, W::kMinExponent, 0), fromParts(false, W::kMinExponent, 1),
-      fromParts(false, W::kMaxExponent, kFraction52), fromParts(false, W::kMaxExponent, 0),
+      fromParts(false, W::kQuantumExponent, 0),
+      fromParts(false, W::kMinExponent - 1, kFraction52 - 1),
+      fromParts(false, W::kMinExponent, 0),
+      fromParts(false, W::kMinExponent, 1),
+      fromParts(false, W::kMaxExponent, kFraction52),
+      fromParts(false, W::kMaxExponent, 0),
       // Around one: 1, 1 + 2^-52, 2 - 2^-52, 1.5, 3.
-      W::scaled(1.0, 0), fromParts(false, 0, 1), fromParts(false, 0, kFraction52), W::scaled(1.5, 0),
+      W::scaled(1.0, 0),
+      fromParts(false, 0, 1),
+      fromParts(false, 0, kFraction52),
+      W::scaled(1.5, 0),
       W::scaled(3.0, 0),
       // Ties: 2^-53 is half a unit of one, so 1 + 2^-53 and (1 + 2^-52) + 2^-53
       // round to even; 3 × 2^-54 is three quarters of a unit; (1 + 2^-52) × 1.5
       // lies halfway between two 53-bit values.
-      W::scaled(0x1p-53, 0), W::scaled(0x3p-54, 0),
+      W::scaled(0x1p-53, 0),
+      W::scaled(0x3p-54, 0),
       // Stores to a 32-bit real: 1 + 2^-24 and 1 + 3 × 2^-24 (ties), the
       // midpoint of the largest binary32 value and 2^128 (a tie that
       // overflows) and just below it, 2^-150 (a tie to zero) and just above it,
       // 1.5 × 2^-150, 2^-126 - 2^-150 (a tie between the largest subnormal and
       // the smallest normal).
-      fromParts(false, 0, std::uint64_t{1} << 28), fromParts(false, 0, std::uint64_t{3} << 28),
+      fromParts(false, 0, std::uint64_t{1} << 28),
+      fromParts(false, 0, std::uint64_t{3} << 28),
       fromParts(false, 127, kFraction52 & ~((std::uint64_t{1} << 28) - 1)),
-      fromParts(false, 127, (kFraction52 & ~((std::uint64_t{1} << 29) - 1)) | ((std::uint64_t{1} << 28) - 1)),
-      W::scaled(0x1p-150, 0), fromParts(false, -150, 1), W::scaled(0x1.8p-150, 0),
+      fromParts(false, 127,
+                (kFraction52 & ~((std::uint64_t{1} << 29) - 1)) | ((std::uint64_t{1} << 28) - 1)),
+      W::scaled(0x1p-150, 0),
+      fromParts(false, -150, 1),
+      W::scaled(0x1.8p-150, 0),
       W::scaled(0x1p-126 - 0x1p-150, 0),
   };
   std::vector<WideValue> values;
@@ -406,8 +426,10 @@ WideValue randomValue(Random& r, std::int64_t exponent) {
     default:
       break;
   }
-  if (exponent > std::numeric_limits<std::int32_t>::max() / 2) exponent = std::numeric_limits<std::int32_t>::max() / 2;
-  if (exponent < std::numeric_limits<std::int32_t>::min() / 2) exponent = std::numeric_limits<std::int32_t>::min() / 2;
+  if (exponent > std::numeric_limits<std::int32_t>::max() / 2)
+    exponent = std::numeric_limits<std::int32_t>::max() / 2;
+  if (exponent < std::numeric_limits<std::int32_t>::min() / 2)
+    exponent = std::numeric_limits<std::int32_t>::min() / 2;
   const bool negative = r.coin();
   return fromParts(negative, static_cast<std::int32_t>(exponent), randomFraction(r));
 }
@@ -467,7 +489,8 @@ BocalValues randomTable(Random& r, bool bothNaNSigns) {
       }
       case 2: {  // near the top of the binary32 range
         const std::uint32_t sign = r.coin() ? 0x80000000u : 0;
-        return std::bit_cast<float>(sign | static_cast<std::uint32_t>(r.in(0x7E000000, 0x7F7FFFFF)));
+        return std::bit_cast<float>(sign |
+                                    static_cast<std::uint32_t>(r.in(0x7E000000, 0x7F7FFFFF)));
       }
       case 3: {  // subnormal
         const std::uint32_t sign = r.coin() ? 0x80000000u : 0;
@@ -526,11 +549,14 @@ void checkTable(Tally& tally, Random& r) {
   if (got == expected) return;
   std::string what = "inputs";
   for (const float* row : {table.sdd0, table.sddL, table.sdl, table.dev}) {
-    for (int i = 0; i < kNoteCount; ++i) what.append(joined(" ", hex(std::bit_cast<std::uint32_t>(row[i]))));
+    for (int i = 0; i < kNoteCount; ++i)
+      what.append(joined(" ", hex(std::bit_cast<std::uint32_t>(row[i]))));
   }
-  for (float x : {table.d0, table.dL, table.l}) what.append(joined(" ", hex(std::bit_cast<std::uint32_t>(x))));
+  for (float x : {table.d0, table.dL, table.l})
+    what.append(joined(" ", hex(std::bit_cast<std::uint32_t>(x))));
   what.append("; stored / x87:");
-  for (std::size_t k = 0; k < got.size(); ++k) what.append(joined(" ", hex(got[k]), "/", hex(expected[k])));
+  for (std::size_t k = 0; k < got.size(); ++k)
+    what.append(joined(" ", hex(got[k]), "/", hex(expected[k])));
   report(kTable, what);
 }
 
@@ -555,9 +581,9 @@ void runThread(const Plan& plan, int index) {
       checkRound32(tally, a);
       for (WideValue b : edges) checkAllOperations(tally, a, b);
     }
-    for (std::uint32_t bits : {0x00000000u, 0x80000000u, 0x00000001u, 0x807FFFFFu, 0x00800000u, 0x7F7FFFFFu,
-                               0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFFC00000u, 0x7FFFFFFFu, 0xFFFFFFFFu,
-                               0x7F800001u, 0xFFA00000u, 0x3F800000u}) {
+    for (std::uint32_t bits : {0x00000000u, 0x80000000u, 0x00000001u, 0x807FFFFFu, 0x00800000u,
+                               0x7F7FFFFFu, 0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFFC00000u,
+                               0x7FFFFFFFu, 0xFFFFFFFFu, 0x7F800001u, 0xFFA00000u, 0x3F800000u}) {
       checkFrom32(tally, bits);
     }
   }
@@ -609,9 +635,10 @@ int main(int argc, char** argv) {
   setControlWord(kRunControlWord);
   positiveNaNPreferred = processorPrefersPositiveNaN();
   std::printf("x87: of two not-a-numbers differing only in sign, %s\n",
-              positiveNaNPreferred ? "every operand order gives the one with the sign bit clear, as the wide value "
-                                     "does: compared in full"
-                                   : "the operand order decides: compared with the sign masked");
+              positiveNaNPreferred
+                  ? "every operand order gives the one with the sign bit clear, as the wide value "
+                    "does: compared in full"
+                  : "the operand order decides: compared with the sign masked");
 
   std::vector<std::thread> threads;
   for (int t = 0; t < plan.threads; ++t) threads.emplace_back(runThread, std::cref(plan), t);
@@ -627,10 +654,13 @@ int main(int argc, char** argv) {
     mismatches += counts.mismatched[k];
   }
   if (counts.signMasked > 0) {
-    std::printf("(%llu operations on two not-a-numbers differing only in sign compared with the sign masked)\n",
-                static_cast<unsigned long long>(counts.signMasked.load()));
+    std::printf(
+        "(%llu operations on two not-a-numbers differing only in sign compared with the sign "
+        "masked)\n",
+        static_cast<unsigned long long>(counts.signMasked.load()));
   }
-  std::printf("operations checked: %llu, mismatches: %llu\n", static_cast<unsigned long long>(operations),
+  std::printf("operations checked: %llu, mismatches: %llu\n",
+              static_cast<unsigned long long>(operations),
               static_cast<unsigned long long>(mismatches));
   return mismatches == 0 ? 0 : 1;
 }

@@ -23,13 +23,21 @@ constexpr std::int64_t kRepeatCountCeiling = std::int64_t{1} << 40;
 // to this length; the report shows a longer token from the line itself.
 constexpr std::size_t kTokenTextKept = 4096;
 
-constexpr bool endsToken(int c) { return c == kEndOfLine || c == ' ' || c == '\t' || c == ',' || c == '/'; }
+constexpr bool endsToken(int c) {
+  return c == kEndOfLine || c == ' ' || c == '\t' || c == ',' || c == '/';
+}
 
-constexpr bool endsTokenOrCount(char c) { return endsToken(static_cast<unsigned char>(c)) || c == '*'; }
+constexpr bool endsTokenOrCount(char c) {
+  return endsToken(static_cast<unsigned char>(c)) || c == '*';
+}
 
 // The same delimiters (and the asterisk) found in bulk in the bytes [p, e).
-const char* findTokenEnd(const char* p, const char* e) { return findAnyOf<' ', '\t', ',', '/'>(p, e); }
-const char* findTokenEndOrCount(const char* p, const char* e) { return findAnyOf<' ', '\t', ',', '/', '*'>(p, e); }
+const char* findTokenEnd(const char* p, const char* e) {
+  return findAnyOf<' ', '\t', ',', '/'>(p, e);
+}
+const char* findTokenEndOrCount(const char* p, const char* e) {
+  return findAnyOf<' ', '\t', ',', '/', '*'>(p, e);
+}
 
 // The repeat count before the first asterisk of a token, read as its
 // characters come: plus signs and zeros before the first non-zero digit are
@@ -78,7 +86,7 @@ struct TokenScan {
   bool atAsterisk = false;  // stopped at an asterisk
   RealTokenScanner scanner;
   RepeatCount count;
-  std::string text;         // the token's first kTokenTextKept characters
+  std::string text;  // the token's first kTokenTextKept characters
 };
 
 // The state of one read operation: created at its start, dropped at its end.
@@ -105,7 +113,8 @@ class ReadOperation {
     for (;;) {
       const std::string_view window = source_.window();
       const std::uint64_t offset = at - source_.windowStart();
-      if (offset < window.size()) return static_cast<unsigned char>(window[static_cast<std::size_t>(offset)]);
+      if (offset < window.size())
+        return static_cast<unsigned char>(window[static_cast<std::size_t>(offset)]);
       if (!source_.extend()) return kEndOfLine;
     }
   }
@@ -206,7 +215,8 @@ class ReadOperation {
     }
 
     // The characters before the first asterisk are a repeat count.
-    if (token.count.invalid()) raiseInvalidCharacter(token.count.invalidAt(), token.count.invalidCharacter());
+    if (token.count.invalid())
+      raiseInvalidCharacter(token.count.invalidAt(), token.count.invalidCharacter());
     const std::int64_t r = token.count.value();
     if (r == 0) raiseWithLine(Message::RepeatCount);
     pos_ = token.end + 1;
@@ -335,9 +345,9 @@ class ReadOperation {
   const std::int32_t statement_;
   ErrorSink& sink_;
 
-  std::uint64_t pos_ = 0;     // next character of the current line to examine
-  bool slotOpen_ = false;     // a comma now would be the separator of the item just read
-  bool ended_ = false;        // a slash has ended the operation
+  std::uint64_t pos_ = 0;  // next character of the current line to examine
+  bool slotOpen_ = false;  // a comma now would be the separator of the item just read
+  bool ended_ = false;     // a slash has ended the operation
   std::int64_t repeatRemaining_ = 0;
   bool repeatedIsValue_ = false;  // the repeated item: a value, or a null value
   float repeatedValue_ = 0.0f;

@@ -24,9 +24,13 @@ constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
 // What a bulk skip passes over: within a line, blanks and tabs (and carriage
 // returns, which are no characters of the line); across lines, line feeds
 // as well.
-const char* skipWithinLine(const char* p, const char* e) { return findNoneOf<' ', '\t', '\r'>(p, e); }
+const char* skipWithinLine(const char* p, const char* e) {
+  return findNoneOf<' ', '\t', '\r'>(p, e);
+}
 
-const char* skipAcrossLines(const char* p, const char* e) { return findNoneOf<' ', '\t', '\r', '\n'>(p, e); }
+const char* skipAcrossLines(const char* p, const char* e) {
+  return findNoneOf<' ', '\t', '\r', '\n'>(p, e);
+}
 
 // Carriage returns in [p, e). Counted block by block where the compiler can,
 // since a skip may pass over gigabytes of a line.
@@ -38,7 +42,8 @@ std::uint64_t carriageReturnsIn(const char* p, const char* e) {
   // Each lane counts up to 255 before the lanes are summed.
   constexpr std::size_t kRound = 255 * kBlock;
   while (static_cast<std::size_t>(e - p) >= kBlock) {
-    const std::size_t blocks = std::min<std::size_t>(static_cast<std::size_t>(e - p), kRound) / kBlock;
+    const std::size_t blocks =
+        std::min<std::size_t>(static_cast<std::size_t>(e - p), kRound) / kBlock;
     Block lanes = {};
     for (std::size_t i = 0; i < blocks; ++i, p += kBlock) {
       Block b;
@@ -63,7 +68,8 @@ std::uint64_t charactersIn(const char* begin, const char* end) {
 // one.
 const char* lastLineFeed(const char* begin, const char* end) {
 #if defined(__GLIBC__)
-  return static_cast<const char*>(::memrchr(begin, kLineFeed, static_cast<std::size_t>(end - begin)));
+  return static_cast<const char*>(
+      ::memrchr(begin, kLineFeed, static_cast<std::size_t>(end - begin)));
 #else
   for (const char* p = end; p != begin;) {
     --p;
@@ -110,16 +116,19 @@ class LineSource::Record final : public ReportedLine {
   LineCopy copy(std::uint64_t begin, std::uint64_t end, PieceSink& sink) const override {
     end = std::min(end, length_);
     if (begin >= end) return LineCopy::Whole;
-    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPiece, end_ - begin_));
+    const std::size_t size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPiece, end_ - begin_));
     const std::unique_ptr<char[]> buffer(new char[size]);
     std::uint64_t at = 0;  // line position of the next character read
     for (std::uint64_t offset = begin_; offset < end_ && at < end;) {
-      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, end_ - offset));
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(size, end_ - offset));
       const std::size_t got = source_.readAgain(offset, buffer.get(), want);
       offset += got;
       char* const first = buffer.get();
       char* last = first + got;
-      if (std::memchr(first, kCarriageReturn, got) != nullptr) last = std::remove(first, last, kCarriageReturn);
+      if (std::memchr(first, kCarriageReturn, got) != nullptr)
+        last = std::remove(first, last, kCarriageReturn);
       const std::uint64_t count = static_cast<std::uint64_t>(last - first);
       if (at + count > begin) {
         const std::uint64_t from = begin > at ? begin - at : 0;
@@ -327,7 +336,8 @@ bool LineSource::extend() {
 void LineSource::release(std::uint64_t upTo) noexcept {
   if (upTo <= windowStart_) return;
   const std::size_t held = window_.size() - windowOffset_;
-  const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(upTo - windowStart_, held));
+  const std::size_t count =
+      static_cast<std::size_t>(std::min<std::uint64_t>(upTo - windowStart_, held));
   windowOffset_ += count;
   windowStart_ += count;
   if (windowOffset_ == window_.size()) {
@@ -443,7 +453,8 @@ std::size_t MemoryLineSource::supply(char* buffer, std::size_t size) {
 
 std::size_t MemoryLineSource::readAgain(std::uint64_t offset, char* buffer, std::size_t size) {
   if (offset >= bytes_.size()) return 0;
-  const std::size_t count = std::min<std::size_t>(size, bytes_.size() - static_cast<std::size_t>(offset));
+  const std::size_t count =
+      std::min<std::size_t>(size, bytes_.size() - static_cast<std::size_t>(offset));
   std::memcpy(buffer, bytes_.data() + offset, count);
   return count;
 }

@@ -51,7 +51,9 @@ class LineSource {
   // The characters of the current line held now: line positions
   // [windowStart(), windowStart() + window().size()). Valid until the next
   // call that fetches or releases.
-  std::string_view window() const noexcept { return {window_.data() + windowOffset_, window_.size() - windowOffset_}; }
+  std::string_view window() const noexcept {
+    return {window_.data() + windowOffset_, window_.size() - windowOffset_};
+  }
   std::uint64_t windowStart() const noexcept { return windowStart_; }
 
   // The window, while nothing has been released: the part of the line fetched
@@ -136,14 +138,14 @@ class LineSource {
 
   std::unique_ptr<char[]> piece_;
   std::size_t pieceSize_;
-  std::size_t pos_ = 0;         // next unread byte of piece_
-  std::size_t end_ = 0;         // end of the bytes in piece_
+  std::size_t pos_ = 0;            // next unread byte of piece_
+  std::size_t end_ = 0;            // end of the bytes in piece_
   std::uint64_t pieceOffset_ = 0;  // the channel offset of piece_[0]
-  bool dataEnded_ = false;   // the channel's bytes are over (end, or byte 1A)
-  bool endOfInput_ = false;  // no further line, ever
+  bool dataEnded_ = false;         // the channel's bytes are over (end, or byte 1A)
+  bool endOfInput_ = false;        // no further line, ever
 
   std::string window_;
-  std::size_t windowOffset_ = 0;   // window_[windowOffset_] is at line position windowStart_
+  std::size_t windowOffset_ = 0;  // window_[windowOffset_] is at line position windowStart_
   std::uint64_t windowStart_ = 0;
   bool lineComplete_ = true;
   std::uint64_t lineBegin_ = 0;  // channel offsets of the current line's bytes

@@ -17,16 +17,16 @@ namespace {
 // Constants of the conversion.
 
 struct ConversionConstants {
-  int keptDigits;         // significant digits that take part in the value
-  int exponentCutOff;     // an explicit exponent of larger magnitude is out of range
-  int smallestExponent;   // E below this: too small, whatever the digits
-  int largestExponent;    // E above this: too large, whatever the digits
-  int exponentBias;       // E - n + bias = 14q + r with q >= 0
-  int scaleStep;          // the 14 of 14q + r
-  std::array<double, 14> powersOfTen;        // 10^r for r = 0..13
-  std::array<std::uint64_t, 7> scaleBits;    // nearest binary64 to 10^(14q - 56)
-  std::uint64_t tooLargeBits;  // a product above this is too large
-  std::uint64_t tooSmallBits;  // a product at or below this is too small
+  int keptDigits;                      // significant digits that take part in the value
+  int exponentCutOff;                  // an explicit exponent of larger magnitude is out of range
+  int smallestExponent;                // E below this: too small, whatever the digits
+  int largestExponent;                 // E above this: too large, whatever the digits
+  int exponentBias;                    // E - n + bias = 14q + r with q >= 0
+  int scaleStep;                       // the 14 of 14q + r
+  std::array<double, 14> powersOfTen;  // 10^r for r = 0..13
+  std::array<std::uint64_t, 7> scaleBits;  // nearest binary64 to 10^(14q - 56)
+  std::uint64_t tooLargeBits;              // a product above this is too large
+  std::uint64_t tooSmallBits;              // a product at or below this is too small
 };
 
 constexpr ConversionConstants kConversion = {
@@ -37,13 +37,13 @@ constexpr ConversionConstants kConversion = {
     .exponentBias = 56,
     .scaleStep = 14,
     .powersOfTen = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13},
-    .scaleBits = {0x344F62B0B257C0D2,    // 10^-56
-                  0x37364CFDA3281E39,    // 10^-42
-                  0x3A1FB0F6BE506019,    // 10^-28
-                  0x3D06849B86A12B9B,    // 10^-14
-                  0x3FF0000000000000,    // 10^0
-                  0x42D6BCC41E900000,    // 10^14
-                  0x45C027E72F1F1281},   // 10^28
+    .scaleBits = {0x344F62B0B257C0D2,   // 10^-56
+                  0x37364CFDA3281E39,   // 10^-42
+                  0x3A1FB0F6BE506019,   // 10^-28
+                  0x3D06849B86A12B9B,   // 10^-14
+                  0x3FF0000000000000,   // 10^0
+                  0x42D6BCC41E900000,   // 10^14
+                  0x45C027E72F1F1281},  // 10^28
     .tooLargeBits = 0x47EFFFFFF0000000,
     .tooSmallBits = 0x369FFFFFFE000000,
 };
@@ -61,7 +61,8 @@ static_assert(FLT_EVAL_METHOD == 0, "double operations must be evaluated in bina
 // N has at most ten digits, and every ten-digit integer is below 2^53, so
 // converting N to binary64 is exact: the first rounding is that of N x 10^r.
 static_assert(9'999'999'999ULL < (1ULL << 53));
-static_assert(static_cast<std::uint64_t>(static_cast<double>(9'999'999'999ULL)) == 9'999'999'999ULL);
+static_assert(static_cast<std::uint64_t>(static_cast<double>(9'999'999'999ULL)) ==
+              9'999'999'999ULL);
 static_assert(kConversion.keptDigits == 10);
 
 // Every 10^r with r <= 13 is an integer below 2^53, hence exact.
@@ -70,7 +71,8 @@ static_assert(kConversion.powersOfTen[13] == 10'000'000'000'000.0);
 
 // Within the exponent range that reaches the arithmetic (E from -45 to 39,
 // n from 1 to 10), E - n + 56 runs from 1 to 94, so q = 0..6 and r = 0..13.
-static_assert(kConversion.smallestExponent - kConversion.keptDigits + kConversion.exponentBias >= 0);
+static_assert(kConversion.smallestExponent - kConversion.keptDigits + kConversion.exponentBias >=
+              0);
 static_assert((kConversion.largestExponent - 1 + kConversion.exponentBias) / kConversion.scaleStep <
               static_cast<int>(kConversion.scaleBits.size()));
 static_assert(kConversion.scaleStep == static_cast<int>(kConversion.powersOfTen.size()));
@@ -95,7 +97,8 @@ static_assert(std::bit_cast<std::uint64_t>(3.4028235677973366e+38) == kConversio
 // positive real) less 2^-177, just under it.
 static_assert(std::bit_cast<double>(kConversion.tooSmallBits) == 0x1p-149 - 0x1p-177);
 static_assert(std::bit_cast<std::uint64_t>(1.4012984591045735e-45) == kConversion.tooSmallBits);
-static_assert(std::bit_cast<double>(kConversion.tooSmallBits) < static_cast<double>(std::numeric_limits<float>::denorm_min()));
+static_assert(std::bit_cast<double>(kConversion.tooSmallBits) <
+              static_cast<double>(std::numeric_limits<float>::denorm_min()));
 
 constexpr std::uint32_t kPositiveInfinityBits = 0x7F800000;
 constexpr std::uint32_t kNegativeInfinityBits = 0xFF800000;
@@ -156,6 +159,7 @@ using enum Action;
 // Rows are states, columns the character classes in the order of CharClass.
 // The end of the token is allowed in every state (the value is then complete),
 // so it has no column.
+// clang-format off
 constexpr Transition kSyntax[kStateCount][kClassCount] = {
     //         +                    -                     0                   1-9                    .              E D Q       I N            other
     /* S  */ {{S, None},           {S, Negate},          {S, None},          {I, IntegerDigit},     {F0, None},    {X, None},  {S, Word},     kInvalid},
@@ -166,6 +170,7 @@ constexpr Transition kSyntax[kStateCount][kClassCount] = {
     /* XS */ {kInvalid,            kInvalid,             {XS, None},         {XD, ExponentDigit},   kInvalid,      kInvalid,   kInvalid,      kInvalid},
     /* XD */ {kInvalid,            kInvalid,             {XD, ExponentDigit},{XD, ExponentDigit},   kInvalid,      kInvalid,   kInvalid,      kInvalid},
 };
+// clang-format on
 
 constexpr std::array<CharClass, 256> makeClassTable() {
   std::array<CharClass, 256> table{};
@@ -189,7 +194,7 @@ constexpr const Transition& transition(State state, unsigned char c) {
 // A few telling entries of the syntax table: signs, a second point or exponent
 // sign, and where the words INF and NAN may start.
 static_assert(transition(S, '-').action == Negate);
-static_assert(transition(I, '+').next == XS);  // an exponent sign without a letter
+static_assert(transition(I, '+').next == XS);          // an exponent sign without a letter
 static_assert(transition(F0, '.').action == Invalid);  // a second point
 static_assert(transition(XS, '-').action == Invalid);  // a second exponent sign
 static_assert(transition(X, 'q').action == Invalid);
@@ -208,8 +213,8 @@ constexpr bool digitsRepeat(State state, Action action) {
 static_assert(digitsRepeat(I, IntegerDigit));
 static_assert(digitsRepeat(F, FractionDigit));
 static_assert(digitsRepeat(XD, ExponentDigit));
-static_assert(transition(S, '7').next == I && transition(F0, '7').next == F && transition(X, '7').next == XD &&
-              transition(XS, '7').next == XD);
+static_assert(transition(S, '7').next == I && transition(F0, '7').next == F &&
+              transition(X, '7').next == XD && transition(XS, '7').next == XD);
 static_assert(transition(F0, '0').next == F0 && transition(F0, '0').action == PointZero);
 
 // The value of eight decimal digits at `p`, or nothing if any of the eight
@@ -255,14 +260,17 @@ bool isWordInAnyCase(std::string_view text, std::string_view word) {
 // everything in registers.
 constexpr std::uint64_t kWordKept = 3;
 
-inline __attribute__((always_inline)) void takeWord(RealTokenScanner::State& st, std::string_view part) noexcept {
+inline __attribute__((always_inline)) void takeWord(RealTokenScanner::State& st,
+                                                    std::string_view part) noexcept {
   for (std::size_t i = 0; i < part.size() && st.wordLength + i < kWordKept; ++i) {
-    st.word |= static_cast<std::uint32_t>(static_cast<unsigned char>(part[i])) << (8 * (st.wordLength + i));
+    st.word |= static_cast<std::uint32_t>(static_cast<unsigned char>(part[i]))
+               << (8 * (st.wordLength + i));
   }
   st.wordLength += part.size();
 }
 
-inline __attribute__((always_inline)) void scanPart(RealTokenScanner::State& st, std::string_view part) noexcept {
+inline __attribute__((always_inline)) void scanPart(RealTokenScanner::State& st,
+                                                    std::string_view part) noexcept {
   const std::size_t size = part.size();
   const std::uint64_t fed = st.fed;
   st.fed += size;
@@ -366,7 +374,8 @@ inline __attribute__((always_inline)) void scanPart(RealTokenScanner::State& st,
   st.settled = settled;
 }
 
-inline __attribute__((always_inline)) ScannedReal finishScan(const RealTokenScanner::State& st) noexcept {
+inline __attribute__((always_inline)) ScannedReal finishScan(
+    const RealTokenScanner::State& st) noexcept {
   ScannedReal out = st.out;
   if (st.wordLength != 0) {
     // From the letter on, the token must be exactly INF or NAN.
@@ -384,7 +393,8 @@ inline __attribute__((always_inline)) ScannedReal finishScan(const RealTokenScan
     return out;
   }
   if (st.settled) return out;
-  out.exponent = st.integerDigits - st.pointZeros + (st.exponentNegative ? -st.exponentMagnitude : st.exponentMagnitude);
+  out.exponent = st.integerDigits - st.pointZeros +
+                 (st.exponentNegative ? -st.exponentMagnitude : st.exponentMagnitude);
   return out;
 }
 
@@ -409,11 +419,13 @@ inline __attribute__((always_inline)) RealTokenResult convert(const ScannedReal&
     return result;
   }
   if (scanned.kind == TokenKind::Infinity) {
-    result.value = std::bit_cast<float>(scanned.negative ? kNegativeInfinityBits : kPositiveInfinityBits);
+    result.value =
+        std::bit_cast<float>(scanned.negative ? kNegativeInfinityBits : kPositiveInfinityBits);
     return result;
   }
   if (scanned.kind == TokenKind::NotANumber) {
-    result.value = std::bit_cast<float>(scanned.negative ? kNegativeNotANumberBits : kPositiveNotANumberBits);
+    result.value =
+        std::bit_cast<float>(scanned.negative ? kNegativeNotANumberBits : kPositiveNotANumberBits);
     return result;
   }
   // No significant digit: positive zero, even after a minus sign.
@@ -433,8 +445,10 @@ inline __attribute__((always_inline)) RealTokenResult convert(const ScannedReal&
   const int shifted = static_cast<int>(e) - count + kConversion.exponentBias;
   const int q = shifted / kConversion.scaleStep;
   const int r = shifted % kConversion.scaleStep;
-  const double scaled = static_cast<double>(n) * kConversion.powersOfTen[static_cast<std::size_t>(r)];
-  const double product = scaled * std::bit_cast<double>(kConversion.scaleBits[static_cast<std::size_t>(q)]);
+  const double scaled =
+      static_cast<double>(n) * kConversion.powersOfTen[static_cast<std::size_t>(r)];
+  const double product =
+      scaled * std::bit_cast<double>(kConversion.scaleBits[static_cast<std::size_t>(q)]);
   if (product > std::bit_cast<double>(kConversion.tooLargeBits) ||
       product <= std::bit_cast<double>(kConversion.tooSmallBits)) {
     result.fault = RealTokenFault::OutOfRange;

@@ -26,8 +26,8 @@ enum class RealTokenFault : std::uint8_t {
 
 // What the token stands for once its characters have been read.
 enum class TokenKind : std::uint8_t {
-  Digits,    // 0.d1...dn times 10 to the power `exponent`; no significant digit means zero
-  Infinity,  // the word INF
+  Digits,      // 0.d1...dn times 10 to the power `exponent`; no significant digit means zero
+  Infinity,    // the word INF
   NotANumber,  // the word NAN
 };
 
@@ -74,10 +74,10 @@ class RealTokenScanner {
   // What the scan carries from one part to the next.
   struct State {
     ScannedReal out;
-    std::uint8_t syntax = 0;         // the state of the number syntax; 0 is the start
+    std::uint8_t syntax = 0;  // the state of the number syntax; 0 is the start
     bool exponentNegative = false;
-    bool settled = false;            // the result is known; the rest is not examined
-    char invalid = 0;                // the invalid character, once found
+    bool settled = false;  // the result is known; the rest is not examined
+    char invalid = 0;      // the invalid character, once found
     std::int32_t exponentMagnitude = 0;
     std::int64_t integerDigits = 0;  // every integer digit from the first significant one
     std::int64_t pointZeros = 0;     // zeros between the point and the first significant digit
@@ -85,8 +85,8 @@ class RealTokenScanner {
     // A letter I or N at the start: the rest of the token must spell INF or
     // NAN, so its first three characters and its length are all that counts.
     std::uint64_t wordStart = 0;
-    std::uint64_t wordLength = 0;    // 0: no word begun
-    std::uint32_t word = 0;          // its first three characters, the first in the low byte
+    std::uint64_t wordLength = 0;  // 0: no word begun
+    std::uint32_t word = 0;        // its first three characters, the first in the low byte
   };
 
  private:

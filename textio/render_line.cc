@@ -12,10 +12,10 @@ struct ControlRow {
   std::string_view file;
 };
 
-constexpr ControlRow kAdvance{"\n", "\r", ""};          // blank, full stop, any other character
-constexpr ControlRow kSkipLine{"\n\n", "\n", "\n"};     // "0"
-constexpr ControlRow kNewPage{"\n\f", "\f", "\f"};      // "1"
-constexpr ControlRow kOverprint{"\r", "\r", ""};        // "+"
+constexpr ControlRow kAdvance{"\n", "\r", ""};       // blank, full stop, any other character
+constexpr ControlRow kSkipLine{"\n\n", "\n", "\n"};  // "0"
+constexpr ControlRow kNewPage{"\n\f", "\f", "\f"};   // "1"
+constexpr ControlRow kOverprint{"\r", "\r", ""};     // "+"
 
 const ControlRow& rowFor(char control) {
   switch (control) {

@@ -30,8 +30,10 @@ void appendQuoted(std::string& line, const char* argument) {
       ++backslashes;
       continue;
     }
-    if (*c == '"') line.append(2 * backslashes + 1, '\\');
-    else line.append(backslashes, '\\');
+    if (*c == '"')
+      line.append(2 * backslashes + 1, '\\');
+    else
+      line.append(backslashes, '\\');
     backslashes = 0;
     line += *c;
   }
@@ -68,9 +70,10 @@ int main(int argc, char** argv) {
   startup.hStdOutput = std::strchr(missing, '1') ? nullptr : inheritable(STD_OUTPUT_HANDLE);
   startup.hStdError = std::strchr(missing, '2') ? nullptr : inheritable(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-    std::fprintf(stderr, "missing_stream_starter: cannot start %s (error %lu)\n", argv[2], ::GetLastError());
+  if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+    std::fprintf(stderr, "missing_stream_starter: cannot start %s (error %lu)\n", argv[2],
+                 ::GetLastError());
     return 126;
   }
   // The inheritable copies were made for the child alone.

@@ -15,9 +15,9 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -98,7 +98,8 @@ namespace {
   std::vector<std::string> words;
   if (!direct) words = tested::kLauncher;
   if (!missing.empty()) {
-    words.insert(words.end(), tested::kMissingStreamStarter.begin(), tested::kMissingStreamStarter.end());
+    words.insert(words.end(), tested::kMissingStreamStarter.begin(),
+                 tested::kMissingStreamStarter.end());
     words.push_back(missing);
   }
   words.push_back(program);
@@ -276,11 +277,12 @@ RunResult runProgram(const std::string& program, const TempDir& dir, const RunOp
       ::waitpid(pid, &status, 0);
       result.timedOut = true;
       (void)std::fprintf(stderr,
-                   "%s passed its time limit of %lld ms and was killed.\n"
-                   "Standard output so far (%zu bytes):\n%s\n"
-                   "Standard error so far (%zu bytes):\n%s\n",
-                   runnable.c_str(), static_cast<long long>(options.timeLimit.count()),
-                   result.out.size(), result.out.c_str(), result.err.size(), result.err.c_str());
+                         "%s passed its time limit of %lld ms and was killed.\n"
+                         "Standard output so far (%zu bytes):\n%s\n"
+                         "Standard error so far (%zu bytes):\n%s\n",
+                         runnable.c_str(), static_cast<long long>(options.timeLimit.count()),
+                         result.out.size(), result.out.c_str(), result.err.size(),
+                         result.err.c_str());
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

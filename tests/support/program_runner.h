@@ -31,16 +31,16 @@ class TempDir {
 };
 
 enum class Stream {
-  Pipe,      // captured through a pipe (stdin: fed from `input`)
-  Closed,    // closed when the program starts
-  DevFull,   // stdout only: /dev/full, every write refused
+  Pipe,     // captured through a pipe (stdin: fed from `input`)
+  Closed,   // closed when the program starts
+  DevFull,  // stdout only: /dev/full, every write refused
   DevNull,
   BrokenPipe,  // stdout only: a pipe whose reading end is already closed
   File,        // stdin only: `input` in a regular file
 };
 
 struct RunOptions {
-  std::string input;          // standard input bytes, when stdin is a pipe
+  std::string input;  // standard input bytes, when stdin is a pipe
   Stream stdinMode = Stream::Pipe;
   Stream stdoutMode = Stream::Pipe;
   Stream stderrMode = Stream::Pipe;
@@ -69,7 +69,8 @@ struct RunResult {
 
 // Runs `program` with `dir` as working directory, up to the options' time
 // limit, through the launcher of the tested platform when there is one.
-RunResult runProgram(const std::string& program, const TempDir& dir, const RunOptions& options = {});
+RunResult runProgram(const std::string& program, const TempDir& dir,
+                     const RunOptions& options = {});
 
 // The program under test.
 std::string bocalBinary();

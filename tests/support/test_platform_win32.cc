@@ -36,14 +36,16 @@ TemporaryDirectoryOverride::TemporaryDirectoryOverride(const std::string& path) 
   for (const char* name : {"TMP", "TEMP"}) {
     char value[32768];
     const DWORD length = ::GetEnvironmentVariableA(name, value, sizeof value);
-    saved_.emplace_back(name, length != 0 && length < sizeof value ? std::optional<std::string>(value)
-                                                                    : std::nullopt);
+    saved_.emplace_back(name, length != 0 && length < sizeof value
+                                  ? std::optional<std::string>(value)
+                                  : std::nullopt);
     ::SetEnvironmentVariableA(name, path.c_str());
   }
 }
 
 TemporaryDirectoryOverride::~TemporaryDirectoryOverride() {
-  for (const auto& [name, value] : saved_) ::SetEnvironmentVariableA(name.c_str(), value ? value->c_str() : nullptr);
+  for (const auto& [name, value] : saved_)
+    ::SetEnvironmentVariableA(name.c_str(), value ? value->c_str() : nullptr);
 }
 
 // Windows has no limit on the size of the files a process writes.

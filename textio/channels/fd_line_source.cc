@@ -9,7 +9,11 @@ namespace bocal {
 
 DescriptorLineSource::DescriptorLineSource(Opener opener, std::int32_t channel, ErrorSink& sink,
                                            std::size_t pieceSize, std::size_t keptInMemory)
-    : LineSource(pieceSize), opener_(std::move(opener)), channel_(channel), sink_(sink), spilled_(keptInMemory) {}
+    : LineSource(pieceSize),
+      opener_(std::move(opener)),
+      channel_(channel),
+      sink_(sink),
+      spilled_(keptInMemory) {}
 
 std::size_t DescriptorLineSource::supply(char* buffer, std::size_t size) {
   // The table file is opened at its first read, not when it is connected.
@@ -43,8 +47,9 @@ std::size_t DescriptorLineSource::readAgain(std::uint64_t offset, char* buffer, 
   if (fileStart_ < 0) return spilled_.readAgain(offset, buffer, size);
   std::size_t given = 0;
   while (given < size) {
-    const platform::Transfer got = platform::readAt(stream_, buffer + given, size - given,
-                                                    static_cast<std::uint64_t>(fileStart_) + offset + given);
+    const platform::Transfer got =
+        platform::readAt(stream_, buffer + given, size - given,
+                         static_cast<std::uint64_t>(fileStart_) + offset + given);
     // The file has shrunk, or refuses: the line is known up to here.
     if (got.error != 0 || got.count == 0) break;
     given += got.count;

@@ -17,15 +17,16 @@ namespace {
 // operation to the next, for the whole run. The sources are never destroyed:
 // the run may end (and static storage be torn down) in the middle of a read.
 FreeFormReader& keyboardReader() {
-  static auto* source = new DescriptorLineSource(
-      [](std::int32_t) { return keyboardHandle(); }, kKeyboardChannel, reportingSink());
+  static auto* source = new DescriptorLineSource([](std::int32_t) { return keyboardHandle(); },
+                                                 kKeyboardChannel, reportingSink());
   static auto* reader = new FreeFormReader(*source, kKeyboardChannel, reportingSink());
   return *reader;
 }
 
 FreeFormReader& tableReader() {
-  static auto* source = new DescriptorLineSource(
-      [](std::int32_t statement) { return openTableFile(statement); }, kTableChannel, reportingSink());
+  static auto* source =
+      new DescriptorLineSource([](std::int32_t statement) { return openTableFile(statement); },
+                               kTableChannel, reportingSink());
   static auto* reader = new FreeFormReader(*source, kTableChannel, reportingSink());
   return *reader;
 }

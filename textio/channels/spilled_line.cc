@@ -48,7 +48,8 @@ std::size_t SpilledLine::readAgain(std::uint64_t offset, char* buffer, std::size
   }
   while (given < size && at >= head_.size() && at - head_.size() < spilled_) {
     const std::uint64_t inFile = at - head_.size();
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - given, spilled_ - inFile));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size - given, spilled_ - inFile));
     const platform::Transfer got = platform::readAt(file_, buffer + given, want, inFile);
     if (got.error != 0 || got.count == 0) break;
     given += got.count;

@@ -39,10 +39,10 @@ class SpilledLine {
  private:
   std::size_t inMemory_;
   std::uint64_t lineBegin_ = 0;
-  std::string head_;            // the line's first bytes
+  std::string head_;                                // the line's first bytes
   platform::Handle file_ = platform::Handle::None;  // the rest of the line, written in order
-  std::uint64_t spilled_ = 0;   // bytes of the line in the file
-  bool stopped_ = false;        // the file could not take more of this line
+  std::uint64_t spilled_ = 0;                       // bytes of the line in the file
+  bool stopped_ = false;                            // the file could not take more of this line
 };
 
 }  // namespace bocal
