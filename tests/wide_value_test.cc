@@ -37,9 +37,9 @@ const W kDefaultNaN = notANumber(true, 0);
 
 std::string describe(W x) {
   char text[64];
-  std::snprintf(text, sizeof text, "%016llX x 2^%d",
-                static_cast<unsigned long long>(bitsOf(x.significand())),
-                static_cast<int>(x.exponent()));
+  (void)std::snprintf(text, sizeof text, "%016llX x 2^%d",
+                      static_cast<unsigned long long>(bitsOf(x.significand())),
+                      static_cast<int>(x.exponent()));
   return text;
 }
 

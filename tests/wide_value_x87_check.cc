@@ -201,14 +201,14 @@ std::string joined(const Parts&... parts) {
 
 std::string hex(Extended e) {
   char text[32];
-  std::snprintf(text, sizeof text, "%04X:%016llX", static_cast<unsigned>(e.signExponent),
-                static_cast<unsigned long long>(e.significand));
+  (void)std::snprintf(text, sizeof text, "%04X:%016llX", static_cast<unsigned>(e.signExponent),
+                      static_cast<unsigned long long>(e.significand));
   return text;
 }
 
 std::string hex(std::uint32_t bits) {
   char text[16];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(bits));
+  (void)std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(bits));
   return text;
 }
 
@@ -618,7 +618,7 @@ void runThread(const Plan& plan, int index) {
 int main(int argc, char** argv) {
   using namespace bocal;
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s PAIRS TABLES THREADS [all-floats] [SEED]\n", argv[0]);
+    (void)std::fprintf(stderr, "usage: %s PAIRS TABLES THREADS [all-floats] [SEED]\n", argv[0]);
     return 2;
   }
   Plan plan;
@@ -641,6 +641,7 @@ int main(int argc, char** argv) {
                   : "the operand order decides: compared with the sign masked");
 
   std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(plan.threads));
   for (int t = 0; t < plan.threads; ++t) threads.emplace_back(runThread, std::cref(plan), t);
   for (std::thread& t : threads) t.join();
 

@@ -169,9 +169,9 @@ LineSource::LineSource(std::size_t pieceSize)
 
 LineSource::~LineSource() = default;
 
-void LineSource::lineStarts(std::uint64_t) {}
+void LineSource::lineStarts(std::uint64_t /*offset*/) {}
 
-void LineSource::linePasses(std::string_view) {}
+void LineSource::linePasses(std::string_view /*bytes*/) {}
 
 bool LineSource::refill() {
   if (dataEnded_) return false;

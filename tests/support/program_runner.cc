@@ -201,7 +201,7 @@ RunResult runProgram(const std::string& program, const TempDir& dir, const RunOp
     for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
     if (options.fileSizeLimit != 0) {
       // A write past the limit is then refused with an error, not a signal.
-      ::signal(SIGXFSZ, SIG_IGN);
+      (void)::signal(SIGXFSZ, SIG_IGN);
       rlimit limit{};
       ::getrlimit(RLIMIT_FSIZE, &limit);
       limit.rlim_cur = static_cast<rlim_t>(options.fileSizeLimit);

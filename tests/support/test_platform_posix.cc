@@ -51,7 +51,7 @@ bool limitFileSize(std::uint64_t bytes) {
     return limit;
   }();
   // A write past the limit is then refused with an error, not ended by a signal.
-  ::signal(SIGXFSZ, bytes != 0 ? SIG_IGN : SIG_DFL);
+  (void)::signal(SIGXFSZ, bytes != 0 ? SIG_IGN : SIG_DFL);
   rlimit limit = before;
   if (bytes != 0) limit.rlim_cur = static_cast<rlim_t>(bytes);
   return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
