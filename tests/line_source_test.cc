@@ -277,5 +277,37 @@ TEST(LineSource, ReportLineCopiesTheWholeLine) {
   }
 }
 
+// The part of a line read so far can be copied out without waiting for the
+// rest of the line, which is then read on as before.
+TEST(LineSource, LineSoFarLeavesTheRestToCome) {
+  const std::string line = "12\r34 " + std::string(300, ' ') + "5e99999 6";
+  const std::string shown = "1234 " + std::string(300, ' ') + "5e99999 6";
+  for (std::size_t piece : kPieceSizes) {
+    SCOPED_TRACE("piece size " + std::to_string(piece));
+    MemoryLineSource source(line + "\nnext\n", piece);
+    ASSERT_TRUE(source.nextLine());
+    while (source.windowStart() + source.window().size() <= 4) ASSERT_TRUE(source.extend());
+    const std::uint64_t at = source.skipBlanks(4);
+    ASSERT_EQ(at, 305u);
+    while (source.windowStart() + source.window().size() < at + 7 && source.extend()) {
+    }
+    const std::uint64_t read = source.windowStart() + source.window().size();
+    const ReportedLine& part = source.lineSoFar();
+    EXPECT_EQ(part.length(), read);
+    testing::StringPieces copied;
+    EXPECT_EQ(part.copy(at, at + 7, copied), LineCopy::Whole);
+    EXPECT_EQ(copied.text, "5e99999");
+    testing::StringPieces all;
+    EXPECT_EQ(part.copy(0, part.length(), all), LineCopy::Whole);
+    EXPECT_EQ(all.text, shown.substr(0, static_cast<std::size_t>(read)));
+    // The rest of the line comes on as if nothing had been copied.
+    std::string rest(source.window());
+    while (source.extend()) rest = std::string(source.window());
+    EXPECT_EQ(rest, shown.substr(static_cast<std::size_t>(source.windowStart())));
+    EXPECT_TRUE(source.nextLine());
+    EXPECT_EQ(source.wholeLine(), "next");
+  }
+}
+
 }  // namespace
 }  // namespace bocal

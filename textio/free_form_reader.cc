@@ -308,7 +308,7 @@ class ReadOperation {
     ErrorReport r = report(Message::OutOfRange);
     r.insert = token.text;
     if (token.end - token.begin > token.text.size()) {
-      r.record = &source_.reportLine();
+      r.record = &source_.lineSoFar();
       r.insertInLine = true;
       r.insertBegin = token.begin;
       r.insertEnd = token.end;

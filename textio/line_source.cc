@@ -421,6 +421,12 @@ const ReportedLine& LineSource::reportLine() {
   return *record_;
 }
 
+const ReportedLine& LineSource::lineSoFar() {
+  const std::uint64_t end = lineComplete_ ? lineEnd_ : pieceOffset_ + pos_;
+  record_->set(lineBegin_, end, windowStart_ + window().size());
+  return *record_;
+}
+
 void LineSource::discardRest() {
   while (!lineComplete_) {
     if (pos_ == end_ && !refill()) break;

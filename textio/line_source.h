@@ -88,6 +88,11 @@ class LineSource {
   // and was got back whole, otherwise empty. Valid until the next line.
   const ReportedLine& reportLine();
 
+  // The part of the current line read so far, for a report that shows a
+  // part of it (the token of a value out of range): the rest of the line is
+  // not waited for. Nothing of it is held. Valid until the next line.
+  const ReportedLine& lineSoFar();
+
   // Skips the rest of the current line without keeping it. After this the
   // line counts as complete.
   void discardRest();
