@@ -154,6 +154,11 @@ RunResult runProgram(const std::string& program, const TempDir& dir, const RunOp
     }
     ::lseek(inputFile, 0, SEEK_SET);
   }
+  // The program may end before it has read all its input (a refused write
+  // ends the run first): feeding the rest then fails with EPIPE, which the
+  // loop below takes as the end of the feeding, instead of ending the test
+  // with the signal. The program itself gets the default back.
+  (void)::signal(SIGPIPE, SIG_IGN);
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
