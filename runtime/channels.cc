@@ -6,6 +6,8 @@
 #include "runtime/runtime_state.h"
 #include "runtime/table_file.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 namespace bocal {
@@ -103,6 +105,14 @@ bool writeMessage(std::string_view bytes) {
   messageChannel();
   if (!runtimeState().stderrPresent) return false;
   return platform::writeAll(standardError(), bytes) == 0;
+}
+
+std::uint64_t copyToMessage(platform::Handle from, std::uint64_t offset, std::uint64_t size) {
+  messageChannel();
+  if (!runtimeState().stderrPresent) return 0;
+  const std::size_t most = static_cast<std::size_t>(
+      std::min<std::uint64_t>(size, std::numeric_limits<std::size_t>::max()));
+  return platform::copyFromFile(from, offset, standardError(), most).count;
 }
 
 bool writeMessageRecord(std::string_view text) {

@@ -54,4 +54,10 @@ bool writeMessage(std::string_view bytes);
 // Writes one record (the text and a line end) on the message channel.
 bool writeMessageRecord(std::string_view text);
 
+// Copies bytes [offset, offset + size) of the file `from` to the message
+// channel inside the system, as far as it can; returns how many were copied.
+// Fewer than `size` (down to 0) leaves the rest to writeMessage, which also
+// meets any refusal again and reports it as its own.
+std::uint64_t copyToMessage(platform::Handle from, std::uint64_t offset, std::uint64_t size);
+
 }  // namespace bocal

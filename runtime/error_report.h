@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "runtime/message_catalogue.h"
+#include "runtime/platform.h"
 
 namespace bocal {
 
@@ -14,6 +15,16 @@ class PieceSink {
  public:
   // Takes the next piece; false refuses it and stops the copy.
   virtual bool take(std::string_view piece) = 0;
+
+  // Takes the next characters where they lie: bytes [offset, offset + size)
+  // of the file `stored`, exactly as they are to be shown. A sink that can
+  // copy them without bringing them into memory returns how many it took
+  // (they may be fewer); 0 leaves them to take(), which a sink that does not
+  // copy this way always wants.
+  virtual std::uint64_t takeStored(platform::Handle /*stored*/, std::uint64_t /*offset*/,
+                                   std::uint64_t /*size*/) {
+    return 0;
+  }
 
  protected:
   ~PieceSink() = default;

@@ -60,6 +60,15 @@ Transfer readSome(Handle handle, char* buffer, std::size_t size);
 // moving the position that readSome continues from.
 Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t offset);
 
+// Copies `size` bytes at `offset` of the file `from` to `to`, at its current
+// position, inside the system: the bytes are not brought into the program.
+// Returns what was moved: fewer than `size` at the end of `from`, or with
+// `error` set when the system refuses. Where it has no such copy between
+// these two streams (Windows, a console, a file opened for appending),
+// nothing is moved: the caller then reads and writes the bytes itself, which
+// also meets any real refusal again.
+Transfer copyFromFile(Handle from, std::uint64_t offset, Handle to, std::size_t size);
+
 // The position that readSome continues from, when `handle` is a file on a
 // disk that readAt can read again at any offset; -1 for a pipe, a console or
 // a device, whose bytes come only once.

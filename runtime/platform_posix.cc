@@ -1,6 +1,7 @@
 // The platform layer on POSIX systems: descriptors, terminals, signals.
 #include "runtime/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -8,6 +9,9 @@
 #include <string_view>
 
 #include <fcntl.h>
+#if defined(__linux__)
+#include <sys/sendfile.h>
+#endif
 #include <sys/stat.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -130,6 +134,47 @@ Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t off
     if (got >= 0) return {static_cast<std::size_t>(got), 0};
     if (errno != EINTR) return {0, errno};
   }
+}
+
+Transfer copyFromFile(Handle from, std::uint64_t offset, Handle to, std::size_t size) {
+  if (from == Handle::None || to == Handle::None) return {0, EBADF};
+  constexpr auto kLargest = static_cast<std::uint64_t>(INT64_MAX);
+  if (offset > kLargest || size > kLargest - offset) return {0, EINVAL};
+#if defined(__linux__)
+  // Neither call takes more than this at once.
+  constexpr std::size_t kMostAtOnce = 0x7ffff000;
+  // Between two files of one file system copy_file_range may share the
+  // blocks or copy inside the file system; where it refuses (another file
+  // system, a pipe), sendfile still copies within the kernel.
+  bool ranges = true;
+  Transfer moved;
+  while (moved.count < size) {
+    const std::size_t want = std::min(size - moved.count, kMostAtOnce);
+    const std::uint64_t at = offset + moved.count;
+    ssize_t done = -1;
+    if (ranges) {
+      loff_t rangeAt = static_cast<loff_t>(at);
+      done = ::copy_file_range(descriptor(from), &rangeAt, descriptor(to), nullptr, want, 0);
+      if (done < 0 && errno != EINTR) ranges = false;
+    }
+    if (!ranges) {
+      off_t sendAt = static_cast<off_t>(at);
+      done = ::sendfile(descriptor(to), descriptor(from), &sendAt, want);
+    }
+    if (done == 0) break;  // the end of `from`
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      moved.error = errno;
+      break;
+    }
+    moved.count += static_cast<std::size_t>(done);
+  }
+  return moved;
+#else
+  (void)offset;
+  (void)size;
+  return {0, ENOSYS};
+#endif
 }
 
 std::int64_t positionOfFile(Handle handle) {

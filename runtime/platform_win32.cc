@@ -206,6 +206,13 @@ Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t off
   return result;
 }
 
+// Windows copies between two handles inside the system only for whole files
+// or sockets; a range of a file to any stream goes through the program.
+Transfer copyFromFile(Handle /*from*/, std::uint64_t /*offset*/, Handle /*to*/,
+                      std::size_t /*size*/) {
+  return {0, ENOSYS};
+}
+
 std::int64_t positionOfFile(Handle handle) {
   // Only a file on a disk can be read again; pipes and consoles are of
   // other types.

@@ -30,9 +30,22 @@ void remember(Message message) {
 }
 
 // Writes the pieces of a reported line on the message channel as they come.
+// A long line kept in a file is copied from there by the system, as long as
+// the channel takes such copies.
 class MessagePieces final : public PieceSink {
  public:
   bool take(std::string_view piece) override { return writeMessage(piece); }
+
+  std::uint64_t takeStored(platform::Handle stored, std::uint64_t offset,
+                           std::uint64_t size) override {
+    if (!copies_) return 0;
+    const std::uint64_t copied = copyToMessage(stored, offset, size);
+    if (copied == 0) copies_ = false;
+    return copied;
+  }
+
+ private:
+  bool copies_ = true;
 };
 
 // Writes the pieces of an insert taken from the line, in lower case.

@@ -223,48 +223,66 @@ std::string withoutReturns(std::string text) {
   return text;
 }
 
-// Reads six values from `bytes` over the given kind of channel until the
-// report comes.
-RaisedReport reportFrom(Channel channel, const std::string& bytes, std::size_t piece,
-                        std::size_t kept) {
-  const std::string skipped = "skip\n";
-  std::optional<TemporaryFile> file;
-  testing::Pipe pipe;
-  std::thread writer;
-  platform::Handle stream = platform::Handle::None;
-  if (channel == Channel::Pipe) {
-    pipe = testing::makePipe();
-    stream = pipe.readEnd;
-    writer = std::thread([&] {
-      if (platform::writeAll(pipe.writeEnd, bytes) != 0) std::abort();
-      platform::close(pipe.writeEnd);
-    });
-  } else {
-    file.emplace(channel == Channel::File ? bytes : skipped + bytes);
-    stream = platform::openForReading(file->path().c_str()).handle;
+// `bytes` over the given kind of channel, open for reading: a file (also
+// one whose first line another program has already read), or a pipe that a
+// thread fills.
+class OpenChannel {
+ public:
+  OpenChannel(Channel channel, const std::string& bytes) {
+    const std::string skipped = "skip\n";
+    if (channel == Channel::Pipe) {
+      pipe_ = testing::makePipe();
+      stream_ = pipe_.readEnd;
+      writer_ = std::thread([this, bytes] {
+        if (platform::writeAll(pipe_.writeEnd, bytes) != 0) std::abort();
+        platform::close(pipe_.writeEnd);
+      });
+      return;
+    }
+    file_.emplace(channel == Channel::File ? bytes : skipped + bytes);
+    stream_ = platform::openForReading(file_->path().c_str()).handle;
     // Standard input may come with part of its file already read by another
     // program: the channel starts where the file's position stands.
     if (channel == Channel::FileAfterOffset) {
       char first[16];
-      if (platform::readSome(stream, first, skipped.size()).count != skipped.size()) std::abort();
+      if (platform::readSome(stream_, first, skipped.size()).count != skipped.size()) std::abort();
     }
   }
+  ~OpenChannel() {
+    // A reader that stopped early leaves the pipe's rest unread: closing the
+    // reading end lets the writer finish.
+    platform::close(stream_);
+    if (writer_.joinable()) writer_.join();
+  }
+  OpenChannel(const OpenChannel&) = delete;
+  OpenChannel& operator=(const OpenChannel&) = delete;
+
+  platform::Handle stream() const { return stream_; }
+
+ private:
+  std::optional<TemporaryFile> file_;
+  testing::Pipe pipe_;
+  std::thread writer_;
+  platform::Handle stream_ = platform::Handle::None;
+};
+
+// Reads six values from `bytes` over the given kind of channel until the
+// report comes.
+RaisedReport reportFrom(Channel channel, const std::string& bytes, std::size_t piece,
+                        std::size_t kept) {
+  const OpenChannel open(channel, bytes);
+  const platform::Handle stream = open.stream();
   ThrowingSink sink;
-  RaisedReport raised;
-  {
-    DescriptorLineSource source([stream](std::int32_t) { return stream; }, 5, sink, piece, kept);
-    FreeFormReader reader(source, 5, sink);
-    float targets[6] = {};
-    try {
-      reader.readReals(38, targets, 6);
-      ADD_FAILURE() << "no report";
-    } catch (const RaisedReport& r) {
-      raised = r;
-    }
+  DescriptorLineSource source([stream](std::int32_t) { return stream; }, 5, sink, piece, kept);
+  FreeFormReader reader(source, 5, sink);
+  float targets[6] = {};
+  try {
+    reader.readReals(38, targets, 6);
+    ADD_FAILURE() << "no report";
+  } catch (const RaisedReport& r) {
+    return r;
   }
-  if (writer.joinable()) writer.join();
-  platform::close(stream);
-  return raised;
+  return {};
 }
 
 // From a file the line is read again from its offset; from a pipe it was
@@ -339,6 +357,75 @@ TEST(DescriptorLineSource, ShowsWhatIsKnownWhenTheLineCannotBeKept) {
     EXPECT_TRUE(line.compare(0, r.copied.size(), r.copied) == 0)
         << "what is shown is not the line's start";
     EXPECT_TRUE(r.line == r.copied);
+  }
+}
+
+// A long line without carriage returns is offered to the report where it is
+// kept: from a file at its own offsets, from a pipe where it was spilled
+// (the part kept in memory is given as pieces). A line with carriage returns,
+// or one short enough to be held, is given as pieces.
+TEST(DescriptorLineSource, OffersALongLineWhereItIsKept) {
+  enum class Stored { All, Some, None };
+  struct OfferCase {
+    std::string what;
+    Channel channel;
+    std::size_t kept;  // bytes of a pipe's line kept in memory
+    std::size_t length;
+    bool withReturns;
+    Stored stored;
+  };
+  constexpr std::size_t kLong = LineSource::kHeldLineLimit + 300000;
+  const std::vector<OfferCase> cases = {
+      {"a file", Channel::File, 16, kLong, false, Stored::All},
+      {"a file already read in part", Channel::FileAfterOffset, 16, kLong, false, Stored::All},
+      {"a pipe, spilled after 16 bytes", Channel::Pipe, 16, kLong, false, Stored::Some},
+      {"a pipe, kept in memory", Channel::Pipe, kLong + 10, kLong, false, Stored::None},
+      {"a file, with carriage returns", Channel::File, 16, kLong, true, Stored::None},
+      {"a file, a line short enough to hold", Channel::File, 16, 300000, false, Stored::None},
+  };
+  const auto readStored = [](platform::Handle stored, std::uint64_t offset, char* buffer,
+                             std::size_t size) {
+    const platform::Transfer got = platform::readAt(stored, buffer, size, offset);
+    return got.error == 0 ? got.count : 0;
+  };
+  for (const OfferCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EmptyDirectory temporary;
+    const testing::TemporaryDirectoryOverride temporaryDirectory(temporary.path());
+    const std::string raw = patternedLine(c.length, c.withReturns);
+    const std::string line = withoutReturns(raw);
+    const OpenChannel open(c.channel, raw + "\n7\n");
+    const platform::Handle stream = open.stream();
+    ThrowingSink sink;
+    DescriptorLineSource source([stream](std::int32_t) { return stream; }, 5, sink, 4096, c.kept);
+    ASSERT_TRUE(source.nextLine());
+    const ReportedLine& reported = source.reportLine();
+    ASSERT_EQ(reported.length(), line.size());
+
+    testing::StringPieces whole(readStored);
+    EXPECT_EQ(reported.copy(0, reported.length(), whole), LineCopy::Whole);
+    EXPECT_TRUE(whole.text == line) << "copied " << whole.text.size() << " of " << line.size();
+    switch (c.stored) {
+      case Stored::All:
+        EXPECT_EQ(whole.storedBytes, line.size());
+        break;
+      case Stored::Some:
+        EXPECT_GT(whole.storedBytes, 0u);
+        EXPECT_LT(whole.storedBytes, line.size());
+        break;
+      case Stored::None:
+        EXPECT_EQ(whole.storedBytes, 0u);
+        break;
+    }
+    // Any part of it, as for the token of a report.
+    for (const auto& [begin, end] : {std::pair<std::uint64_t, std::uint64_t>{1, 4},
+                                     {line.size() / 2, line.size()},
+                                     {line.size() - 1, line.size() + 10}}) {
+      testing::StringPieces part(readStored);
+      EXPECT_EQ(reported.copy(begin, end, part), LineCopy::Whole);
+      EXPECT_TRUE(part.text == line.substr(begin, end - begin))
+          << "part " << begin << " to " << end;
+    }
   }
 }
 

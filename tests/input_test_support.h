@@ -5,8 +5,10 @@
 // hold.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -45,21 +47,54 @@ inline std::ostream& operator<<(std::ostream& out, const RaisedReport& r) {
   return out << ")";
 }
 
-// Collects pieces of a copied line.
+// Collects pieces of a copied line. With `readStored` set it also takes the
+// pieces offered where the line source keeps them, reading them there the
+// way the program's message channel copies them by the system.
 class StringPieces final : public PieceSink {
  public:
+  // Reads up to `size` bytes at `offset` of `stored`; returns how many.
+  using StoredReader = std::function<std::size_t(platform::Handle stored, std::uint64_t offset,
+                                                 char* buffer, std::size_t size)>;
+
+  StringPieces() = default;
+  explicit StringPieces(StoredReader readStored) : readStored_(std::move(readStored)) {}
+
   bool take(std::string_view piece) override {
     text.append(piece);
     ++pieces;
     return true;
   }
+  std::uint64_t takeStored(platform::Handle stored, std::uint64_t offset,
+                           std::uint64_t size) override {
+    if (!readStored_) return 0;
+    // A sink may take fewer than offered: at most this many at a time.
+    constexpr std::uint64_t kMostAtOnce = 100000;
+    std::string bytes(static_cast<std::size_t>(std::min(size, kMostAtOnce)), '\0');
+    const std::size_t got = readStored_(stored, offset, bytes.data(), bytes.size());
+    text.append(bytes.data(), got);
+    storedBytes += got;
+    return got;
+  }
   std::string text;
   std::size_t pieces = 0;
+  std::uint64_t storedBytes = 0;  // of text, taken where they were kept
+
+ private:
+  StoredReader readStored_;
 };
 
 class ThrowingSink final : public ErrorSink {
  public:
+  ThrowingSink() = default;
+  // Copies also take what is offered where it is kept (StringPieces).
+  explicit ThrowingSink(StringPieces::StoredReader readStored)
+      : readStored_(std::move(readStored)) {}
+
+  // Bytes of the last report's line and insert taken where they were kept.
+  std::uint64_t storedBytes = 0;
+
   [[noreturn]] void raise(const ErrorReport& report) override {
+    storedBytes = 0;
     RaisedReport copy;
     copy.message = messageNumber(report.message);
     copy.channel = report.channel;
@@ -67,21 +102,26 @@ class ThrowingSink final : public ErrorSink {
     copy.insert = report.insert;
     if (report.insertInLine && report.record != nullptr) {
       // The insert as the report shows it: copied out of the line.
-      StringPieces insert;
+      StringPieces insert(readStored_);
       report.record->copy(report.insertBegin, report.insertEnd, insert);
       copy.insert = std::move(insert.text);
+      storedBytes += insert.storedBytes;
     }
     copy.hasLine = report.hasLine;
     copy.line = std::string(report.line);
     copy.hasPosition = report.hasPosition;
     copy.position = report.position;
     if (report.record != nullptr && report.record->length() <= kCopiedLineLimit) {
-      StringPieces pieces;
+      StringPieces pieces(readStored_);
       copy.copyEnd = report.record->copy(0, report.record->length(), pieces);
       copy.copied = std::move(pieces.text);
+      storedBytes += pieces.storedBytes;
     }
     throw copy;
   }
+
+ private:
+  StringPieces::StoredReader readStored_;
 };
 
 inline std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }

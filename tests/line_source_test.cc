@@ -240,6 +240,7 @@ TEST(LineSource, ReportLineCopiesTheWholeLine) {
       {"after blank lines, with its leading blanks", " \n\t\r\n  \r y z\n", Request::NextNonBlank,
        "   y z", 3},
       {"a line longer than what is held", pattern + "\r\nz\n", Request::Next, pattern, 0},
+      {"a long line without carriage returns", pattern + "\nz\n", Request::Next, pattern, 0},
       {"a line cut by the byte 1A",
        " b\rc\x1A"
        "d\n",

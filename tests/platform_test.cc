@@ -179,6 +179,66 @@ TEST(Platform, TemporaryFileReadsAtAnOffset) {
   platform::close(file.handle);
 }
 
+// A range of a file copied inside the system lands at the running position
+// of the target (a file, or a pipe), which moves past it; the source's own
+// position stays. Where the system has no such copy, nothing is moved and
+// the refusal is given, so that the caller copies the bytes itself.
+TEST(Platform, ARangeOfAFileIsCopiedInsideTheSystemOrNotAtAll) {
+  const platform::OpenedFile source = platform::openTemporaryFile();
+  const platform::OpenedFile target = platform::openTemporaryFile();
+  ASSERT_NE(source.handle, platform::Handle::None) << source.error;
+  ASSERT_NE(target.handle, platform::Handle::None) << target.error;
+  std::string bytes;
+  for (int i = 0; i < 50000; ++i) bytes += std::to_string(i) + (i % 7 == 0 ? "\r\n" : " ");
+  ASSERT_EQ(platform::writeAll(source.handle, bytes), 0);
+  ASSERT_EQ(platform::writeAll(target.handle, "before|"), 0);
+  const testing::Pipe pipe = testing::makePipe();
+
+  const std::size_t from = bytes.find("4321 ");
+  const platform::Transfer toFile =
+      platform::copyFromFile(source.handle, from, target.handle, 100000);
+  const platform::Transfer toPipe = platform::copyFromFile(source.handle, 17, pipe.writeEnd, 1000);
+  const platform::Transfer pastTheEnd =
+      platform::copyFromFile(source.handle, bytes.size() - 5, target.handle, 100);
+#if defined(__linux__)
+  EXPECT_EQ(toFile.error, 0);
+  EXPECT_EQ(toFile.count, 100000u);
+  EXPECT_EQ(toPipe.error, 0);
+  ASSERT_EQ(toPipe.count, 1000u);
+  // Only what the file holds.
+  EXPECT_EQ(pastTheEnd.error, 0);
+  EXPECT_EQ(pastTheEnd.count, 5u);
+  ASSERT_EQ(platform::writeAll(target.handle, "|after"), 0);
+  const std::string expected =
+      "before|" + bytes.substr(from, 100000) + bytes.substr(bytes.size() - 5) + "|after";
+  std::string copied(expected.size() + 10, '#');
+  const platform::Transfer back = platform::readAt(target.handle, copied.data(), copied.size(), 0);
+  EXPECT_EQ(back.error, 0);
+  EXPECT_TRUE(copied.substr(0, back.count) == expected);
+  std::string piped(1000, '#');
+  std::size_t got = 0;
+  while (got < piped.size()) {
+    const platform::Transfer t =
+        platform::readSome(pipe.readEnd, piped.data() + got, piped.size() - got);
+    ASSERT_GT(t.count, 0u);
+    got += t.count;
+  }
+  EXPECT_EQ(piped, bytes.substr(17, 1000));
+#else
+  for (const platform::Transfer& t : {toFile, toPipe, pastTheEnd}) {
+    EXPECT_EQ(t.count, 0u);
+    EXPECT_NE(t.error, 0);
+  }
+#endif
+  // The source's running position is where the writes left it: at its end.
+  char byte = 0;
+  EXPECT_EQ(platform::readSome(source.handle, &byte, 1).count, 0u);
+  platform::close(pipe.readEnd);
+  platform::close(pipe.writeEnd);
+  platform::close(source.handle);
+  platform::close(target.handle);
+}
+
 // Two temporary files are two files.
 TEST(Platform, TemporaryFilesAreDistinct) {
   const platform::OpenedFile first = platform::openTemporaryFile();

@@ -222,6 +222,8 @@ std::string withoutReturns(std::string text) {
 
 const std::string kDeviations = "-4 11 6.3" + pattern() + "x";  // as typed
 const std::string kShownDeviations = withoutReturns(kDeviations);
+// Without carriage returns the line can be copied as it is kept.
+const std::string kPlainDeviations = kShownDeviations;
 const std::string kTableLine = "48.5 44.25" + pattern() + "x";
 
 // Characters of the typed line within its first `bytes` bytes as read.
@@ -242,6 +244,7 @@ struct LongLineCase {
   std::size_t shownLeast;  // how much of it the report shows, at least
   std::size_t shownMost;   // and at most
   std::string out;
+  Stream stderrMode = Stream::Pipe;  // where the report goes
 };
 
 // The report shows the message line, the position line, as much of the line
@@ -264,6 +267,7 @@ void expectReport(const LongLineCase& c) {
         {"TMPDIR", c.noTemporaryDirectory ? temporary.file("missing") : temporary.path()}};
   }
   options.fileSizeLimit = c.fileSizeLimit;
+  options.stderrMode = c.stderrMode;
   const RunResult result = runProgram(bocalBinary(), dir, options);
   EXPECT_EQ(result.exitStatus, 4);
   EXPECT_EQ(result.out, c.out);
@@ -316,6 +320,18 @@ TEST(Program, LongFaultyLinesAreShownWhole) {
        shownTable.size(), shownTable.size(), ""},
       {"file, no temporary directory needed", table, kDeviations, Stream::File, true, 0, 5, 38,
        kShownDeviations, all, all, beforeDimensions},
+      // A line without carriage returns goes from where it is kept to the
+      // report: file to file, file to pipe, and through the program where
+      // the report's file is open for appending.
+      {"plain line from a file, report to a file", table, kPlainDeviations + "\n", Stream::File,
+       false, 0, 5, 38, kPlainDeviations, all, all, beforeDimensions, Stream::File},
+      {"plain line through a pipe, report to a file", table, kPlainDeviations + "\n", Stream::Pipe,
+       false, 0, 5, 38, kPlainDeviations, all, all, beforeDimensions, Stream::File},
+      {"plain line from a file, report to a pipe", table, kPlainDeviations + "\n", Stream::File,
+       false, 0, 5, 38, kPlainDeviations, all, all, beforeDimensions},
+      {"plain line from a file, report appended to a file", table, kPlainDeviations + "\n",
+       Stream::File, false, 0, 5, 38, kPlainDeviations, all, all, beforeDimensions,
+       Stream::AppendFile},
   };
   for (const LongLineCase& c : cases) expectReport(c);
 }

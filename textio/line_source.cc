@@ -99,7 +99,8 @@ class StringSink final : public PieceSink {
 }  // namespace
 
 // The current line as a report sees it: its bytes are read again from the
-// source, carriage returns removed.
+// source, carriage returns removed. A line short enough is held once read,
+// and then given from memory.
 class LineSource::Record final : public ReportedLine {
  public:
   explicit Record(LineSource& source) : source_(source) {}
@@ -109,6 +110,7 @@ class LineSource::Record final : public ReportedLine {
     end_ = end;
     length_ = length;
     held_.clear();
+    heldWhole_ = false;
   }
 
   std::uint64_t length() const override { return length_; }
@@ -116,6 +118,54 @@ class LineSource::Record final : public ReportedLine {
   LineCopy copy(std::uint64_t begin, std::uint64_t end, PieceSink& sink) const override {
     end = std::min(end, length_);
     if (begin >= end) return LineCopy::Whole;
+    if (heldWhole_) {
+      return sink.take(std::string_view(held_).substr(static_cast<std::size_t>(begin),
+                                                      static_cast<std::size_t>(end - begin)))
+                 ? LineCopy::Whole
+                 : LineCopy::Refused;
+    }
+    // Without carriage returns every character is the byte at the same
+    // distance from the line's start.
+    if (end_ - begin_ == length_) return copyPlain(begin, end, sink);
+    return copyWithoutReturns(begin, end, sink);
+  }
+
+  std::string_view held() const override { return held_; }
+
+  // Holds the whole line in held_ (if it is at most `limit` long).
+  void hold(std::uint64_t limit) {
+    held_.clear();
+    heldWhole_ = false;
+    if (length_ > limit) return;
+    held_.reserve(static_cast<std::size_t>(length_));
+    StringSink sink(held_);
+    heldWhole_ = copy(0, length_, sink) == LineCopy::Whole;
+  }
+
+ private:
+  // A line with no carriage return: the range is offered to the sink where
+  // the source keeps it, and read into memory only where it cannot take it
+  // so.
+  LineCopy copyPlain(std::uint64_t begin, std::uint64_t end, PieceSink& sink) const {
+    std::unique_ptr<char[]> buffer;
+    const std::size_t size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPiece, end - begin));
+    for (std::uint64_t at = begin; at < end;) {
+      if (const std::uint64_t taken = source_.offerAgain(begin_ + at, end - at, sink)) {
+        at += taken;
+        continue;
+      }
+      if (!buffer) buffer.reset(new char[size]);
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, end - at));
+      const std::size_t got = source_.readAgain(begin_ + at, buffer.get(), want);
+      if (got != 0 && !sink.take(std::string_view(buffer.get(), got))) return LineCopy::Refused;
+      at += got;
+      if (got < want) return LineCopy::Part;
+    }
+    return LineCopy::Whole;
+  }
+
+  LineCopy copyWithoutReturns(std::uint64_t begin, std::uint64_t end, PieceSink& sink) const {
     const std::size_t size =
         static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPiece, end_ - begin_));
     const std::unique_ptr<char[]> buffer(new char[size]);
@@ -143,23 +193,12 @@ class LineSource::Record final : public ReportedLine {
     return at >= end ? LineCopy::Whole : LineCopy::Part;
   }
 
-  std::string_view held() const override { return held_; }
-
-  // Holds the whole line in held_ (if it is at most `limit` long).
-  void hold(std::uint64_t limit) {
-    held_.clear();
-    if (length_ > limit) return;
-    held_.reserve(static_cast<std::size_t>(length_));
-    StringSink sink(held_);
-    copy(0, length_, sink);
-  }
-
- private:
   LineSource& source_;
   std::uint64_t begin_ = 0;
   std::uint64_t end_ = 0;
   std::uint64_t length_ = 0;
   std::string held_;
+  bool heldWhole_ = false;  // held_ is the whole line, got back whole
 };
 
 LineSource::LineSource(std::size_t pieceSize)
@@ -172,6 +211,11 @@ LineSource::~LineSource() = default;
 void LineSource::lineStarts(std::uint64_t /*offset*/) {}
 
 void LineSource::linePasses(std::string_view /*bytes*/) {}
+
+std::uint64_t LineSource::offerAgain(std::uint64_t /*offset*/, std::uint64_t /*size*/,
+                                     PieceSink& /*sink*/) {
+  return 0;
+}
 
 bool LineSource::refill() {
   if (dataEnded_) return false;

@@ -20,6 +20,8 @@
 // subclass to read those bytes again (`readAgain`); a subclass whose bytes
 // cannot be read twice keeps them as they pass (`lineStarts`, `linePasses`).
 // `reportLine()` then hands the line out in pieces, carriage returns removed.
+// A long line without carriage returns is offered to the report where it is
+// kept (`offerAgain`), so that a file copies it without the program reading it.
 #pragma once
 
 #include <cstddef>
@@ -126,6 +128,12 @@ class LineSource {
   // the current line; returns how many of them it gives, fewer (down to 0)
   // when the rest is not known.
   virtual std::size_t readAgain(std::uint64_t offset, char* buffer, std::size_t size) = 0;
+
+  // Offers bytes [offset, offset + size) of the channel, which hold no
+  // carriage return, to `sink` where they are kept outside memory
+  // (PieceSink::takeStored); returns how many the sink took, 0 when the
+  // source keeps none of them so or the sink wants them through take().
+  virtual std::uint64_t offerAgain(std::uint64_t offset, std::uint64_t size, PieceSink& sink);
 
   std::int32_t statement() const noexcept { return statement_; }
 

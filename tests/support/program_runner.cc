@@ -139,14 +139,25 @@ RunResult runProgram(const std::string& program, const TempDir& dir, const RunOp
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  // Unnamed files outside the working directory, so that the directory holds
+  // only what the program leaves there.
+  const auto unnamedFile = [](int flags) {
+    std::string name = (fs::temp_directory_path() / "bocal-stream-XXXXXX").string();
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC | flags);
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    ::unlink(name.c_str());
+    return fd;
+  };
+  // Standard output and error written to a file: [1] and [2].
+  int outputFile[3] = {-1, -1, -1};
+  for (const auto& [mode, target] :
+       {std::pair{options.stdoutMode, 1}, std::pair{options.stderrMode, 2}}) {
+    if (mode == Stream::File || mode == Stream::AppendFile)
+      outputFile[target] = unnamedFile(mode == Stream::AppendFile ? O_APPEND : 0);
+  }
   int inputFile = -1;
   if (options.stdinMode == Stream::File) {
-    // An unnamed file outside the working directory, so that the directory
-    // holds only what the program leaves there.
-    std::string name = (fs::temp_directory_path() / "bocal-input-XXXXXX").string();
-    inputFile = ::mkostemp(name.data(), O_CLOEXEC);
-    if (inputFile < 0) throw std::runtime_error("mkstemp failed");
-    ::unlink(name.c_str());
+    inputFile = unnamedFile(0);
     for (std::size_t at = 0; at < options.input.size();) {
       const ssize_t w = ::write(inputFile, options.input.data() + at, options.input.size() - at);
       if (w <= 0) throw std::runtime_error("cannot write the input file");
@@ -174,7 +185,8 @@ RunResult runProgram(const std::string& program, const TempDir& dir, const RunOp
           ::dup2(pipeEnd, target);
           break;
         case Stream::File:
-          ::dup2(inputFile, target);
+        case Stream::AppendFile:
+          ::dup2(target == 0 ? inputFile : outputFile[target], target);
           break;
         case Stream::Closed:
           if (!starter) {
@@ -232,6 +244,13 @@ RunResult runProgram(const std::string& program, const TempDir& dir, const RunOp
     setNonBlocking(inFd);
   }
   int outFd = out[0], errFd = err[0];
+  // A stream written to a file has nothing to collect through its pipe.
+  for (int* fd : {&outFd, &errFd}) {
+    if (outputFile[fd == &outFd ? 1 : 2] >= 0) {
+      ::close(*fd);
+      *fd = -1;
+    }
+  }
   const auto deadline = std::chrono::steady_clock::now() + options.timeLimit;
   const auto millisecondsLeft = [&deadline] {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -294,6 +313,18 @@ RunResult runProgram(const std::string& program, const TempDir& dir, const RunOp
   }
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  for (int target : {1, 2}) {
+    if (outputFile[target] < 0) continue;
+    std::string& text = target == 1 ? result.out : result.err;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+      const ssize_t got = ::pread(outputFile[target], buffer, sizeof buffer, at);
+      if (got <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+      at += got;
+    }
+    ::close(outputFile[target]);
+  }
   return result;
 }
 

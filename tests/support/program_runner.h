@@ -36,7 +36,9 @@ enum class Stream {
   DevFull,  // stdout only: /dev/full, every write refused
   DevNull,
   BrokenPipe,  // stdout only: a pipe whose reading end is already closed
-  File,        // stdin only: `input` in a regular file
+  File,        // stdin: `input` in a regular file; stdout, stderr: written to a
+               // regular file, read back after the run
+  AppendFile,  // stdout, stderr: a regular file open for appending, read back
 };
 
 struct RunOptions {

@@ -57,4 +57,10 @@ std::size_t DescriptorLineSource::readAgain(std::uint64_t offset, char* buffer, 
   return given;
 }
 
+std::uint64_t DescriptorLineSource::offerAgain(std::uint64_t offset, std::uint64_t size,
+                                               PieceSink& sink) {
+  if (fileStart_ < 0) return spilled_.offerAgain(offset, size, sink);
+  return sink.takeStored(stream_, static_cast<std::uint64_t>(fileStart_) + offset, size);
+}
+
 }  // namespace bocal

@@ -4,7 +4,9 @@
 // A report shows the current line whole, however long. From a file that can
 // be positioned the line is read again from its starting offset; from a pipe
 // or a console it is kept as it passes (SpilledLine): in memory up to
-// `keptInMemory` bytes, the rest in a temporary file.
+// `keptInMemory` bytes, the rest in a temporary file. What lies in a file is
+// offered to the report's sink there, so that it can be copied from file to
+// file by the system.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +38,7 @@ class DescriptorLineSource final : public LineSource {
   void lineStarts(std::uint64_t offset) override;
   void linePasses(std::string_view bytes) override;
   std::size_t readAgain(std::uint64_t offset, char* buffer, std::size_t size) override;
+  std::uint64_t offerAgain(std::uint64_t offset, std::uint64_t size, PieceSink& sink) override;
 
   Opener opener_;
   std::int32_t channel_;

@@ -58,4 +58,11 @@ std::size_t SpilledLine::readAgain(std::uint64_t offset, char* buffer, std::size
   return given;
 }
 
+std::uint64_t SpilledLine::offerAgain(std::uint64_t offset, std::uint64_t size, PieceSink& sink) {
+  if (offset < lineBegin_ + head_.size()) return 0;
+  const std::uint64_t inFile = offset - lineBegin_ - head_.size();
+  if (inFile >= spilled_) return 0;
+  return sink.takeStored(file_, inFile, std::min(size, spilled_ - inFile));
+}
+
 }  // namespace bocal

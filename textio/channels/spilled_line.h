@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/error_report.h"
 #include "runtime/platform.h"
 
 namespace bocal {
@@ -35,6 +36,11 @@ class SpilledLine {
   // Bytes [offset, offset + size) of the channel, as far as they are kept;
   // returns how many were given.
   std::size_t readAgain(std::uint64_t offset, char* buffer, std::size_t size);
+
+  // Offers bytes [offset, offset + size) of the channel to `sink` where they
+  // lie in the file (PieceSink::takeStored); returns how many it took, 0 for
+  // bytes kept in memory or not kept at all.
+  std::uint64_t offerAgain(std::uint64_t offset, std::uint64_t size, PieceSink& sink);
 
  private:
   std::size_t inMemory_;
