@@ -3,7 +3,27 @@
 #include <algorithm>
 #include <cstring>
 
+#include "textio/byte_search.h"
+
 namespace bocal {
+
+namespace {
+
+// Where the blanks at the end of [p, e) begin (e when it ends otherwise).
+// Eight bytes at a time, since a piece may end in a long run.
+const char* trailingBlanks(const char* p, const char* e) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+  while (e - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, e - 8, 8);
+    if (word != kEightBlanks) break;
+    e -= 8;
+  }
+  while (e != p && e[-1] == ' ') --e;
+  return e;
+}
+
+}  // namespace
 
 SpilledLine::~SpilledLine() { platform::close(file_); }
 
@@ -16,7 +36,9 @@ void SpilledLine::restart(std::uint64_t offset) {
     platform::close(file_);
     file_ = platform::Handle::None;
   }
-  spilled_ = 0;
+  rest_ = 0;
+  inFile_ = 0;
+  runs_.clear();
   stopped_ = false;
 }
 
@@ -26,15 +48,71 @@ void SpilledLine::keep(std::string_view bytes) {
   const std::size_t inHead = std::min(room, bytes.size());
   head_.append(bytes.substr(0, inHead));
   bytes.remove_prefix(inHead);
-  if (bytes.empty()) return;
+  while (!bytes.empty()) {
+    // Blanks that go on a run just kept, or that are a run of their own.
+    const char* first = bytes.data();
+    const std::size_t leading =
+        static_cast<std::size_t>(findNoneOf<' '>(first, first + bytes.size()) - first);
+    const bool runGoesOn = !runs_.empty() && runs_.back().at + runs_.back().length == rest_;
+    if (leading != 0 &&
+        (runGoesOn || (leading >= limits_.shortestRun && runs_.size() < limits_.mostRuns))) {
+      keepBlanks(leading);
+      bytes.remove_prefix(leading);
+      continue;
+    }
+    // The bytes up to a run of blanks at their end, which the next bytes may
+    // carry on; a shorter run is kept in the file with the rest.
+    std::size_t literal = bytes.size();
+    const std::size_t trailing = static_cast<std::size_t>(
+        first + bytes.size() - trailingBlanks(first + leading, first + bytes.size()));
+    if (trailing >= limits_.shortestRun && trailing < bytes.size() &&
+        runs_.size() < limits_.mostRuns)
+      literal -= trailing;
+    if (!keepInFile(bytes.substr(0, literal))) return;
+    bytes.remove_prefix(literal);
+  }
+}
+
+void SpilledLine::keepBlanks(std::uint64_t count) {
+  if (!runs_.empty() && runs_.back().at + runs_.back().length == rest_) {
+    runs_.back().length += count;
+  } else {
+    runs_.push_back({rest_, count, rest_ - inFile_});
+  }
+  rest_ += count;
+}
+
+bool SpilledLine::keepInFile(std::string_view bytes) {
   if (file_ == platform::Handle::None) file_ = platform::openTemporaryFile().handle;
   // A refused write may have left part of these bytes in the file; only what
   // was written before them counts.
   if (file_ == platform::Handle::None || platform::writeAll(file_, bytes) != 0) {
     stopped_ = true;
-    return;
+    return false;
   }
-  spilled_ += bytes.size();
+  rest_ += bytes.size();
+  inFile_ += bytes.size();
+  return true;
+}
+
+SpilledLine::Place SpilledLine::placeOf(std::uint64_t at) const {
+  // The first run that begins after `at`; the one before it may hold `at`.
+  const auto next = std::upper_bound(runs_.begin(), runs_.end(), at,
+                                     [](std::uint64_t x, const BlankRun& r) { return x < r.at; });
+  Place place;
+  place.end = next == runs_.end() ? rest_ : next->at;
+  std::uint64_t blanksBefore = 0;
+  if (next != runs_.begin()) {
+    const BlankRun& before = *(next - 1);
+    if (at < before.at + before.length) {
+      place.run = &before;
+      place.end = before.at + before.length;
+      return place;
+    }
+    blanksBefore = before.blanksBefore + before.length;
+  }
+  place.fileAt = at - blanksBefore;
+  return place;
 }
 
 std::size_t SpilledLine::readAgain(std::uint64_t offset, char* buffer, std::size_t size) {
@@ -46,23 +124,32 @@ std::size_t SpilledLine::readAgain(std::uint64_t offset, char* buffer, std::size
     std::memcpy(buffer, head_.data() + at, given);
     at += given;
   }
-  while (given < size && at >= head_.size() && at - head_.size() < spilled_) {
-    const std::uint64_t inFile = at - head_.size();
+  while (given < size && at >= head_.size() && at - head_.size() < rest_) {
+    const std::uint64_t inRest = at - head_.size();
+    const Place place = placeOf(inRest);
     const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size - given, spilled_ - inFile));
-    const platform::Transfer got = platform::readAt(file_, buffer + given, want, inFile);
-    if (got.error != 0 || got.count == 0) break;
-    given += got.count;
-    at += got.count;
+        static_cast<std::size_t>(std::min<std::uint64_t>(size - given, place.end - inRest));
+    std::size_t got = want;
+    if (place.run != nullptr) {
+      std::memset(buffer + given, ' ', want);
+    } else {
+      const platform::Transfer read = platform::readAt(file_, buffer + given, want, place.fileAt);
+      if (read.error != 0 || read.count == 0) break;
+      got = read.count;
+    }
+    given += got;
+    at += got;
   }
   return given;
 }
 
 std::uint64_t SpilledLine::offerAgain(std::uint64_t offset, std::uint64_t size, PieceSink& sink) {
   if (offset < lineBegin_ + head_.size()) return 0;
-  const std::uint64_t inFile = offset - lineBegin_ - head_.size();
-  if (inFile >= spilled_) return 0;
-  return sink.takeStored(file_, inFile, std::min(size, spilled_ - inFile));
+  const std::uint64_t inRest = offset - lineBegin_ - head_.size();
+  if (inRest >= rest_) return 0;
+  const Place place = placeOf(inRest);
+  if (place.run != nullptr) return 0;
+  return sink.takeStored(file_, place.fileAt, std::min(size, place.end - inRest));
 }
 
 }  // namespace bocal

@@ -5,6 +5,10 @@
 // when a line first needs it. A later line that needs one gets a fresh file,
 // so that the disk holds no more than the longest line being kept.
 //
+// A long line is mostly blanks, as a rule (padding, or a record pasted far
+// to the right): a long run of blanks in the rest of the line is kept as its
+// length only, and never reaches the file.
+//
 // When the file cannot be made or written (no space), keeping stops there:
 // the line is then known only up to that byte, and a report shows that much.
 #pragma once
@@ -13,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/error_report.h"
 #include "runtime/platform.h"
@@ -21,7 +26,16 @@ namespace bocal {
 
 class SpilledLine {
  public:
-  explicit SpilledLine(std::size_t inMemory) : inMemory_(inMemory) {}
+  // How runs of blanks are kept: a run of at least `shortestRun` blanks
+  // becomes a length, as long as fewer than `mostRuns` have been so far on
+  // the line; the rest go to the file like any other bytes.
+  struct Runs {
+    std::uint64_t shortestRun = 4096;
+    std::size_t mostRuns = 4096;
+  };
+
+  explicit SpilledLine(std::size_t inMemory) : SpilledLine(inMemory, Runs{}) {}
+  SpilledLine(std::size_t inMemory, Runs runs) : inMemory_(inMemory), limits_(runs) {}
   ~SpilledLine();
   SpilledLine(const SpilledLine&) = delete;
   SpilledLine& operator=(const SpilledLine&) = delete;
@@ -39,15 +53,36 @@ class SpilledLine {
 
   // Offers bytes [offset, offset + size) of the channel to `sink` where they
   // lie in the file (PieceSink::takeStored); returns how many it took, 0 for
-  // bytes kept in memory or not kept at all.
+  // bytes kept in memory, kept as a run, or not kept at all.
   std::uint64_t offerAgain(std::uint64_t offset, std::uint64_t size, PieceSink& sink);
 
  private:
+  // A run of blanks of the rest of the line (what follows head_).
+  struct BlankRun {
+    std::uint64_t at;  // its first blank, counted in the rest
+    std::uint64_t length;
+    std::uint64_t blanksBefore;  // blanks in the runs before it
+  };
+  // Where position `at` of the rest lies: in a run (`run` set), or in the
+  // file at `fileAt`; either way up to `end` (the next run or the rest's end).
+  struct Place {
+    const BlankRun* run = nullptr;
+    std::uint64_t fileAt = 0;
+    std::uint64_t end = 0;
+  };
+
+  void keepBlanks(std::uint64_t count);
+  bool keepInFile(std::string_view bytes);
+  Place placeOf(std::uint64_t at) const;
+
   std::size_t inMemory_;
+  Runs limits_;
   std::uint64_t lineBegin_ = 0;
   std::string head_;                                // the line's first bytes
-  platform::Handle file_ = platform::Handle::None;  // the rest of the line, written in order
-  std::uint64_t spilled_ = 0;                       // bytes of the line in the file
+  platform::Handle file_ = platform::Handle::None;  // the rest but its runs, in order
+  std::uint64_t rest_ = 0;                          // bytes of the line kept after head_
+  std::uint64_t inFile_ = 0;                        // of them, in the file
+  std::vector<BlankRun> runs_;                      // of them, in runs, in order
   bool stopped_ = false;                            // the file could not take more of this line
 };
 

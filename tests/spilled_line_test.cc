@@ -1,0 +1,183 @@
+// What is kept of a pipe's line for a report: the first bytes in memory, the
+// rest in a temporary file, long runs of blanks as their lengths only. The
+// line comes back whole from any offset, through reads or offered where it
+// lies in the file; when no file can be had, what was kept before is given.
+#include "textio/channels/spilled_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/platform.h"
+#include "tests/input_test_support.h"
+#include "tests/support/test_platform.h"
+
+namespace bocal {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kLineBegin = 1000;  // the line's offset in the channel
+
+struct KeepCase {
+  std::string what;
+  std::vector<std::string> pieces;  // the line as it passes
+  std::size_t inMemory;
+  SpilledLine::Runs runs;
+  std::uint64_t inFile;  // bytes of the line that reach the file
+  std::size_t known;     // bytes known when no file can be had
+};
+
+std::string joined(const std::vector<std::string>& pieces) {
+  std::string line;
+  for (const std::string& piece : pieces) line += piece;
+  return line;
+}
+
+std::string blanks(std::size_t count) { return std::string(count, ' '); }
+
+// The parts one after the other (built with append: GCC 12 warns wrongly of
+// overlapping copies in chains of operator+ on temporaries).
+std::string text(std::initializer_list<std::string> parts) {
+  std::string whole;
+  for (const std::string& part : parts) whole.append(part);
+  return whole;
+}
+
+const std::vector<KeepCase>& keepCases() {
+  static const std::vector<KeepCase> cases = {
+      {"blanks only after the head, a run across pieces",
+       {text({"ab", blanks(10)}), blanks(10), blanks(3)},
+       2,
+       {8, 10},
+       0,
+       2 + 10 + 10 + 3},
+      {"runs between words, short ones in the file",
+       {text({"ab", blanks(12), "cd", blanks(3), "ef", blanks(9)}), "  g", text({blanks(20), "\t", blanks(8)})},
+       2,
+       {8, 10},
+       7 + 1 + 1,
+       2 + 12},
+      {"a run that does not reach the shortest goes to the file",
+       {text({"ab", blanks(7), "c"}), blanks(7)},
+       2,
+       {8, 10},
+       7 + 1 + 7,
+       2},
+      {"beyond the most runs, blanks go to the file",
+       {"ab", text({"x", blanks(8)}), text({"y", blanks(9)}), text({"z", blanks(10)}), "w"},
+       2,
+       {8, 2},
+       1 + 1 + 1 + 10 + 1,
+       2},
+      {"everything in memory", {text({"ab", blanks(30), "c"})}, 64, {8, 10}, 0, 33},
+  };
+  return cases;
+}
+
+std::size_t readStored(platform::Handle stored, std::uint64_t offset, char* buffer,
+                       std::size_t size) {
+  const platform::Transfer got = platform::readAt(stored, buffer, size, offset);
+  return got.error == 0 ? got.count : 0;
+}
+
+// A fresh directory in the temporary directory, removed again.
+class Scratch {
+ public:
+  Scratch() {
+    static std::random_device random;
+    path_ = fs::temp_directory_path() /
+            ("bocal_spilled_" + std::to_string(random()) + std::to_string(random()));
+    fs::create_directory(path_);
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::string path() const { return path_.string(); }
+
+ private:
+  fs::path path_;
+};
+
+TEST(SpilledLine, GivesTheLineBackFromAnyOffset) {
+  const Scratch temporary;
+  const testing::TemporaryDirectoryOverride directory(temporary.path());
+  for (const KeepCase& c : keepCases()) {
+    SCOPED_TRACE(c.what);
+    const std::string line = joined(c.pieces);
+    SpilledLine kept(c.inMemory, c.runs);
+    kept.restart(kLineBegin);
+    for (const std::string& piece : c.pieces) kept.keep(piece);
+
+    // Read in pieces of every size from every offset.
+    for (std::size_t size : {std::size_t{1}, std::size_t{5}, line.size() + 3}) {
+      for (std::size_t from = 0; from <= line.size(); ++from) {
+        std::string got(size, '#');
+        const std::size_t count = kept.readAgain(kLineBegin + from, got.data(), size);
+        ASSERT_EQ(got.substr(0, count), line.substr(from, size))
+            << "from " << from << ", " << size << " at a time";
+      }
+    }
+    // Offered where it lies in the file, the rest read, as a report copies it.
+    testing::StringPieces copy(readStored);
+    for (std::uint64_t at = 0; at < line.size();) {
+      if (const std::uint64_t taken = kept.offerAgain(kLineBegin + at, line.size() - at, copy)) {
+        at += taken;
+        continue;
+      }
+      char byte = 0;
+      ASSERT_EQ(kept.readAgain(kLineBegin + at, &byte, 1), 1u) << "at " << at;
+      copy.take(std::string_view(&byte, 1));
+      ++at;
+    }
+    EXPECT_EQ(copy.text, line);
+    EXPECT_EQ(copy.storedBytes, c.inFile);
+    // Nothing before the line, nothing after it.
+    char byte = 0;
+    EXPECT_EQ(kept.readAgain(kLineBegin - 1, &byte, 1), 0u);
+    EXPECT_EQ(kept.readAgain(kLineBegin + line.size(), &byte, 1), 0u);
+  }
+}
+
+// Without a temporary directory the line is known as far as memory and runs
+// keep it: whole when nothing had to reach the file, else up to the first
+// bytes that had to.
+TEST(SpilledLine, WithoutAFileGivesWhatWasKeptBefore) {
+  const Scratch temporary;
+  const testing::TemporaryDirectoryOverride directory(temporary.path() + "/missing");
+  for (const KeepCase& c : keepCases()) {
+    SCOPED_TRACE(c.what);
+    const std::string line = joined(c.pieces);
+    SpilledLine kept(c.inMemory, c.runs);
+    kept.restart(kLineBegin);
+    for (const std::string& piece : c.pieces) kept.keep(piece);
+    std::string got(line.size(), '#');
+    const std::size_t count = kept.readAgain(kLineBegin, got.data(), got.size());
+    EXPECT_EQ(count, c.known);
+    EXPECT_EQ(got.substr(0, count), line.substr(0, count));
+  }
+}
+
+// A new line forgets the last one, its runs included.
+TEST(SpilledLine, ANewLineStartsEmpty) {
+  const Scratch temporary;
+  const testing::TemporaryDirectoryOverride directory(temporary.path());
+  SpilledLine kept(2, {8, 10});
+  kept.restart(0);
+  kept.keep(text({"ab", blanks(100), "cd"}));
+  kept.restart(500);
+  kept.keep(text({"ef", blanks(3), "gh"}));
+  std::string got(20, '#');
+  const std::size_t count = kept.readAgain(500, got.data(), got.size());
+  EXPECT_EQ(got.substr(0, count), "ef   gh");
+  EXPECT_EQ(kept.readAgain(0, got.data(), got.size()), 0u);
+}
+
+}  // namespace
+}  // namespace bocal
