@@ -69,6 +69,11 @@ Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t off
 // also meets any real refusal again.
 Transfer copyFromFile(Handle from, std::uint64_t offset, Handle to, std::size_t size);
 
+// Asks for a larger buffer on a pipe that `handle` reads, where the system
+// allows it, so that a long line comes in fewer, larger reads. Nothing
+// happens to any other stream, nor when the system refuses.
+void enlargePipe(Handle handle);
+
 // The position that readSome continues from, when `handle` is a file on a
 // disk that readAt can read again at any offset; -1 for a pipe, a console or
 // a device, whose bytes come only once.

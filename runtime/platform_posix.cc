@@ -177,6 +177,19 @@ Transfer copyFromFile(Handle from, std::uint64_t offset, Handle to, std::size_t 
 #endif
 }
 
+void enlargePipe(Handle handle) {
+#if defined(F_SETPIPE_SZ)
+  // A megabyte is what an ordinary user may ask for by default.
+  constexpr int kPipeBuffer = 1 << 20;
+  struct stat status;
+  if (handle != Handle::None && ::fstat(descriptor(handle), &status) == 0 &&
+      S_ISFIFO(status.st_mode))
+    (void)::fcntl(descriptor(handle), F_SETPIPE_SZ, kPipeBuffer);
+#else
+  (void)handle;
+#endif
+}
+
 std::int64_t positionOfFile(Handle handle) {
   struct stat status;
   if (handle == Handle::None || ::fstat(descriptor(handle), &status) != 0 ||

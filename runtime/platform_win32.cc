@@ -213,6 +213,9 @@ Transfer copyFromFile(Handle /*from*/, std::uint64_t /*offset*/, Handle /*to*/,
   return {0, ENOSYS};
 }
 
+// A pipe's buffer is fixed when it is made, by the program that makes it.
+void enlargePipe(Handle /*handle*/) {}
+
 std::int64_t positionOfFile(Handle handle) {
   // Only a file on a disk can be read again; pipes and consoles are of
   // other types.

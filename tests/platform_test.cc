@@ -14,6 +14,10 @@
 
 #include "tests/support/test_platform.h"
 
+#if defined(__linux__)
+#include <fcntl.h>
+#endif
+
 namespace bocal {
 namespace {
 
@@ -237,6 +241,32 @@ TEST(Platform, ARangeOfAFileIsCopiedInsideTheSystemOrNotAtAll) {
   platform::close(pipe.writeEnd);
   platform::close(source.handle);
   platform::close(target.handle);
+}
+
+// A pipe read by the program may be given a larger buffer; any other stream
+// is left as it is.
+TEST(Platform, APipeCanBeEnlarged) {
+  const testing::Pipe pipe = testing::makePipe();
+  platform::enlargePipe(pipe.readEnd);
+#if defined(F_GETPIPE_SZ)
+  // What an ordinary user may ask for unless the system says less.
+  std::ifstream limitFile("/proc/sys/fs/pipe-max-size");
+  long limit = 0;
+  if (limitFile >> limit && limit >= (1 << 20)) {
+    EXPECT_GE(::fcntl(static_cast<int>(pipe.readEnd), F_GETPIPE_SZ), 1 << 20);
+  }
+#endif
+  // Still a working pipe.
+  ASSERT_EQ(platform::writeAll(pipe.writeEnd, "ok"), 0);
+  char buffer[2];
+  EXPECT_EQ(platform::readSome(pipe.readEnd, buffer, sizeof buffer).count, 2u);
+  platform::close(pipe.readEnd);
+  platform::close(pipe.writeEnd);
+  const platform::OpenedFile file = platform::openTemporaryFile();
+  ASSERT_NE(file.handle, platform::Handle::None);
+  platform::enlargePipe(file.handle);
+  EXPECT_EQ(platform::writeAll(file.handle, "ok"), 0);
+  platform::close(file.handle);
 }
 
 // Two temporary files are two files.

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <filesystem>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,7 +58,8 @@ const std::vector<KeepCase>& keepCases() {
        0,
        2 + 10 + 10 + 3},
       {"runs between words, short ones in the file",
-       {text({"ab", blanks(12), "cd", blanks(3), "ef", blanks(9)}), "  g", text({blanks(20), "\t", blanks(8)})},
+       {text({"ab", blanks(12), "cd", blanks(3), "ef", blanks(9)}), "  g",
+        text({blanks(20), "\t", blanks(8)})},
        2,
        {8, 10},
        7 + 1 + 1,

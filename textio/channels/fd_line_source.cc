@@ -21,6 +21,7 @@ std::size_t DescriptorLineSource::supply(char* buffer, std::size_t size) {
     stream_ = opener_(statement());
     opened_ = true;
     fileStart_ = platform::positionOfFile(stream_);
+    if (fileStart_ < 0) platform::enlargePipe(stream_);
   }
   const platform::Transfer got = platform::readSome(stream_, buffer, size);
   if (got.error != 0) {
