@@ -8,6 +8,7 @@
 //
 // Usage: host_digest [COUNT] (default 200000 of each kind)
 #include "solver/wide_value.h"
+#include "tests/support/split_mix.h"
 #include "textio/numeric_field.h"
 #include "textio/real_token.h"
 
@@ -34,19 +35,7 @@ struct Digest {
   void add(const std::string& text) { add(text.data(), text.size()); }
 };
 
-// splitmix64: the same sequence on every host.
-struct Random {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
-  std::int64_t in(std::int64_t lo, std::int64_t hi) {
-    return lo + static_cast<std::int64_t>(next() % static_cast<std::uint64_t>(hi - lo + 1));
-  }
-};
+using Random = bocal::testing::SplitMix;
 
 std::uint64_t fieldsDigest(std::uint64_t count) {
   Digest digest;

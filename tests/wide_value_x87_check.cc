@@ -33,6 +33,7 @@
 #include "solver/correction_solver.h"
 #include "solver/correction_stages.h"
 #include "solver/wide_value.h"
+#include "tests/support/split_mix.h"
 
 #include <algorithm>
 #include <array>
@@ -371,21 +372,7 @@ std::vector<WideValue> edgeValues() {
   return values;
 }
 
-// splitmix64: small, fast and the same everywhere.
-struct Random {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
-  // Uniform in [lo, hi].
-  std::int64_t in(std::int64_t lo, std::int64_t hi) {
-    return lo + static_cast<std::int64_t>(next() % static_cast<std::uint64_t>(hi - lo + 1));
-  }
-  bool coin() { return (next() & 1) != 0; }
-};
+using Random = bocal::testing::SplitMix;
 
 // A 52-bit fraction: random, or with long runs of ones or zeros where a carry
 // or a tie is likely.
