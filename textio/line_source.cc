@@ -127,7 +127,7 @@ class LineSource::Record final : public ReportedLine {
     // Without carriage returns every character is the byte at the same
     // distance from the line's start.
     if (end_ - begin_ == length_) return copyPlain(begin, end, sink);
-    return copyWithoutReturns(begin, end, sink);
+    return copyRemovingReturns(begin, end, sink);
   }
 
   std::string_view held() const override { return held_; }
@@ -165,7 +165,9 @@ class LineSource::Record final : public ReportedLine {
     return LineCopy::Whole;
   }
 
-  LineCopy copyWithoutReturns(std::uint64_t begin, std::uint64_t end, PieceSink& sink) const {
+  // A line with carriage returns: read from its start, the returns taken
+  // out, the characters of the range handed on.
+  LineCopy copyRemovingReturns(std::uint64_t begin, std::uint64_t end, PieceSink& sink) const {
     const std::size_t size =
         static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPiece, end_ - begin_));
     const std::unique_ptr<char[]> buffer(new char[size]);
