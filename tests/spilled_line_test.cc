@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -15,6 +16,7 @@
 
 #include "runtime/platform.h"
 #include "tests/input_test_support.h"
+#include "tests/support/split_mix.h"
 #include "tests/support/test_platform.h"
 
 namespace bocal {
@@ -143,6 +145,60 @@ TEST(SpilledLine, GivesTheLineBackFromAnyOffset) {
     char byte = 0;
     EXPECT_EQ(kept.readAgain(kLineBegin - 1, &byte, 1), 0u);
     EXPECT_EQ(kept.readAgain(kLineBegin + line.size(), &byte, 1), 0u);
+  }
+}
+
+// Lines of random words and runs of blanks, passing in random pieces, kept
+// under random limits: whatever is kept where, the line comes back whole.
+TEST(SpilledLine, RandomLinesComeBackWhole) {
+  const Scratch temporary;
+  const testing::TemporaryDirectoryOverride directory(temporary.path());
+  testing::SplitMix random{12345};
+  for (int round = 0; round < 300; ++round) {
+    std::string line;
+    while (line.size() < static_cast<std::size_t>(random.in(0, 400))) {
+      switch (random.in(0, 3)) {
+        case 0:
+          line += blanks(static_cast<std::size_t>(random.in(1, 60)));
+          break;
+        case 1:
+          line += std::string(static_cast<std::size_t>(random.in(1, 5)), 'w');
+          break;
+        case 2:
+          line += '\t';
+          break;
+        default:
+          line += ' ';
+      }
+    }
+    const SpilledLine::Runs runs{static_cast<std::uint64_t>(random.in(1, 20)),
+                                 static_cast<std::size_t>(random.in(0, 5))};
+    SpilledLine kept(static_cast<std::size_t>(random.in(0, 30)), runs);
+    kept.restart(kLineBegin);
+    for (std::size_t at = 0; at < line.size();) {
+      const std::size_t piece =
+          std::min(line.size() - at, static_cast<std::size_t>(random.in(1, 80)));
+      kept.keep(std::string_view(line).substr(at, piece));
+      at += piece;
+    }
+    SCOPED_TRACE("round " + std::to_string(round) + ", line \"" + line + "\"");
+    std::string got(line.size() + 1, '#');
+    ASSERT_EQ(kept.readAgain(kLineBegin, got.data(), got.size()), line.size());
+    ASSERT_EQ(got.substr(0, line.size()), line);
+    testing::StringPieces copy(readStored);
+    for (std::uint64_t at = 0; at < line.size();) {
+      if (const std::uint64_t taken = kept.offerAgain(kLineBegin + at, line.size() - at, copy)) {
+        at += taken;
+        continue;
+      }
+      const std::size_t size = static_cast<std::size_t>(random.in(1, 40));
+      std::string piece(size, '#');
+      const std::size_t count = kept.readAgain(kLineBegin + at, piece.data(), size);
+      ASSERT_GT(count, 0u) << "at " << at;
+      copy.take(std::string_view(piece).substr(0, count));
+      at += count;
+    }
+    ASSERT_EQ(copy.text, line);
   }
 }
 
