@@ -350,33 +350,41 @@ bool LineSource::extend() {
     windowOffset_ = 0;
   }
   const std::size_t before = window_.size();
-  for (;;) {
-    if (pos_ == end_ && !refill()) {
-      completeLineAt(piece_.get() + pos_);  // a last line without a line feed
-      break;
-    }
-    const char* p = piece_.get() + pos_;
-    const char* e = piece_.get() + end_;
-    const char* lf = find(p, e, kLineFeed);
-    const char* stop = lf ? lf : e;
-    const char* eod = find(p, stop, kEndOfData);
-    if (eod) stop = eod;
-    pass(p, stop);
-    appendWithoutReturns(p, stop);
-    if (eod) {
-      completeLineAt(eod);
-      endData();
-      break;
-    }
-    if (lf) {
-      completeLineAt(lf);
-      pos_ = static_cast<std::size_t>(lf + 1 - piece_.get());
-      break;
-    }
-    pos_ = end_;
-    if (window_.size() != before) break;
+  LinePart part;
+  while (!lineComplete_ && window_.size() == before && nextLinePart(part)) {
+    pass(part.begin, part.stop);
+    appendWithoutReturns(part.begin, part.stop);
+    movePast(part);
   }
   return window_.size() != before;
+}
+
+bool LineSource::nextLinePart(LinePart& part) {
+  if (pos_ == end_ && !refill()) {
+    completeLineAt(piece_.get() + pos_);  // a last line without a line feed
+    return false;
+  }
+  const char* p = piece_.get() + pos_;
+  const char* e = piece_.get() + end_;
+  const char* lf = find(p, e, kLineFeed);
+  const char* stop = lf ? lf : e;
+  const char* eod = find(p, stop, kEndOfData);
+  part = {p, eod ? eod : stop};
+  return true;
+}
+
+void LineSource::movePast(const LinePart& part) {
+  const char* e = piece_.get() + end_;
+  if (part.stop == e) {
+    pos_ = end_;
+    return;
+  }
+  completeLineAt(part.stop);
+  if (*part.stop == kEndOfData) {
+    endData();
+  } else {
+    pos_ = static_cast<std::size_t>(part.stop + 1 - piece_.get());
+  }
 }
 
 void LineSource::release(std::uint64_t upTo) noexcept {
@@ -428,28 +436,11 @@ std::uint64_t LineSource::skipBlanks(std::uint64_t from) {
 // passes, counted, but not held.
 void LineSource::readRest() {
   release(windowStart_ + window().size());
-  while (!lineComplete_) {
-    if (pos_ == end_ && !refill()) {
-      completeLineAt(piece_.get() + pos_);
-      break;
-    }
-    const char* p = piece_.get() + pos_;
-    const char* e = piece_.get() + end_;
-    const char* lf = find(p, e, kLineFeed);
-    const char* stop = lf ? lf : e;
-    const char* eod = find(p, stop, kEndOfData);
-    if (eod) stop = eod;
-    pass(p, stop);
-    windowStart_ += charactersIn(p, stop);
-    if (eod) {
-      completeLineAt(eod);
-      endData();
-    } else if (lf) {
-      completeLineAt(lf);
-      pos_ = static_cast<std::size_t>(lf + 1 - piece_.get());
-    } else {
-      pos_ = end_;
-    }
+  LinePart part;
+  while (!lineComplete_ && nextLinePart(part)) {
+    pass(part.begin, part.stop);
+    windowStart_ += charactersIn(part.begin, part.stop);
+    movePast(part);
   }
 }
 
@@ -474,23 +465,8 @@ const ReportedLine& LineSource::lineSoFar() {
 }
 
 void LineSource::discardRest() {
-  while (!lineComplete_) {
-    if (pos_ == end_ && !refill()) break;
-    const char* p = piece_.get() + pos_;
-    const char* e = piece_.get() + end_;
-    const char* lf = find(p, e, kLineFeed);
-    const char* stop = lf ? lf : e;
-    if (find(p, stop, kEndOfData)) {
-      endData();
-      break;
-    }
-    if (lf) {
-      pos_ = static_cast<std::size_t>(lf + 1 - piece_.get());
-      break;
-    }
-    pos_ = end_;
-  }
-  lineComplete_ = true;
+  LinePart part;
+  while (!lineComplete_ && nextLinePart(part)) movePast(part);
 }
 
 MemoryLineSource::MemoryLineSource(std::string bytes, std::size_t pieceSize)

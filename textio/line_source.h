@@ -149,6 +149,18 @@ class LineSource {
   void appendWithoutReturns(const char* begin, const char* end);
   void readRest();
 
+  // The bytes of the current line in the piece, from the next unread one up
+  // to the line's end (a line feed or the byte 1A) or the piece's end.
+  struct LinePart {
+    const char* begin;
+    const char* stop;
+  };
+  // The next part of the current line, a new piece fetched when the last is
+  // used up. False when the data ends first; the line is then complete.
+  bool nextLinePart(LinePart& part);
+  // Moves past `part`, and past the line's end if it stops there.
+  void movePast(const LinePart& part);
+
   std::unique_ptr<char[]> piece_;
   std::size_t pieceSize_;
   std::size_t pos_ = 0;            // next unread byte of piece_
