@@ -21,6 +21,7 @@
 #include "runtime/io_error_insert.h"
 #include "runtime/platform.h"
 #include "tests/input_test_support.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_platform.h"
 #include "textio/free_form_reader.h"
 
@@ -183,27 +184,6 @@ TEST(DescriptorLineSource, ReportsARefusedRead) {
 
 // --- The line of a report, however long ----------------------------------------
 
-// A fresh empty directory, removed at the end.
-class EmptyDirectory {
- public:
-  EmptyDirectory() {
-    static std::random_device random;
-    path_ = (std::filesystem::temp_directory_path() /
-             ("bocal_spill_" + std::to_string(random()) + "_" + std::to_string(random())))
-                .string();
-    std::filesystem::create_directory(path_);
-  }
-  ~EmptyDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-  bool empty() const { return std::filesystem::is_empty(path_); }
-
- private:
-  std::string path_;
-};
-
 enum class Channel { File, FileAfterOffset, Pipe };
 
 // A line of blanks and tabs in a pattern that shows any piece out of place,
@@ -307,7 +287,7 @@ TEST(DescriptorLineSource, GetsALongLineBackForAReport) {
   };
   for (const LongLineCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const EmptyDirectory temporary;
+    const testing::ScratchDirectory temporary;
     const testing::TemporaryDirectoryOverride temporaryDirectory(temporary.path());
     const std::string raw = patternedLine(c.length, true);
     const std::string line = withoutReturns(raw);
@@ -338,7 +318,7 @@ TEST(DescriptorLineSource, ShowsWhatIsKnownWhenTheLineCannotBeKept) {
   for (const FailingCase& c : {FailingCase{"no temporary directory", true, false},
                                FailingCase{"a temporary file that cannot grow", false, true}}) {
     SCOPED_TRACE(c.what);
-    const EmptyDirectory temporary;
+    const testing::ScratchDirectory temporary;
     const testing::TemporaryDirectoryOverride temporaryDirectory(
         c.noDirectory ? temporary.path() + "/missing" : temporary.path());
     if (c.limitFileSize && !testing::limitFileSize(kFileLimit)) {
@@ -390,7 +370,7 @@ TEST(DescriptorLineSource, OffersALongLineWhereItIsKept) {
   };
   for (const OfferCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const EmptyDirectory temporary;
+    const testing::ScratchDirectory temporary;
     const testing::TemporaryDirectoryOverride temporaryDirectory(temporary.path());
     const std::string raw = patternedLine(c.length, c.withReturns);
     const std::string line = withoutReturns(raw);

@@ -8,10 +8,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_platform.h"
 
 #if defined(__linux__)
@@ -23,38 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory in the temporary directory, removed with its contents.
-class Scratch {
- public:
-  Scratch() {
-    static std::random_device random;
-    path_ = fs::temp_directory_path() /
-            ("bocal_platform_" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directory(path_);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  fs::path path_;
-};
-
 enum class Setup { Nothing, File, Directory };
 
-void prepare(const Scratch& scratch, Setup setup, const std::string& name) {
+void prepare(const testing::ScratchDirectory& scratch, Setup setup, const std::string& name) {
   if (setup == Setup::File) scratch.write(name, "1 2 3\r\n");
   if (setup == Setup::Directory) fs::create_directory(scratch.file(name));
 }
@@ -88,12 +58,12 @@ TEST(Platform, StatusCreationAndOpeningOfANamedFile) {
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.what);
     {
-      Scratch scratch;
+      testing::ScratchDirectory scratch;
       prepare(scratch, c.setup, "table.dat");
       EXPECT_EQ(platform::queryFile(scratch.file("table.dat").c_str()), c.kind);
     }
     {
-      Scratch scratch;
+      testing::ScratchDirectory scratch;
       prepare(scratch, c.setup, "table.dat");
       EXPECT_EQ(platform::createEmptyFile(scratch.file("table.dat").c_str()), c.createError);
       // Created empty, or left as it was.
@@ -104,7 +74,7 @@ TEST(Platform, StatusCreationAndOpeningOfANamedFile) {
       }
     }
     {
-      Scratch scratch;
+      testing::ScratchDirectory scratch;
       prepare(scratch, c.setup, "table.dat");
       const platform::OpenedFile opened =
           platform::openForReading(scratch.file("table.dat").c_str());
@@ -288,7 +258,7 @@ TEST(Platform, TemporaryFilesAreDistinct) {
 // read from it can be read again from its offset; a pipe and a device do
 // not, for their bytes come only once.
 TEST(Platform, OnlyAFileHasAPositionToReadAgainFrom) {
-  const Scratch scratch;
+  const testing::ScratchDirectory scratch;
   scratch.write("table", "1 2 3\r\n4 5 6\r\n");
   const platform::OpenedFile file = platform::openForReading(scratch.file("table").c_str());
   ASSERT_NE(file.handle, platform::Handle::None) << file.error;

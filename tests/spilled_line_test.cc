@@ -8,21 +8,19 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
+#include <functional>
 #include <initializer_list>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "runtime/platform.h"
 #include "tests/input_test_support.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/split_mix.h"
 #include "tests/support/test_platform.h"
 
 namespace bocal {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::uint64_t kLineBegin = 1000;  // the line's offset in the channel
 
@@ -89,34 +87,41 @@ std::size_t readStored(platform::Handle stored, std::uint64_t offset, char* buff
   return got.error == 0 ? got.count : 0;
 }
 
-// A fresh directory in the temporary directory, removed again.
-class Scratch {
- public:
-  Scratch() {
-    static std::random_device random;
-    path_ = fs::temp_directory_path() /
-            ("bocal_spilled_" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directory(path_);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string path() const { return path_.string(); }
+// A new line of the case's pieces, kept as they pass.
+void keepLine(SpilledLine& kept, const KeepCase& c) {
+  kept.restart(kLineBegin);
+  for (const std::string& piece : c.pieces) kept.keep(piece);
+}
 
- private:
-  fs::path path_;
-};
+// The kept line of `length` bytes copied into `copy` as a report copies it:
+// offered where it lies in the file, the rest read `readSize()` bytes at a
+// time.
+void copyBack(SpilledLine& kept, std::uint64_t length, const std::function<std::size_t()>& readSize,
+              testing::StringPieces& copy) {
+  for (std::uint64_t at = 0; at < length;) {
+    if (const std::uint64_t taken = kept.offerAgain(kLineBegin + at, length - at, copy)) {
+      at += taken;
+      continue;
+    }
+    std::string piece(readSize(), '#');
+    const std::size_t count = kept.readAgain(kLineBegin + at, piece.data(), piece.size());
+    if (count == 0) {
+      ADD_FAILURE() << "nothing given at " << at;
+      return;
+    }
+    copy.take(std::string_view(piece).substr(0, count));
+    at += count;
+  }
+}
 
 TEST(SpilledLine, GivesTheLineBackFromAnyOffset) {
-  const Scratch temporary;
+  const testing::ScratchDirectory temporary;
   const testing::TemporaryDirectoryOverride directory(temporary.path());
   for (const KeepCase& c : keepCases()) {
     SCOPED_TRACE(c.what);
     const std::string line = joined(c.pieces);
     SpilledLine kept(c.inMemory, c.runs);
-    kept.restart(kLineBegin);
-    for (const std::string& piece : c.pieces) kept.keep(piece);
+    keepLine(kept, c);
 
     // Read in pieces of every size from every offset.
     for (std::size_t size : {std::size_t{1}, std::size_t{5}, line.size() + 3}) {
@@ -129,16 +134,8 @@ TEST(SpilledLine, GivesTheLineBackFromAnyOffset) {
     }
     // Offered where it lies in the file, the rest read, as a report copies it.
     testing::StringPieces copy(readStored);
-    for (std::uint64_t at = 0; at < line.size();) {
-      if (const std::uint64_t taken = kept.offerAgain(kLineBegin + at, line.size() - at, copy)) {
-        at += taken;
-        continue;
-      }
-      char byte = 0;
-      ASSERT_EQ(kept.readAgain(kLineBegin + at, &byte, 1), 1u) << "at " << at;
-      copy.take(std::string_view(&byte, 1));
-      ++at;
-    }
+    copyBack(
+        kept, line.size(), [] { return std::size_t{1}; }, copy);
     EXPECT_EQ(copy.text, line);
     EXPECT_EQ(copy.storedBytes, c.inFile);
     // Nothing before the line, nothing after it.
@@ -151,7 +148,7 @@ TEST(SpilledLine, GivesTheLineBackFromAnyOffset) {
 // Lines of random words and runs of blanks, passing in random pieces, kept
 // under random limits: whatever is kept where, the line comes back whole.
 TEST(SpilledLine, RandomLinesComeBackWhole) {
-  const Scratch temporary;
+  const testing::ScratchDirectory temporary;
   const testing::TemporaryDirectoryOverride directory(temporary.path());
   testing::SplitMix random{12345};
   for (int round = 0; round < 300; ++round) {
@@ -186,18 +183,8 @@ TEST(SpilledLine, RandomLinesComeBackWhole) {
     ASSERT_EQ(kept.readAgain(kLineBegin, got.data(), got.size()), line.size());
     ASSERT_EQ(got.substr(0, line.size()), line);
     testing::StringPieces copy(readStored);
-    for (std::uint64_t at = 0; at < line.size();) {
-      if (const std::uint64_t taken = kept.offerAgain(kLineBegin + at, line.size() - at, copy)) {
-        at += taken;
-        continue;
-      }
-      const std::size_t size = static_cast<std::size_t>(random.in(1, 40));
-      std::string piece(size, '#');
-      const std::size_t count = kept.readAgain(kLineBegin + at, piece.data(), size);
-      ASSERT_GT(count, 0u) << "at " << at;
-      copy.take(std::string_view(piece).substr(0, count));
-      at += count;
-    }
+    copyBack(
+        kept, line.size(), [&random] { return static_cast<std::size_t>(random.in(1, 40)); }, copy);
     ASSERT_EQ(copy.text, line);
   }
 }
@@ -206,14 +193,13 @@ TEST(SpilledLine, RandomLinesComeBackWhole) {
 // keep it: whole when nothing had to reach the file, else up to the first
 // bytes that had to.
 TEST(SpilledLine, WithoutAFileGivesWhatWasKeptBefore) {
-  const Scratch temporary;
+  const testing::ScratchDirectory temporary;
   const testing::TemporaryDirectoryOverride directory(temporary.path() + "/missing");
   for (const KeepCase& c : keepCases()) {
     SCOPED_TRACE(c.what);
     const std::string line = joined(c.pieces);
     SpilledLine kept(c.inMemory, c.runs);
-    kept.restart(kLineBegin);
-    for (const std::string& piece : c.pieces) kept.keep(piece);
+    keepLine(kept, c);
     std::string got(line.size(), '#');
     const std::size_t count = kept.readAgain(kLineBegin, got.data(), got.size());
     EXPECT_EQ(count, c.known);
@@ -223,7 +209,7 @@ TEST(SpilledLine, WithoutAFileGivesWhatWasKeptBefore) {
 
 // A new line forgets the last one, its runs included.
 TEST(SpilledLine, ANewLineStartsEmpty) {
-  const Scratch temporary;
+  const testing::ScratchDirectory temporary;
   const testing::TemporaryDirectoryOverride directory(temporary.path());
   SpilledLine kept(2, {8, 10});
   kept.restart(0);
