@@ -363,11 +363,6 @@ TEST(DescriptorLineSource, OffersALongLineWhereItIsKept) {
       {"a file, with carriage returns", Channel::File, 16, kLong, true, Stored::None},
       {"a file, a line short enough to hold", Channel::File, 16, 300000, false, Stored::None},
   };
-  const auto readStored = [](platform::Handle stored, std::uint64_t offset, char* buffer,
-                             std::size_t size) {
-    const platform::Transfer got = platform::readAt(stored, buffer, size, offset);
-    return got.error == 0 ? got.count : 0;
-  };
   for (const OfferCase& c : cases) {
     SCOPED_TRACE(c.what);
     const testing::ScratchDirectory temporary;
@@ -382,7 +377,7 @@ TEST(DescriptorLineSource, OffersALongLineWhereItIsKept) {
     const ReportedLine& reported = source.reportLine();
     ASSERT_EQ(reported.length(), line.size());
 
-    testing::StringPieces whole(readStored);
+    testing::StringPieces whole(testing::readStored);
     EXPECT_EQ(reported.copy(0, reported.length(), whole), LineCopy::Whole);
     EXPECT_TRUE(whole.text == line) << "copied " << whole.text.size() << " of " << line.size();
     switch (c.stored) {
@@ -401,7 +396,7 @@ TEST(DescriptorLineSource, OffersALongLineWhereItIsKept) {
     for (const auto& [begin, end] : {std::pair<std::uint64_t, std::uint64_t>{1, 4},
                                      {line.size() / 2, line.size()},
                                      {line.size() - 1, line.size() + 10}}) {
-      testing::StringPieces part(readStored);
+      testing::StringPieces part(testing::readStored);
       EXPECT_EQ(reported.copy(begin, end, part), LineCopy::Whole);
       EXPECT_TRUE(part.text == line.substr(begin, end - begin))
           << "part " << begin << " to " << end;

@@ -81,12 +81,6 @@ const std::vector<KeepCase>& keepCases() {
   return cases;
 }
 
-std::size_t readStored(platform::Handle stored, std::uint64_t offset, char* buffer,
-                       std::size_t size) {
-  const platform::Transfer got = platform::readAt(stored, buffer, size, offset);
-  return got.error == 0 ? got.count : 0;
-}
-
 // A new line of the case's pieces, kept as they pass.
 void keepLine(SpilledLine& kept, const KeepCase& c) {
   kept.restart(kLineBegin);
@@ -133,7 +127,7 @@ TEST(SpilledLine, GivesTheLineBackFromAnyOffset) {
       }
     }
     // Offered where it lies in the file, the rest read, as a report copies it.
-    testing::StringPieces copy(readStored);
+    testing::StringPieces copy(testing::readStored);
     copyBack(
         kept, line.size(), [] { return std::size_t{1}; }, copy);
     EXPECT_EQ(copy.text, line);
@@ -182,7 +176,7 @@ TEST(SpilledLine, RandomLinesComeBackWhole) {
     std::string got(line.size() + 1, '#');
     ASSERT_EQ(kept.readAgain(kLineBegin, got.data(), got.size()), line.size());
     ASSERT_EQ(got.substr(0, line.size()), line);
-    testing::StringPieces copy(readStored);
+    testing::StringPieces copy(testing::readStored);
     copyBack(
         kept, line.size(), [&random] { return static_cast<std::size_t>(random.in(1, 40)); }, copy);
     ASSERT_EQ(copy.text, line);

@@ -1,8 +1,10 @@
 // What the tests need from the platform beyond the program's own layer: a
-// pipe, and memory that faults when touched. One implementation per
-// platform, like runtime/platform.h.
+// pipe, and memory that faults when touched (one implementation per
+// platform, like runtime/platform.h); and, on that layer, the read by which
+// a test's sink takes a line where the program keeps it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +19,15 @@ struct Pipe {
   platform::Handle readEnd = platform::Handle::None;
   platform::Handle writeEnd = platform::Handle::None;
 };
+
+// Up to `size` bytes at `offset` of a file the program keeps a line in, 0 on
+// a refusal: how a test's sink takes a line offered where it is kept, in
+// place of the copy inside the system that the message channel makes.
+inline std::size_t readStored(platform::Handle stored, std::uint64_t offset, char* buffer,
+                              std::size_t size) {
+  const platform::Transfer got = platform::readAt(stored, buffer, size, offset);
+  return got.error == 0 ? got.count : 0;
+}
 
 // A new anonymous pipe; aborts the test program when the system refuses.
 Pipe makePipe();
