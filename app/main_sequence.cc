@@ -39,8 +39,8 @@
 #include "runtime/runtime_state.h"
 #include "runtime/table_file.h"
 #include "solver/correction_solver.h"
-#include "textio/channels/output_formatter.h"
-#include "textio/channels/read_reals.h"
+#include "textio/bindings/output_formatter.h"
+#include "textio/bindings/read_reals.h"
 
 namespace bocal {
 

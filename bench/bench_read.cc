@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/error_report.h"
-#include "runtime/platform.h"
-#include "textio/channels/fd_line_source.h"
+#include "report/error_report.h"
+#include "platform/platform.h"
+#include "textio/bindings/stream_line_source.h"
 #include "textio/free_form_reader.h"
 #include "textio/real_token.h"
 
@@ -180,7 +180,7 @@ void readSixes(benchmark::State& state, const std::string& path,
   for (auto _ : state) {
     const bocal::platform::Handle file = bocal::platform::openForReading(path.c_str()).handle;
     if (file == bocal::platform::Handle::None) std::abort();
-    bocal::DescriptorLineSource source([file](std::int32_t) { return file; }, 7, sink);
+    bocal::StreamLineSource source([file](std::int32_t) { return file; }, 7, sink);
     bocal::FreeFormReader reader(source, 7, sink);
     for (const auto& want : expected) {
       float targets[6] = {};

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/error_report.h"
+#include "report/error_report.h"
 #include "tests/input_test_support.h"
 #include "textio/free_form_reader.h"
 #include "textio/line_source.h"

@@ -1,7 +1,7 @@
 #include "runtime/channels.h"
 
-#include "runtime/io_error_insert.h"
-#include "runtime/platform.h"
+#include "report/io_error_insert.h"
+#include "platform/platform.h"
 #include "runtime/report_error.h"
 #include "runtime/runtime_state.h"
 #include "runtime/table_file.h"

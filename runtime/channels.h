@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/platform.h"
+#include "platform/platform.h"
 
 namespace bocal {
 

@@ -1,10 +1,10 @@
 #include "runtime/exception_guard.h"
 
 #include "runtime/channels.h"
-#include "runtime/fp_environment.h"
-#include "runtime/platform.h"
+#include "platform/fp_environment.h"
+#include "platform/platform.h"
 #include "runtime/report_error.h"
-#include "runtime/report_lines.h"
+#include "report/report_lines.h"
 #include "runtime/run_control.h"
 #include "runtime/runtime_state.h"
 

@@ -1,9 +1,9 @@
 #include "runtime/report_error.h"
 
 #include "runtime/channels.h"
-#include "runtime/message_catalogue.h"
-#include "runtime/platform.h"
-#include "runtime/report_lines.h"
+#include "report/message_catalogue.h"
+#include "platform/platform.h"
+#include "report/report_lines.h"
 #include "runtime/run_control.h"
 #include "runtime/runtime_state.h"
 

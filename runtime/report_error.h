@@ -2,7 +2,7 @@
 // exit status and ends the run.
 #pragma once
 
-#include "runtime/error_report.h"
+#include "report/error_report.h"
 
 namespace bocal {
 

@@ -1,10 +1,10 @@
 #include "runtime/run_control.h"
 
 #include "runtime/channels.h"
-#include "runtime/error_report.h"
-#include "runtime/fp_environment.h"
-#include "runtime/io_error_insert.h"
-#include "runtime/platform.h"
+#include "report/error_report.h"
+#include "platform/fp_environment.h"
+#include "report/io_error_insert.h"
+#include "platform/platform.h"
 #include "runtime/report_error.h"
 #include "runtime/runtime_state.h"
 

@@ -1,7 +1,7 @@
 #include "runtime/table_file.h"
 
 #include "runtime/channels.h"
-#include "runtime/io_error_insert.h"
+#include "report/io_error_insert.h"
 #include "runtime/report_error.h"
 #include "runtime/runtime_state.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/platform.h"
+#include "platform/platform.h"
 
 namespace bocal {
 

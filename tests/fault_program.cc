@@ -2,7 +2,7 @@
 // reports can be checked on a real process. Argument: access, illegal, stack.
 #include "runtime/exception_guard.h"
 #include "runtime/run_control.h"
-#include "textio/channels/output_formatter.h"
+#include "textio/bindings/output_formatter.h"
 
 #include <cstring>
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-#include "runtime/error_report.h"
+#include "report/error_report.h"
 
 namespace bocal::testing {
 

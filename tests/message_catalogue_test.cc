@@ -1,5 +1,5 @@
-#include "runtime/message_catalogue.h"
-#include "runtime/report_lines.h"
+#include "report/message_catalogue.h"
+#include "report/report_lines.h"
 
 #include <gtest/gtest.h>
 

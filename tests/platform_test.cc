@@ -1,7 +1,7 @@
 // The platform layer on the platform it was built for: status queries,
 // exclusive creation, opening for reading, temporary files, raw transfers
 // and the console test.
-#include "runtime/platform.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // rest in a temporary file, long runs of blanks as their lengths only. The
 // line comes back whole from any offset, through reads or offered where it
 // lies in the file; when no file can be had, what was kept before is given.
-#include "textio/channels/spilled_line.h"
+#include "textio/bindings/spilled_line.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform.h"
+#include "platform/platform.h"
 #include "tests/input_test_support.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/split_mix.h"

@@ -29,7 +29,7 @@
 // Usage: wide_value_x87_check PAIRS TABLES THREADS [all-floats] [SEED]
 // Prints the number of operations checked and every mismatch (the first 20
 // in full); exits 1 if there is any.
-#include "runtime/fp_environment.h"
+#include "platform/fp_environment.h"
 #include "solver/correction_solver.h"
 #include "solver/correction_stages.h"
 #include "solver/wide_value.h"

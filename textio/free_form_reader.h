@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/error_report.h"
+#include "report/error_report.h"
 #include "textio/line_source.h"
 
 namespace bocal {

@@ -1,6 +1,6 @@
 // What the tests need from the platform beyond the program's own layer: a
 // pipe, and memory that faults when touched (one implementation per
-// platform, like runtime/platform.h); and, on that layer, the read by which
+// platform, like platform/platform.h); and, on that layer, the read by which
 // a test's sink takes a line where the program keeps it.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/platform.h"
+#include "platform/platform.h"
 
 namespace bocal::testing {
 

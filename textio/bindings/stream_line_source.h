@@ -13,14 +13,14 @@
 #include <cstdint>
 #include <functional>
 
-#include "runtime/error_report.h"
-#include "runtime/platform.h"
-#include "textio/channels/spilled_line.h"
+#include "report/error_report.h"
+#include "platform/platform.h"
+#include "textio/bindings/spilled_line.h"
 #include "textio/line_source.h"
 
 namespace bocal {
 
-class DescriptorLineSource final : public LineSource {
+class StreamLineSource final : public LineSource {
  public:
   // Gives the stream of the channel, opening it if need be; called once,
   // just before the first bytes are needed, with the statement number of the
@@ -29,7 +29,7 @@ class DescriptorLineSource final : public LineSource {
 
   static constexpr std::size_t kDefaultKeptInMemory = std::size_t{1} << 20;
 
-  DescriptorLineSource(Opener opener, std::int32_t channel, ErrorSink& sink,
+  StreamLineSource(Opener opener, std::int32_t channel, ErrorSink& sink,
                        std::size_t pieceSize = kDefaultPieceSize,
                        std::size_t keptInMemory = kDefaultKeptInMemory);
 

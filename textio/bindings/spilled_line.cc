@@ -1,4 +1,4 @@
-#include "textio/channels/spilled_line.h"
+#include "textio/bindings/spilled_line.h"
 
 #include <algorithm>
 #include <cstring>

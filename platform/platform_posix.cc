@@ -1,5 +1,5 @@
 // The platform layer on POSIX systems: descriptors, terminals, signals.
-#include "runtime/platform.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "runtime/report_lines.h"
+#include "report/report_lines.h"
 
 namespace bocal {
 

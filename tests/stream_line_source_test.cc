@@ -2,7 +2,7 @@
 // smaller than the tokens, the opening of the channel at its first read, a
 // refused read, and the line of a report got back from the file or from what
 // was kept of a pipe's line (also when it cannot all be kept).
-#include "textio/channels/fd_line_source.h"
+#include "textio/bindings/stream_line_source.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/io_error_insert.h"
-#include "runtime/platform.h"
+#include "report/io_error_insert.h"
+#include "platform/platform.h"
 #include "tests/input_test_support.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_platform.h"
@@ -73,7 +73,7 @@ struct FileCase {
 
 // The file is opened by the source itself, at the first read, with the
 // statement number of that read.
-TEST(DescriptorLineSource, ReadsAFileInSmallPieces) {
+TEST(StreamLineSource, ReadsAFileInSmallPieces) {
   constexpr std::uint32_t k1 = 0x3F800000, k2 = 0x40000000, k3 = 0x40400000, k4 = 0x40800000,
                           k5 = 0x40A00000, k6 = 0x40C00000, kPi = 0x40490FD0, k25 = 0x41C80000;
   const std::vector<FileCase> cases = {
@@ -100,7 +100,7 @@ TEST(DescriptorLineSource, ReadsAFileInSmallPieces) {
     std::int32_t openedAt = -1;
     platform::Handle opened = platform::Handle::None;
     ThrowingSink sink;
-    DescriptorLineSource source(
+    StreamLineSource source(
         [&](std::int32_t statement) {
           openedAt = statement;
           opened = platform::openForReading(file.path().c_str()).handle;
@@ -135,7 +135,7 @@ TEST(DescriptorLineSource, ReadsAFileInSmallPieces) {
 
 // Bytes that trickle through a pipe arrive in reads of any size; a value is
 // still read whole.
-TEST(DescriptorLineSource, ReadsWhatAPipeDeliversBitByBit) {
+TEST(StreamLineSource, ReadsWhatAPipeDeliversBitByBit) {
   const testing::Pipe pipe = testing::makePipe();
   const std::string bytes = "1.25e+1   -3.5\r\n\n0.0625 6*\n";
   std::thread writer([&] {
@@ -146,7 +146,7 @@ TEST(DescriptorLineSource, ReadsWhatAPipeDeliversBitByBit) {
     platform::close(pipe.writeEnd);
   });
   ThrowingSink sink;
-  DescriptorLineSource source([&](std::int32_t) { return pipe.readEnd; }, 5, sink);
+  StreamLineSource source([&](std::int32_t) { return pipe.readEnd; }, 5, sink);
   FreeFormReader reader(source, 5, sink);
   float targets[4];
   for (float& t : targets) t = std::bit_cast<float>(kSentinelBits);
@@ -160,11 +160,11 @@ TEST(DescriptorLineSource, ReadsWhatAPipeDeliversBitByBit) {
 
 // A read that the system refuses is message 22 for the channel, naming the
 // call and the error.
-TEST(DescriptorLineSource, ReportsARefusedRead) {
+TEST(StreamLineSource, ReportsARefusedRead) {
   const testing::Pipe pipe = testing::makePipe();
   ThrowingSink sink;
   // The writing end of a pipe cannot be read.
-  DescriptorLineSource source([&](std::int32_t) { return pipe.writeEnd; }, kChannel, sink);
+  StreamLineSource source([&](std::int32_t) { return pipe.writeEnd; }, kChannel, sink);
   FreeFormReader reader(source, kChannel, sink);
   float target = std::bit_cast<float>(kSentinelBits);
   try {
@@ -253,7 +253,7 @@ RaisedReport reportFrom(Channel channel, const std::string& bytes, std::size_t p
   const OpenChannel open(channel, bytes);
   const platform::Handle stream = open.stream();
   ThrowingSink sink;
-  DescriptorLineSource source([stream](std::int32_t) { return stream; }, 5, sink, piece, kept);
+  StreamLineSource source([stream](std::int32_t) { return stream; }, 5, sink, piece, kept);
   FreeFormReader reader(source, 5, sink);
   float targets[6] = {};
   try {
@@ -268,7 +268,7 @@ RaisedReport reportFrom(Channel channel, const std::string& bytes, std::size_t p
 // From a file the line is read again from its offset; from a pipe it was
 // kept as it passed, in memory and then in a temporary file that leaves
 // nothing behind in the temporary directory.
-TEST(DescriptorLineSource, GetsALongLineBackForAReport) {
+TEST(StreamLineSource, GetsALongLineBackForAReport) {
   struct LongLineCase {
     std::string what;
     Channel channel;
@@ -306,7 +306,7 @@ TEST(DescriptorLineSource, GetsALongLineBackForAReport) {
 // When the rest of a pipe's line cannot be kept (no temporary directory, or
 // a file that cannot grow), reading goes on; the report gets the part of the
 // line that is known, and says the copy is not whole.
-TEST(DescriptorLineSource, ShowsWhatIsKnownWhenTheLineCannotBeKept) {
+TEST(StreamLineSource, ShowsWhatIsKnownWhenTheLineCannotBeKept) {
   constexpr std::size_t kKept = 16;
   constexpr std::uint64_t kFileLimit = 4096;
   const std::string line = patternedLine(300000, false);
@@ -344,7 +344,7 @@ TEST(DescriptorLineSource, ShowsWhatIsKnownWhenTheLineCannotBeKept) {
 // kept: from a file at its own offsets, from a pipe where it was spilled
 // (the part kept in memory is given as pieces). A line with carriage returns,
 // or one short enough to be held, is given as pieces.
-TEST(DescriptorLineSource, OffersALongLineWhereItIsKept) {
+TEST(StreamLineSource, OffersALongLineWhereItIsKept) {
   enum class Stored { All, Some, None };
   struct OfferCase {
     std::string what;
@@ -372,7 +372,7 @@ TEST(DescriptorLineSource, OffersALongLineWhereItIsKept) {
     const OpenChannel open(c.channel, raw + "\n7\n");
     const platform::Handle stream = open.stream();
     ThrowingSink sink;
-    DescriptorLineSource source([stream](std::int32_t) { return stream; }, 5, sink, 4096, c.kept);
+    StreamLineSource source([stream](std::int32_t) { return stream; }, 5, sink, 4096, c.kept);
     ASSERT_TRUE(source.nextLine());
     const ReportedLine& reported = source.reportLine();
     ASSERT_EQ(reported.length(), line.size());

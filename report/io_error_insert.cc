@@ -1,6 +1,6 @@
-#include "runtime/io_error_insert.h"
+#include "report/io_error_insert.h"
 
-#include "runtime/report_lines.h"
+#include "report/report_lines.h"
 
 #include <cstring>
 

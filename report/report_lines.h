@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/error_report.h"
+#include "report/error_report.h"
 
 namespace bocal {
 

@@ -1,4 +1,4 @@
-#include "textio/channels/read_reals.h"
+#include "textio/bindings/read_reals.h"
 
 #include <cstdlib>
 
@@ -6,7 +6,7 @@
 #include "runtime/report_error.h"
 #include "runtime/runtime_state.h"
 #include "runtime/table_file.h"
-#include "textio/channels/fd_line_source.h"
+#include "textio/bindings/stream_line_source.h"
 #include "textio/free_form_reader.h"
 
 namespace bocal {
@@ -17,7 +17,7 @@ namespace {
 // operation to the next, for the whole run. The sources are never destroyed:
 // the run may end (and static storage be torn down) in the middle of a read.
 FreeFormReader& keyboardReader() {
-  static auto* source = new DescriptorLineSource([](std::int32_t) { return keyboardHandle(); },
+  static auto* source = new StreamLineSource([](std::int32_t) { return keyboardHandle(); },
                                                  kKeyboardChannel, reportingSink());
   static auto* reader = new FreeFormReader(*source, kKeyboardChannel, reportingSink());
   return *reader;
@@ -25,7 +25,7 @@ FreeFormReader& keyboardReader() {
 
 FreeFormReader& tableReader() {
   static auto* source =
-      new DescriptorLineSource([](std::int32_t statement) { return openTableFile(statement); },
+      new StreamLineSource([](std::int32_t statement) { return openTableFile(statement); },
                                kTableChannel, reportingSink());
   static auto* reader = new FreeFormReader(*source, kTableChannel, reportingSink());
   return *reader;

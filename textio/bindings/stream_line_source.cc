@@ -1,13 +1,13 @@
-#include "textio/channels/fd_line_source.h"
+#include "textio/bindings/stream_line_source.h"
 
 #include <cstdlib>
 #include <utility>
 
-#include "runtime/io_error_insert.h"
+#include "report/io_error_insert.h"
 
 namespace bocal {
 
-DescriptorLineSource::DescriptorLineSource(Opener opener, std::int32_t channel, ErrorSink& sink,
+StreamLineSource::StreamLineSource(Opener opener, std::int32_t channel, ErrorSink& sink,
                                            std::size_t pieceSize, std::size_t keptInMemory)
     : LineSource(pieceSize),
       opener_(std::move(opener)),
@@ -15,7 +15,7 @@ DescriptorLineSource::DescriptorLineSource(Opener opener, std::int32_t channel, 
       sink_(sink),
       spilled_(keptInMemory) {}
 
-std::size_t DescriptorLineSource::supply(char* buffer, std::size_t size) {
+std::size_t StreamLineSource::supply(char* buffer, std::size_t size) {
   // The table file is opened at its first read, not when it is connected.
   if (!opened_) {
     stream_ = opener_(statement());
@@ -38,13 +38,13 @@ std::size_t DescriptorLineSource::supply(char* buffer, std::size_t size) {
 
 // A line may start before the channel is opened (the first one does); the
 // keeper then learns where, and is simply not used for a positionable file.
-void DescriptorLineSource::lineStarts(std::uint64_t offset) { spilled_.restart(offset); }
+void StreamLineSource::lineStarts(std::uint64_t offset) { spilled_.restart(offset); }
 
-void DescriptorLineSource::linePasses(std::string_view bytes) {
+void StreamLineSource::linePasses(std::string_view bytes) {
   if (fileStart_ < 0) spilled_.keep(bytes);
 }
 
-std::size_t DescriptorLineSource::readAgain(std::uint64_t offset, char* buffer, std::size_t size) {
+std::size_t StreamLineSource::readAgain(std::uint64_t offset, char* buffer, std::size_t size) {
   if (fileStart_ < 0) return spilled_.readAgain(offset, buffer, size);
   std::size_t given = 0;
   while (given < size) {
@@ -58,7 +58,7 @@ std::size_t DescriptorLineSource::readAgain(std::uint64_t offset, char* buffer, 
   return given;
 }
 
-std::uint64_t DescriptorLineSource::offerAgain(std::uint64_t offset, std::uint64_t size,
+std::uint64_t StreamLineSource::offerAgain(std::uint64_t offset, std::uint64_t size,
                                                PieceSink& sink) {
   if (fileStart_ < 0) return spilled_.offerAgain(offset, size, sink);
   return sink.takeStored(stream_, static_cast<std::uint64_t>(fileStart_) + offset, size);

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/message_catalogue.h"
-#include "runtime/platform.h"
+#include "report/message_catalogue.h"
+#include "platform/platform.h"
 
 namespace bocal {
 

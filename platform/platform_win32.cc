@@ -3,7 +3,7 @@
 // Every transfer is raw (ReadFile and WriteFile): the program writes its own
 // CR LF, removes carriage returns and stops at Ctrl-Z itself, so a text-mode
 // stream of the C runtime would double them.
-#include "runtime/platform.h"
+#include "platform/platform.h"
 
 #include <cerrno>
 #include <cstdint>

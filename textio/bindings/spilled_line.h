@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/error_report.h"
-#include "runtime/platform.h"
+#include "report/error_report.h"
+#include "platform/platform.h"
 
 namespace bocal {
 

@@ -1,4 +1,4 @@
-#include "textio/channels/output_formatter.h"
+#include "textio/bindings/output_formatter.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "runtime/fp_environment.h"
+#include "platform/fp_environment.h"
 
 namespace bocal {
 
