@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "report/monitor.h"
 #include "runtime/channels.h"
-#include "runtime/report_error.h"
-#include "runtime/runtime_state.h"
+#include "runtime/run_state.h"
 #include "runtime/table_file.h"
 #include "textio/bindings/stream_line_source.h"
 #include "textio/free_form_reader.h"
@@ -17,16 +17,15 @@ namespace {
 // operation to the next, for the whole run. The sources are never destroyed:
 // the run may end (and static storage be torn down) in the middle of a read.
 FreeFormReader& keyboardReader() {
-  static auto* source = new StreamLineSource([](std::int32_t) { return keyboardHandle(); },
-                                                 kKeyboardChannel, reportingSink());
+  static auto* source =
+      new StreamLineSource([] { return keyboardHandle(); }, kKeyboardChannel, reportingSink());
   static auto* reader = new FreeFormReader(*source, kKeyboardChannel, reportingSink());
   return *reader;
 }
 
 FreeFormReader& tableReader() {
   static auto* source =
-      new StreamLineSource([](std::int32_t statement) { return openTableFile(statement); },
-                               kTableChannel, reportingSink());
+      new StreamLineSource([] { return openTableFile(); }, kTableChannel, reportingSink());
   static auto* reader = new FreeFormReader(*source, kTableChannel, reportingSink());
   return *reader;
 }

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "report/error_report.h"
 #include "platform/platform.h"
+#include "report/error_report.h"
 #include "textio/bindings/spilled_line.h"
 #include "textio/line_source.h"
 
@@ -23,9 +23,8 @@ namespace bocal {
 class StreamLineSource final : public LineSource {
  public:
   // Gives the stream of the channel, opening it if need be; called once,
-  // just before the first bytes are needed, with the statement number of the
-  // read in progress. It reports its own failures.
-  using Opener = std::function<platform::Handle(std::int32_t statement)>;
+  // just before the first bytes are needed. It reports its own failures.
+  using Opener = std::function<platform::Handle()>;
 
   static constexpr std::size_t kDefaultKeptInMemory = std::size_t{1} << 20;
 

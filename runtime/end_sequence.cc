@@ -1,16 +1,19 @@
-#include "runtime/run_control.h"
-
-#include "runtime/channels.h"
-#include "report/error_report.h"
-#include "platform/fp_environment.h"
-#include "report/io_error_insert.h"
-#include "platform/platform.h"
-#include "runtime/report_error.h"
-#include "runtime/runtime_state.h"
+#include "runtime/end_sequence.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+
+#include "platform/fp_environment.h"
+#include "platform/platform.h"
+#include "report/error_report.h"
+#include "report/io_error_insert.h"
+#include "report/message_channel.h"
+#include "report/monitor.h"
+#include "runtime/channels.h"
+#include "runtime/run_state.h"
+#include "runtime/table_file.h"
+#include "textio/end_of_data.h"
 
 namespace bocal {
 
@@ -18,13 +21,14 @@ namespace {
 
 constexpr std::string_view kClosingPrompt = "Program Completed\nPress Enter to Continue.\n";
 
-bool configured = false;
-
 // The closing prompt goes to the message channel, or straight to the console
-// when that is refused. Returns whether the message channel took it.
+// when that is refused. Returns whether the message channel took it. Shown
+// nowhere, the run ends at once with the worst status: a user at a console
+// is not left waiting for an Enter nobody asked for.
 bool showClosingPrompt() {
   if (writeMessage(kClosingPrompt)) return true;
-  if (!platform::writeToConsole(kClosingPrompt)) platform::exitNow(16);
+  if (!platform::writeToConsole(kClosingPrompt))
+    platform::exitNow(static_cast<int>(Level::U));
   return false;
 }
 
@@ -46,7 +50,7 @@ PromptAnswer readPromptLine(int& error) {
     }
     if (got.count == 0) return PromptAnswer::EndOfInput;
     for (std::size_t i = 0; i < got.count; ++i) {
-      if (buffer[i] == '\x1a') endOfData = true;
+      if (buffer[i] == kEndOfDataByte) endOfData = true;
       if (buffer[i] == '\n') return endOfData ? PromptAnswer::EndOfInput : PromptAnswer::Line;
     }
   }
@@ -56,49 +60,51 @@ void waitForEnter() {
   int error = 0;
   const PromptAnswer answer = readPromptLine(error);
   if (answer == PromptAnswer::Line) return;
-  ErrorReport report;
-  report.channel = kKeyboardChannel;
-  report.statement = runtimeState().statement;
-  if (answer == PromptAnswer::EndOfInput) {
-    report.message = Message::EndOfFile;
-  } else {
-    report.message = Message::IoError;
-    report.insert = systemCallInsert("read", error);
-  }
-  reportError(report);
+  const std::int32_t statement = runState().statement;
+  reportError(answer == PromptAnswer::EndOfInput
+                  ? ErrorReport::of(Message::EndOfFile, kKeyboardChannel, statement)
+                  : ErrorReport::of(Message::IoError, kKeyboardChannel, statement,
+                                    systemCallInsert("read", error)));
+}
+
+bool bothConsoles(const RunState& state) {
+  using platform::StandardStream;
+  return state.stderrPresent && state.stdinPresent &&
+         platform::isConsole(platform::standardStream(StandardStream::Error)) &&
+         platform::isConsole(platform::standardStream(StandardStream::Input));
 }
 
 }  // namespace
 
 void configureRun() {
-  if (configured) return;
-  configured = true;
+  RunState& state = runState();
+  if (state.configured) return;
+  state.configured = true;
   setControlWord(kRunControlWord);
-  runtimeState().closingPrompt = true;
 }
 
 void endPendingLine() {
   if (screenState().console) endScreenLine();
 }
 
+void closeChannels() {
+  // Also reached from the processor-exception handler: only plain writes and
+  // closes here.
+  endScreenLine();
+  closeTableFile();
+}
+
 void stopRun() { endRun(); }
 
 void endRun() {
-  RuntimeState& state = runtimeState();
-  state.terminating = true;
+  const RunState& state = runState();
+  markRunEnding();
   if (state.channelsInUse) closeChannels();
-  if (state.closingPrompt) {
-    const bool shown = showClosingPrompt();
-    if (shown && state.stderrPresent && state.stdinPresent &&
-        platform::isConsole(platform::standardStream(platform::StandardStream::Error)) &&
-        platform::isConsole(platform::standardStream(platform::StandardStream::Input))) {
-      waitForEnter();
-    }
-  }
+  if (state.configured && showClosingPrompt() && bothConsoles(state)) waitForEnter();
   // Every channel writes through its descriptor at once: C streams hold
   // nothing of the run's, so a failure here has nothing left to report.
   (void)std::fflush(nullptr);
-  std::exit(state.exitStatus);
+  std::exit(exitStatus());
 }
 
 }  // namespace bocal
