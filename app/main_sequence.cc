@@ -55,6 +55,7 @@ BocalValues values;
 void runMainSequence() {
   configureRun();
   BocalValues& v = values;
+  v = BocalValues{};
 
   connectTableFile(kTableChannel, kTableFileName, 25);
   readReals(kTableChannel, 28, v.sdd0, 6);

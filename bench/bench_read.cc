@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "report/error_report.h"
 #include "platform/platform.h"
+#include "report/error_report.h"
 #include "textio/bindings/stream_line_source.h"
 #include "textio/free_form_reader.h"
 #include "textio/real_token.h"

@@ -1,7 +1,6 @@
 #include "runtime/end_sequence.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/fp_environment.h"
@@ -27,8 +26,7 @@ constexpr std::string_view kClosingPrompt = "Program Completed\nPress Enter to C
 // is not left waiting for an Enter nobody asked for.
 bool showClosingPrompt() {
   if (writeMessage(kClosingPrompt)) return true;
-  if (!platform::writeToConsole(kClosingPrompt))
-    platform::exitNow(static_cast<int>(Level::U));
+  if (!platform::writeToConsole(kClosingPrompt)) platform::exitNow(static_cast<int>(Level::U));
   return false;
 }
 
@@ -102,9 +100,10 @@ void endRun() {
   if (state.channelsInUse) closeChannels();
   if (state.configured && showClosingPrompt() && bothConsoles(state)) waitForEnter();
   // Every channel writes through its descriptor at once: C streams hold
-  // nothing of the run's, so a failure here has nothing left to report.
+  // nothing of the run's, so a failure here has nothing left to report, and
+  // nothing else needs to run on the way out.
   (void)std::fflush(nullptr);
-  std::exit(exitStatus());
+  platform::exitNow(exitStatus());
 }
 
 }  // namespace bocal

@@ -49,8 +49,7 @@ void onProcessorException(platform::ProcessorException exception) {
       writeMessage(kStackOverflow);
       break;
   }
-  if (exception != platform::ProcessorException::StackOverflow)
-    writeLocation(runState().statement);
+  if (exception != platform::ProcessorException::StackOverflow) writeLocation(runState().statement);
   writeErrorSummary();
   closeChannels();
   platform::exitNow(kProcessorExceptionStatus);

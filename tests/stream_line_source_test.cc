@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/run_state.h"
-#include "report/io_error_insert.h"
 #include "platform/platform.h"
+#include "report/io_error_insert.h"
+#include "runtime/run_state.h"
 #include "tests/input_test_support.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_platform.h"

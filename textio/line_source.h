@@ -160,8 +160,8 @@ class LineSource {
   std::size_t windowOffset_ = 0;  // window_[windowOffset_] is at line position windowStart_
   std::uint64_t windowStart_ = 0;
   bool lineComplete_ = true;
-  std::uint64_t lineBegin_ = 0;  // channel offsets of the current line's bytes
-  std::uint64_t lineEnd_ = 0;    // (once complete; the line feed excluded)
+  std::uint64_t lineBegin_ = 0;               // channel offsets of the current line's bytes
+  std::uint64_t lineEnd_ = 0;                 // (once complete; the line feed excluded)
   std::unique_ptr<CurrentLine> currentLine_;  // the current line as a report copies it
 };
 

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "report/error_report.h"
 #include "platform/platform.h"
+#include "report/error_report.h"
 
 namespace bocal {
 

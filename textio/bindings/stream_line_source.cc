@@ -9,7 +9,7 @@
 namespace bocal {
 
 StreamLineSource::StreamLineSource(Opener opener, std::int32_t channel, ErrorSink& sink,
-                                           std::size_t pieceSize, std::size_t keptInMemory)
+                                   std::size_t pieceSize, std::size_t keptInMemory)
     : LineSource(pieceSize),
       opener_(std::move(opener)),
       channel_(channel),
@@ -55,9 +55,10 @@ std::size_t StreamLineSource::readAgain(std::uint64_t offset, char* buffer, std:
 }
 
 std::uint64_t StreamLineSource::offerAgain(std::uint64_t offset, std::uint64_t size,
-                                               PieceSink& sink) {
+                                           PieceSink& sink) {
   if (fileStart_ < 0) return spilled_.offerAgain(offset, size, sink);
-  return sink.takeStored(StoredBytes{stream_, static_cast<std::uint64_t>(fileStart_) + offset, size});
+  return sink.takeStored(
+      StoredBytes{stream_, static_cast<std::uint64_t>(fileStart_) + offset, size});
 }
 
 }  // namespace bocal

@@ -29,8 +29,8 @@ class StreamLineSource final : public LineSource {
   static constexpr std::size_t kDefaultKeptInMemory = std::size_t{1} << 20;
 
   StreamLineSource(Opener opener, std::int32_t channel, ErrorSink& sink,
-                       std::size_t pieceSize = kDefaultPieceSize,
-                       std::size_t keptInMemory = kDefaultKeptInMemory);
+                   std::size_t pieceSize = kDefaultPieceSize,
+                   std::size_t keptInMemory = kDefaultKeptInMemory);
 
  private:
   std::size_t supply(char* buffer, std::size_t size) override;
