@@ -1,6 +1,7 @@
 // The run frame on the real program: the table file's connection, refused
 // output and processor exceptions. The closing prompt on a terminal is in
 // console_test.cc.
+#include "tests/support/frame_cases.h"
 #include "tests/support/program_runner.h"
 
 #include <gtest/gtest.h>
@@ -15,81 +16,11 @@
 namespace bocal::testing {
 namespace {
 
-enum class Setup { NoFile, Directory, DanglingLink, Unreadable, ValidTable, BadRepeatCount };
-
-struct FrameCase {
-  const char* name;
-  Setup setup;
-  RunOptions options;
-  int exitStatus;
-  std::string err;
-  std::string out;
-};
-
-void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
-
 // A name usable in a test's name: letters and digits, the rest as '_'.
 std::string caseName(std::string_view text) {
   std::string name;
   for (char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
-}
-
-std::vector<FrameCase> frameCases() {
-  const std::string table = sourceFile("tests/fixtures/worked_example.dat");
-  const std::string answers = sourceFile("tests/fixtures/worked_example.in");
-  RunOptions asNobody;
-  asNobody.unprivileged = true;
-  RunOptions stdoutClosed;
-  stdoutClosed.input = answers;
-  stdoutClosed.stdoutMode = Stream::Closed;
-  RunOptions stdoutFull = stdoutClosed;
-  stdoutFull.stdoutMode = Stream::DevFull;
-  RunOptions stdoutBroken = stdoutClosed;
-  stdoutBroken.stdoutMode = Stream::BrokenPipe;
-  RunOptions onNullDevice;
-  onNullDevice.stdinMode = Stream::DevNull;
-  onNullDevice.stderrMode = Stream::DevNull;
-  const std::string refusedScreen = "An I/O error was detected (c library=fwrite, unit= 6).\n" +
-                                    located(32) + std::string(kClosingPrompt);
-
-  return {
-      {"missing table",
-       Setup::NoFile,
-       {},
-       12,
-       "An end-of-file record was met during a read (unit= 7).\n" + located(28) +
-           std::string(kClosingPrompt),
-       ""},
-      {"directory",
-       Setup::Directory,
-       {},
-       8,
-       "An I/O statement cannot be executed for a directory (unit= 7).\n" + located(28) +
-           std::string(kClosingPrompt),
-       ""},
-      {"dangling link",
-       Setup::DanglingLink,
-       {},
-       12,
-       "An I/O error was detected (system call=open, errno=17, system message=\"file exists\", "
-       "unit= 7).\n" +
-           located(25) + std::string(kClosingPrompt),
-       ""},
-      {"unreadable table", Setup::Unreadable, asNobody, 12,
-       "An I/O error was detected (system call=open, errno=13, system message=\"permission "
-       "denied\", unit= 7).\n" +
-           located(28) + std::string(kClosingPrompt),
-       ""},
-      {"standard output closed", Setup::ValidTable, stdoutClosed, 12, refusedScreen, ""},
-      {"standard output full", Setup::ValidTable, stdoutFull, 12, refusedScreen, ""},
-      {"standard output a closed pipe", Setup::ValidTable, stdoutBroken, 12, refusedScreen, ""},
-      // The null device is no console: after the report (written where it
-      // vanishes) the run does not wait at the closing prompt, where it would
-      // meet the end of the input, a failure while reporting (status 16).
-      {"standard input and error on the null device", Setup::BadRepeatCount, onNullDevice, 8, "",
-       ""},
-  };
 }
 
 class FrameCases : public ::testing::TestWithParam<FrameCase> {};
