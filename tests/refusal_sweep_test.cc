@@ -70,11 +70,13 @@ std::vector<SweepCase> sweepCases() {
   cases.push_back(piped("end of the typed input", table, "-4 11 6.3 -6.9 -1.4 8.6\n4.25\n",
                         {Call::Close, Call::Query}));
   {
-    SweepCase c{"missing table", {}, {Call::Close}};
+    // A refused status query finds nothing: the table is then made (the
+    // missing one) or opened (the directory, found so by the open itself).
+    SweepCase c{"missing table", {}, {Call::Close, Call::Query}};
     cases.push_back(c);
   }
   {
-    SweepCase c{"directory for a table", {}, {Call::Close}};
+    SweepCase c{"directory for a table", {}, {Call::Close, Call::Query}};
     c.setup.directories.insert(kTableName);
     cases.push_back(c);
   }
