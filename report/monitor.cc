@@ -153,7 +153,7 @@ void reportError(const ErrorReport& report) {
   }
   const MessageRow& row = messageRow(report.message);
   raiseExitStatus(static_cast<std::int32_t>(row.level));
-  if (messageChannelIsConsole()) monitor.frame.endPendingLine();
+  monitor.frame.prepareForReport();
   writeReport(report, row);
   remember(report.message);
   endRun();
