@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,13 @@ std::string caseName(std::string_view text) {
   std::string name;
   for (char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
+}
+
+// Permission bits as they are written, in octal.
+std::string octal(mode_t mode) {
+  std::ostringstream text;
+  text << '0' << std::oct << mode;
+  return text.str();
 }
 
 std::vector<FrameCase> frameCases() {
@@ -163,8 +171,7 @@ TEST_P(FrameCases, TableFileConnectionAndRefusedOutput) {
       if (c.options.fileCreationMask) {
         struct stat status;
         ASSERT_EQ(::stat(dir.file(kTableName).c_str(), &status), 0);
-        EXPECT_EQ(status.st_mode & 07777, 0666 & ~*c.options.fileCreationMask)
-            << std::oct << "mode 0" << (status.st_mode & 07777);
+        EXPECT_EQ(octal(status.st_mode & 07777), octal(0666 & ~*c.options.fileCreationMask));
       }
       break;
     }
