@@ -150,10 +150,11 @@ TEST(Program, DialogueTablesAndReports) {
               "-Inf         ddL-Inf         dd0 = " + nan12, nan12, "-Inf        ", "-Inf        ",
               repeated("-NaN  ", 6)),
        prompt},
-      // Sensitivities near the largest reals: the solver's products pass the
-      // range of binary64 but not of its wide values, so the determinant is
-      // stored as an infinity, the corrections as zeros and a subnormal, and
-      // the predictions are finite.
+      // Sensitivities near the largest reals: the solver's products leave the
+      // range of binary64 but stay within that of its wide values, so the
+      // determinant is stored as an infinity, the corrections as zeros and a
+      // subnormal, and the predictions are finite (in binary64 infinity
+      // minus infinity would make every result from the determinant on -NaN).
       {"sensitivities near the largest reals",
        "3.19014719e+38 2.97747071e+38 2.76479423e+38 2.55211775e+38 2.33944127e+38 "
        "2.12676479e+38\n"
