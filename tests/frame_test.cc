@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct FrameCase {
   int exitStatus;
   std::string err;
   std::string out;
+  const char* skipKind = nullptr;  // a kind of case the tested platform may not run
 };
 
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
@@ -33,6 +35,13 @@ std::string caseName(std::string_view text) {
   std::string name;
   for (char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
+}
+
+// Permission bits as they are written, in octal.
+std::string octal(mode_t mode) {
+  std::ostringstream text;
+  text << '0' << std::oct << mode;
+  return text.str();
 }
 
 std::vector<FrameCase> frameCases() {
@@ -52,15 +61,33 @@ std::vector<FrameCase> frameCases() {
   onNullDevice.stderrMode = Stream::DevNull;
   const std::string refusedScreen = "An I/O error was detected (c library=fwrite, unit= 6).\n" +
                                     located(32) + std::string(kClosingPrompt);
+  const std::string missingTable = "An end-of-file record was met during a read (unit= 7).\n" +
+                                   located(28) + std::string(kClosingPrompt);
+  const auto underMask = [](mode_t mask) {
+    RunOptions options;
+    options.fileCreationMask = mask;
+    return options;
+  };
+  // Standard error refused and no terminal to open: the closing prompt can be
+  // shown nowhere.
+  RunOptions stderrClosed;
+  stderrClosed.input = answers;
+  stderrClosed.stderrMode = Stream::Closed;
+  stderrClosed.newSession = true;
+  RunOptions stderrFull = stderrClosed;
+  stderrFull.stderrMode = Stream::DevFull;
+  const std::string golden = sourceFile("tests/golden/worked_example.out");
 
   return {
-      {"missing table",
-       Setup::NoFile,
-       {},
-       12,
-       "An end-of-file record was met during a read (unit= 7).\n" + located(28) +
-           std::string(kClosingPrompt),
-       ""},
+      {"missing table", Setup::NoFile, {}, 12, missingTable, ""},
+      // The table file left behind is made as any new file is: read and
+      // write for all, less what the user's mask takes away.
+      {"missing table under the mask 022", Setup::NoFile, underMask(022), 12, missingTable, "",
+       "file-mode"},
+      {"missing table under the mask 077", Setup::NoFile, underMask(077), 12, missingTable, "",
+       "file-mode"},
+      {"missing table under the mask 002", Setup::NoFile, underMask(002), 12, missingTable, "",
+       "file-mode"},
       {"directory",
        Setup::Directory,
        {},
@@ -89,6 +116,10 @@ std::vector<FrameCase> frameCases() {
       // meet the end of the input, a failure while reporting (status 16).
       {"standard input and error on the null device", Setup::BadRepeatCount, onNullDevice, 8, "",
        ""},
+      // After a normal run the closing prompt finds neither standard error
+      // nor a console: a failure while reporting.
+      {"standard error closed and no terminal", Setup::ValidTable, stderrClosed, 16, "", golden},
+      {"standard error full and no terminal", Setup::ValidTable, stderrFull, 16, "", golden},
   };
 }
 
@@ -100,6 +131,9 @@ TEST_P(FrameCases, TableFileConnectionAndRefusedOutput) {
   if (c.options.unprivileged && ::geteuid() == 0) {
     if (const std::string reason = skipReason("other-user"); !reason.empty())
       GTEST_SKIP() << reason;
+  }
+  if (c.skipKind != nullptr) {
+    if (const std::string reason = skipReason(c.skipKind); !reason.empty()) GTEST_SKIP() << reason;
   }
   const std::string table = sourceFile("tests/fixtures/worked_example.dat");
   TempDir dir;
@@ -128,11 +162,17 @@ TEST_P(FrameCases, TableFileConnectionAndRefusedOutput) {
   EXPECT_EQ(result.err, c.err);
   EXPECT_EQ(result.out, c.out);
   switch (c.setup) {
-    case Setup::NoFile:
+    case Setup::NoFile: {
       // The missing table is left behind, empty.
       EXPECT_TRUE(dir.exists(kTableName));
       EXPECT_EQ(dir.read(kTableName), "");
+      if (c.options.fileCreationMask) {
+        struct stat status;
+        ASSERT_EQ(::stat(dir.file(kTableName).c_str(), &status), 0);
+        EXPECT_EQ(octal(status.st_mode & 07777), octal(0666 & ~*c.options.fileCreationMask));
+      }
       break;
+    }
     case Setup::DanglingLink: {
       // Nothing is created through the link.
       EXPECT_FALSE(dir.exists("elsewhere.dat"));
