@@ -255,5 +255,58 @@ TEST(ProcessorException, AHandlerThatReturnsStillEndsTheProcessWith240) {
   EXPECT_EQ(result.out, "");
 }
 
+// A screen refused part of the way (the file size limit reached in the middle
+// of the output) is reported for the line the write stopped in, whatever
+// lines went out together: the lines before it are on the screen whole, that
+// line up to the limit, nothing after it.
+TEST(Frame, ARefusedScreenNamesTheLineItStoppedIn) {
+  const std::string table = sourceFile("tests/fixtures/worked_example.dat");
+  const std::string golden = sourceFile("tests/golden/worked_example.out");
+  // The screen lines of the worked example in order; each one's bytes begin
+  // with the line end of the line before it.
+  const std::vector<int> statements = {32, 34, 36,  40,  42,  44,  47,  50,  78,  85,
+                                       92, 98, 100, 102, 104, 106, 109, 111, 117, 119};
+  std::vector<std::size_t> starts = {0};
+  for (std::size_t at = golden.find("\r\n"); at != std::string::npos;
+       at = golden.find("\r\n", at + 2))
+    starts.push_back(at);
+  // The last line end is the one the end of the run writes.
+  ASSERT_EQ(starts.size(), statements.size() + 1);
+  const auto lineAt = [&](std::size_t byte) {
+    std::size_t line = 0;
+    while (line + 1 < statements.size() && starts[line + 1] <= byte) ++line;
+    return statements[line];
+  };
+  ASSERT_EQ(lineAt(45), 32);
+  ASSERT_EQ(lineAt(46), 34);  // the line end before "sur les notes"
+  struct Limit {
+    std::size_t bytes;
+    const char* where;
+  };
+  const Limit limits[] = {
+      {1, "inside the first line"},
+      {46, "at the line end that starts the second line"},
+      {starts[3], "at the first byte after the first wait for the keyboard"},
+      {starts[3] + 1, "just after it"},
+      {starts[9] + 5, "inside deter's line"},
+      {starts[19] - 1, "inside the line before the last"},
+      {starts[19] + 3, "inside the last line"},
+  };
+  for (const Limit& limit : limits) {
+    SCOPED_TRACE(std::string(limit.where) + ": " + std::to_string(limit.bytes) + " bytes");
+    TempDir dir;
+    dir.write(kTableName, table);
+    RunOptions options;
+    options.input = sourceFile("tests/fixtures/worked_example.in");
+    options.stdoutMode = Stream::File;
+    options.fileSizeLimit = limit.bytes;
+    const RunResult result = runProgram(bocalBinary(), dir, options);
+    EXPECT_EQ(result.exitStatus, 12);
+    EXPECT_EQ(result.out, golden.substr(0, limit.bytes));
+    EXPECT_EQ(result.err, "An I/O error was detected (c library=fwrite, unit= 6).\n" +
+                              located(lineAt(limit.bytes)) + std::string(kClosingPrompt));
+  }
+}
+
 }  // namespace
 }  // namespace bocal::testing
