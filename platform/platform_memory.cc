@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/primitives.h"
 
 namespace bocal::platform::memory {
 
@@ -23,7 +24,7 @@ struct Exit {
   int status;
 };
 
-enum class Kind { Input, Output, Error, File, Temporary };
+enum class Kind { Input, Output, Error, Console, File, Temporary };
 
 struct Open {
   Kind kind;
@@ -68,6 +69,7 @@ StreamSetup streamSetup(Kind kind) {
       return machine.setup->output;
     case Kind::Error:
       return machine.setup->error;
+    case Kind::Console:
     case Kind::File:
     case Kind::Temporary:
       break;
@@ -110,6 +112,9 @@ int put(Open& open, std::string_view bytes) {
           return 0;
       }
       return 0;
+    case Kind::Console:
+      machine.result->console.append(bytes);
+      return 0;
     case Kind::File:
       return EBADF;  // opened for reading only
     case Kind::Temporary:
@@ -133,6 +138,7 @@ const std::string* seekable(const Open& open) {
       return &open.bytes;
     case Kind::Output:
     case Kind::Error:
+    case Kind::Console:
       break;
   }
   return nullptr;
@@ -178,8 +184,6 @@ const char* callName(Call call) {
       return "write";
     case Call::Copy:
       return "copy";
-    case Call::ConsoleWrite:
-      return "console write";
     case Call::Query:
       return "query";
     case Call::Create:
@@ -195,7 +199,7 @@ const char* callName(Call call) {
 }
 
 bool canRefuse(Call call, int error) {
-  const bool writes = call == Call::Write || call == Call::Copy || call == Call::ConsoleWrite;
+  const bool writes = call == Call::Write || call == Call::Copy;
   const bool onHandle =
       writes || call == Call::Read || call == Call::ReadAt || call == Call::Close;
   if (error == EIO) return true;
@@ -235,8 +239,8 @@ Result run(const Setup& setup, void (*program)(), void (*afterExit)()) {
 
 }  // namespace bocal::platform::memory
 
-// ---- The platform layer over the primitives above --------------------------
-namespace bocal::platform {
+// ---- The primitives of the platform layer (primitives.h) -------------------
+namespace bocal::platform::native {
 
 using memory::Call;
 using memory::Kind;
@@ -276,6 +280,8 @@ bool isConsole(Handle handle) {
       return s.outputConsole;
     case Kind::Error:
       return s.errorConsole;
+    case Kind::Console:
+      return true;
     case Kind::File:
     case Kind::Temporary:
       break;
@@ -283,16 +289,17 @@ bool isConsole(Handle handle) {
   return false;
 }
 
-int writeAll(Handle handle, std::string_view bytes) {
-  if (handle == Handle::None) return EBADF;
-  if (bytes.empty()) return 0;
-  if (const int error = refusal(Call::Write); error != 0) return error;
+// A buffer takes every byte at once.
+Transfer writeSome(Handle handle, const char* data, std::size_t size) {
+  if (const int error = refusal(Call::Write); error != 0) return {0, error};
   memory::Open* open = memory::find(handle);
-  return open == nullptr ? EBADF : memory::put(*open, bytes);
+  if (open == nullptr) return {0, EBADF};
+  if (const int error = memory::put(*open, std::string_view(data, size)); error != 0)
+    return {0, error};
+  return {size, 0};
 }
 
 Transfer readSome(Handle handle, char* buffer, std::size_t size) {
-  if (handle == Handle::None) return {0, EBADF};
   if (const int error = refusal(Call::Read); error != 0) return {0, error};
   memory::Open* open = memory::find(handle);
   if (open == nullptr) return {0, EBADF};
@@ -307,14 +314,13 @@ Transfer readSome(Handle handle, char* buffer, std::size_t size) {
     }
     case Kind::Output:
     case Kind::Error:
+    case Kind::Console:
       break;
   }
   return {0, EBADF};
 }
 
 Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t offset) {
-  if (handle == Handle::None) return {0, EBADF};
-  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return {0, EINVAL};
   if (const int error = refusal(Call::ReadAt); error != 0) return {0, error};
   const memory::Open* open = memory::find(handle);
   if (open == nullptr) return {0, EBADF};
@@ -323,16 +329,13 @@ Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t off
   return memory::takeAt(*bytes, buffer, size, offset);
 }
 
-Transfer copyFromFile(Handle from, std::uint64_t offset, Handle to, std::size_t size) {
-  if (from == Handle::None || to == Handle::None) return {0, EBADF};
-  constexpr auto kLargest = static_cast<std::uint64_t>(INT64_MAX);
-  if (offset > kLargest || size > kLargest - offset) return {0, EINVAL};
+Transfer copySome(Handle from, std::uint64_t offset, Handle to, std::size_t size) {
   if (const int error = refusal(Call::Copy); error != 0) return {0, error};
   const memory::Open* source = memory::find(from);
   memory::Open* target = memory::find(to);
   if (source == nullptr || target == nullptr) return {0, EBADF};
   const std::string* bytes = memory::seekable(*source);
-  if (bytes == nullptr) return {0, ESPIPE};
+  if (bytes == nullptr) return {0, ENOSYS};
   if (offset >= bytes->size()) return {};
   const std::string_view moved =
       std::string_view(*bytes).substr(static_cast<std::size_t>(offset), size);
@@ -349,11 +352,10 @@ std::int64_t positionOfFile(Handle handle) {
   return static_cast<std::int64_t>(open->position);
 }
 
-bool writeToConsole(std::string_view bytes) {
-  if (!memory::anyConsole()) return false;
-  if (refusal(Call::ConsoleWrite) != 0) return false;
-  if (machine.running) machine.result->console.append(bytes);
-  return true;
+// The console exists when one of the standard streams is it.
+Handle openConsole() {
+  if (!memory::anyConsole() || refusal(Call::Open) != 0) return Handle::None;
+  return memory::openHandle({Kind::Console, {}});
 }
 
 FileKind queryFile(const char* name) {
@@ -410,7 +412,6 @@ OpenedFile openTemporaryFile() {
 }
 
 void close(Handle handle) {
-  if (handle == Handle::None) return;
   // A refused close still lets go of the handle, as the system does: the
   // refusal has nothing to show.
   (void)refusal(Call::Close);
@@ -420,8 +421,8 @@ void close(Handle handle) {
 }
 
 // No processor exception is caught in memory: a fault is the sanitizers'.
-void installExceptionGuard(ExceptionHandler) {}
+void catchProcessorExceptions() {}
 
 void exitNow(int status) { throw memory::Exit{status}; }
 
-}  // namespace bocal::platform
+}  // namespace bocal::platform::native

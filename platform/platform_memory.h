@@ -28,7 +28,9 @@ enum class StreamSetup {
 };
 
 // The calls that are counted, and that a refusal can strike.
-enum class Call { Read, ReadAt, Write, Copy, ConsoleWrite, Query, Create, Open, Temporary, Close };
+// (The console the program writes on when the message channel refuses is
+// opened, written and closed like a file.)
+enum class Call { Read, ReadAt, Write, Copy, Query, Create, Open, Temporary, Close };
 
 // The name a report gives a call ("read", "write", ...), for test messages.
 const char* callName(Call call);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,13 @@ std::string caseName(std::string_view text) {
   return name;
 }
 
+// Permission bits as they are written, in octal.
+std::string octal(mode_t mode) {
+  std::ostringstream text;
+  text << '0' << std::oct << mode;
+  return text.str();
+}
+
 class FrameCases : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(FrameCases, TableFileConnectionAndRefusedOutput) {
@@ -31,6 +39,9 @@ TEST_P(FrameCases, TableFileConnectionAndRefusedOutput) {
   if (c.options.unprivileged && ::geteuid() == 0) {
     if (const std::string reason = skipReason("other-user"); !reason.empty())
       GTEST_SKIP() << reason;
+  }
+  if (c.skipKind != nullptr) {
+    if (const std::string reason = skipReason(c.skipKind); !reason.empty()) GTEST_SKIP() << reason;
   }
   const std::string table = sourceFile("tests/fixtures/worked_example.dat");
   TempDir dir;
@@ -59,11 +70,17 @@ TEST_P(FrameCases, TableFileConnectionAndRefusedOutput) {
   EXPECT_EQ(result.err, c.err);
   EXPECT_EQ(result.out, c.out);
   switch (c.setup) {
-    case Setup::NoFile:
+    case Setup::NoFile: {
       // The missing table is left behind, empty.
       EXPECT_TRUE(dir.exists(kTableName));
       EXPECT_EQ(dir.read(kTableName), "");
+      if (c.options.fileCreationMask) {
+        struct stat status;
+        ASSERT_EQ(::stat(dir.file(kTableName).c_str(), &status), 0);
+        EXPECT_EQ(octal(status.st_mode & 07777), octal(0666 & ~*c.options.fileCreationMask));
+      }
       break;
+    }
     case Setup::DanglingLink: {
       // Nothing is created through the link.
       EXPECT_FALSE(dir.exists("elsewhere.dat"));
@@ -131,6 +148,73 @@ INSTANTIATE_TEST_SUITE_P(
                                 true},
                       FaultCase{"stack", kExceptionHead + "EXCEPTION_STACK_OVERFLOW.\n", false}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.kind); });
+
+// A processor-exception handler that returns, against its contract: the
+// process ends there with the status of a processor exception on every
+// system, and nothing follows what the handler wrote.
+TEST(ProcessorException, AHandlerThatReturnsStillEndsTheProcessWith240) {
+  TempDir dir;
+  RunOptions options;
+  options.args = {"returning"};
+  const RunResult result = runProgram(faultProgram(), dir, options);
+  EXPECT_EQ(result.exitStatus, 240);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.err, "handled\n");
+  EXPECT_EQ(result.out, "");
+}
+
+// A screen refused part of the way (the file size limit reached in the middle
+// of the output) is reported for the line the write stopped in, whatever
+// lines went out together: the lines before it are on the screen whole, that
+// line up to the limit, nothing after it.
+TEST(Frame, ARefusedScreenNamesTheLineItStoppedIn) {
+  const std::string table = sourceFile("tests/fixtures/worked_example.dat");
+  const std::string golden = sourceFile("tests/golden/worked_example.out");
+  // The screen lines of the worked example in order; each one's bytes begin
+  // with the line end of the line before it.
+  const std::vector<int> statements = {32, 34, 36,  40,  42,  44,  47,  50,  78,  85,
+                                       92, 98, 100, 102, 104, 106, 109, 111, 117, 119};
+  std::vector<std::size_t> starts = {0};
+  for (std::size_t at = golden.find("\r\n"); at != std::string::npos;
+       at = golden.find("\r\n", at + 2))
+    starts.push_back(at);
+  // The last line end is the one the end of the run writes.
+  ASSERT_EQ(starts.size(), statements.size() + 1);
+  const auto lineAt = [&](std::size_t byte) {
+    std::size_t line = 0;
+    while (line + 1 < statements.size() && starts[line + 1] <= byte) ++line;
+    return statements[line];
+  };
+  ASSERT_EQ(lineAt(45), 32);
+  ASSERT_EQ(lineAt(46), 34);  // the line end before "sur les notes"
+  struct Limit {
+    std::size_t bytes;
+    const char* where;
+  };
+  const Limit limits[] = {
+      {1, "inside the first line"},
+      {46, "at the line end that starts the second line"},
+      {starts[3], "at the first byte after the first wait for the keyboard"},
+      {starts[3] + 1, "just after it"},
+      {starts[9] + 5, "inside deter's line"},
+      {starts[19] - 1, "inside the line before the last"},
+      {starts[19] + 3, "inside the last line"},
+  };
+  for (const Limit& limit : limits) {
+    SCOPED_TRACE(std::string(limit.where) + ": " + std::to_string(limit.bytes) + " bytes");
+    TempDir dir;
+    dir.write(kTableName, table);
+    RunOptions options;
+    options.input = sourceFile("tests/fixtures/worked_example.in");
+    options.stdoutMode = Stream::File;
+    options.fileSizeLimit = limit.bytes;
+    const RunResult result = runProgram(bocalBinary(), dir, options);
+    EXPECT_EQ(result.exitStatus, 12);
+    EXPECT_EQ(result.out, golden.substr(0, limit.bytes));
+    EXPECT_EQ(result.err, "An I/O error was detected (c library=fwrite, unit= 6).\n" +
+                              located(lineAt(limit.bytes)) + std::string(kClosingPrompt));
+  }
+}
 
 }  // namespace
 }  // namespace bocal::testing

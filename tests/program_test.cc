@@ -175,6 +175,11 @@ TEST(Program, LongFaultyLinesAreShownWhole) {
   const std::string beforeDimensions = kPrompts.substr(0, kPrompts.find("donner en mm"));
   const std::size_t all = kShownDeviations.size();
   const std::string shownTable = withoutReturns(kTableLine);
+  // A long line read whole, then a long line with the fault: the second is
+  // kept from its own start, whatever the first left behind.
+  const std::size_t kLong = 1200000;
+  const std::string longDeviations = "1 2 3 4 5" + std::string(kLong, '\t') + "6\n";
+  const std::string longSmallEnd = std::string(kLong, ' ') + "x";
   const LongLineCase cases[] = {
       {"typed line through a pipe", table, kDeviations + "\n", Stream::Pipe, false, 0, 5, 38,
        kShownDeviations, all, all, beforeDimensions},
@@ -196,6 +201,9 @@ TEST(Program, LongFaultyLinesAreShownWhole) {
       {"plain line from a file, report appended to a file", table, kPlainDeviations + "\n",
        Stream::File, false, 0, 5, 38, kPlainDeviations, all, all, beforeDimensions,
        Stream::AppendFile},
+      {"second long line through a pipe", table, longDeviations + longSmallEnd + "\n", Stream::Pipe,
+       false, 0, 5, 46, longSmallEnd, longSmallEnd.size(), longSmallEnd.size(),
+       kPrompts.substr(0, kPrompts.find("diametre du bocal au gros"))},
   };
   for (const LongLineCase& c : cases) expectReport(c);
 }

@@ -98,7 +98,7 @@ bool sameRun(const memory::Result& a, const memory::Result& b) {
 }
 
 bool isWrite(Call call) {
-  return call == Call::Write || call == Call::Copy || call == Call::ConsoleWrite;
+  return call == Call::Write || call == Call::Copy;
 }
 
 // The errno value a message 22 shows, or -1 when there is none with one.

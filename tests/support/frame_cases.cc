@@ -1,5 +1,7 @@
 #include "tests/support/frame_cases.h"
 
+#include <sys/types.h>
+
 namespace bocal::testing {
 
 std::vector<FrameCase> frameCases() {
@@ -19,15 +21,33 @@ std::vector<FrameCase> frameCases() {
   onNullDevice.stderrMode = Stream::DevNull;
   const std::string refusedScreen = "An I/O error was detected (c library=fwrite, unit= 6).\n" +
                                     located(32) + std::string(kClosingPrompt);
+  const std::string missingTable = "An end-of-file record was met during a read (unit= 7).\n" +
+                                   located(28) + std::string(kClosingPrompt);
+  const auto underMask = [](mode_t mask) {
+    RunOptions options;
+    options.fileCreationMask = mask;
+    return options;
+  };
+  // Standard error refused and no terminal to open: the closing prompt can be
+  // shown nowhere.
+  RunOptions stderrClosed;
+  stderrClosed.input = answers;
+  stderrClosed.stderrMode = Stream::Closed;
+  stderrClosed.newSession = true;
+  RunOptions stderrFull = stderrClosed;
+  stderrFull.stderrMode = Stream::DevFull;
+  const std::string golden = sourceFile("tests/golden/worked_example.out");
 
   return {
-      {"missing table",
-       Setup::NoFile,
-       {},
-       12,
-       "An end-of-file record was met during a read (unit= 7).\n" + located(28) +
-           std::string(kClosingPrompt),
-       ""},
+      {"missing table", Setup::NoFile, {}, 12, missingTable, ""},
+      // The table file left behind is made as any new file is: read and
+      // write for all, less what the user's mask takes away.
+      {"missing table under the mask 022", Setup::NoFile, underMask(022), 12, missingTable, "",
+       "file-mode"},
+      {"missing table under the mask 077", Setup::NoFile, underMask(077), 12, missingTable, "",
+       "file-mode"},
+      {"missing table under the mask 002", Setup::NoFile, underMask(002), 12, missingTable, "",
+       "file-mode"},
       {"directory",
        Setup::Directory,
        {},
@@ -56,6 +76,10 @@ std::vector<FrameCase> frameCases() {
       // meet the end of the input, a failure while reporting (status 16).
       {"standard input and error on the null device", Setup::BadRepeatCount, onNullDevice, 8, "",
        ""},
+      // After a normal run the closing prompt finds neither standard error
+      // nor a console: a failure while reporting.
+      {"standard error closed and no terminal", Setup::ValidTable, stderrClosed, 16, "", golden},
+      {"standard error full and no terminal", Setup::ValidTable, stderrFull, 16, "", golden},
   };
 }
 

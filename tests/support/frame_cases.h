@@ -20,6 +20,7 @@ struct FrameCase {
   int exitStatus;
   std::string err;
   std::string out;
+  const char* skipKind = nullptr;  // a kind of case the tested platform may not run
 };
 
 inline void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
