@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t zero = rest.find('\0');
   const std::string table(rest.substr(0, zero));
   const std::string keyboard(zero == std::string_view::npos ? std::string_view{}
-                                                           : rest.substr(zero + 1));
+                                                            : rest.substr(zero + 1));
 
   memory::Setup setup;
   switch (flags & 3) {
@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const std::string problem = bocal::testing::screenProblem(r.out, setup.outputConsole);
       !problem.empty())
     fail("screen", problem + "\n" + r.out);
-  const bool cut = r.refused && (r.refusedCall == memory::Call::Write ||
-                                 r.refusedCall == memory::Call::Copy);
+  const bool cut =
+      r.refused && (r.refusedCall == memory::Call::Write || r.refusedCall == memory::Call::Copy);
   if (const std::string problem = bocal::testing::messageProblem(r.err, cut); !problem.empty())
     fail("message channel", problem + "\n" + r.err);
   return 0;

@@ -200,8 +200,7 @@ const char* callName(Call call) {
 
 bool canRefuse(Call call, int error) {
   const bool writes = call == Call::Write || call == Call::Copy;
-  const bool onHandle =
-      writes || call == Call::Read || call == Call::ReadAt || call == Call::Close;
+  const bool onHandle = writes || call == Call::Read || call == Call::ReadAt || call == Call::Close;
   if (error == EIO) return true;
   if (error == ENOSPC) return writes || call == Call::Create || call == Call::Temporary;
   if (error == EBADF) return onHandle;

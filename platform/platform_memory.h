@@ -19,12 +19,12 @@ namespace bocal::platform::memory {
 
 // What stands behind one standard stream.
 enum class StreamSetup {
-  Buffer,       // a pipe or a file: input read from the setup, output kept
-  Closed,       // absent when the run starts
-  Full,         // output: every write refused with ENOSPC (a full device)
-  BrokenPipe,   // output: every write refused with EPIPE (nobody reads)
-  NullDevice,   // input empty, output vanishes; no console
-  FileOnDisk,   // input: a file (its position known, readable again at an offset)
+  Buffer,      // a pipe or a file: input read from the setup, output kept
+  Closed,      // absent when the run starts
+  Full,        // output: every write refused with ENOSPC (a full device)
+  BrokenPipe,  // output: every write refused with EPIPE (nobody reads)
+  NullDevice,  // input empty, output vanishes; no console
+  FileOnDisk,  // input: a file (its position known, readable again at an offset)
 };
 
 // The calls that are counted, and that a refusal can strike.
@@ -70,9 +70,9 @@ struct Setup {
 
 struct Result {
   int status = -1;
-  std::string out;      // standard output
-  std::string err;      // standard error
-  std::string console;  // written straight on the console
+  std::string out;                           // standard output
+  std::string err;                           // standard error
+  std::string console;                       // written straight on the console
   std::map<std::string, std::string> files;  // the working directory afterwards
   std::set<std::string> directories;
   std::uint64_t calls = 0;  // counted calls up to the exit

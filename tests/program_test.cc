@@ -1,7 +1,7 @@
 // The whole program on real processes: the worked example byte for byte, the
 // dialogue's edge cases, degenerate tables and the reports of bad input.
-#include "tests/support/program_runner.h"
 #include "tests/support/dialogue_cases.h"
+#include "tests/support/program_runner.h"
 
 #include <gtest/gtest.h>
 

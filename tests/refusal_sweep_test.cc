@@ -56,8 +56,8 @@ std::vector<SweepCase> sweepCases() {
   };
   cases.push_back(piped("worked example", table, answers, {Call::Close, Call::Query}));
   {
-    SweepCase c = piped("worked example on the console", table, answers + "\n",
-                        {Call::Close, Call::Query});
+    SweepCase c =
+        piped("worked example on the console", table, answers + "\n", {Call::Close, Call::Query});
     c.setup.inputConsole = c.setup.errorConsole = c.setup.outputConsole = true;
     cases.push_back(c);
   }
@@ -97,9 +97,7 @@ bool sameRun(const memory::Result& a, const memory::Result& b) {
   return a.status == b.status && a.out == b.out && a.err == b.err && a.console == b.console;
 }
 
-bool isWrite(Call call) {
-  return call == Call::Write || call == Call::Copy;
-}
+bool isWrite(Call call) { return call == Call::Write || call == Call::Copy; }
 
 // The errno value a message 22 shows, or -1 when there is none with one.
 int shownErrno(const std::string& err) {
@@ -166,8 +164,7 @@ TEST_P(RefusalSweep, EveryCallOfEveryCase) {
         // file status query makes the table look missing to its creation.
         const int shown = shownErrno(r.err);
         if (shown != -1 && shown != shownErrno(baseline.err)) {
-          EXPECT_TRUE(shown == error || (r.refusedCall == Call::Query && shown == EEXIST))
-              << r.err;
+          EXPECT_TRUE(shown == error || (r.refusedCall == Call::Query && shown == EEXIST)) << r.err;
         }
       }
       if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() >
