@@ -76,7 +76,7 @@ std::vector<SweepCase> sweepCases() {
     cases.push_back(c);
   }
   {
-    SweepCase c{"directory for a table", {}, {Call::Close, Call::Query}};
+    SweepCase c{"directory for a table", {}, {Call::Query}};
     c.setup.directories.insert(kTableName);
     cases.push_back(c);
   }
@@ -176,9 +176,10 @@ TEST_P(RefusalSweep, EveryCallOfEveryCase) {
     for (Call call : letPass) std::printf("%s; ", memory::callName(call));
     std::printf("\n");
     EXPECT_GT(swept, 0u);
-    // Each refusal the program lets pass is one the case names, and a close
-    // refused by EIO (which every case makes) is among them.
+    // Each refusal the program lets pass is one the case names; EIO, which
+    // every call can meet, meets each of them.
     for (Call call : letPass) EXPECT_TRUE(c.letPass.contains(call)) << memory::callName(call);
+    if (error == EIO) EXPECT_EQ(letPass, c.letPass);
   }
 }
 
