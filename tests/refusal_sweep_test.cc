@@ -179,7 +179,9 @@ TEST_P(RefusalSweep, EveryCallOfEveryCase) {
     // Each refusal the program lets pass is one the case names; EIO, which
     // every call can meet, meets each of them.
     for (Call call : letPass) EXPECT_TRUE(c.letPass.contains(call)) << memory::callName(call);
-    if (error == EIO) EXPECT_EQ(letPass, c.letPass);
+    if (error == EIO) {
+      EXPECT_EQ(letPass, c.letPass);
+    }
   }
 }
 
