@@ -87,10 +87,10 @@ bool anyConsole() {
   return s.inputConsole || s.outputConsole || s.errorConsole;
 }
 
-// ---- The primitives: one step of each service, on the buffers -------------
+// ---- What the buffers do -----------------------------------------------------
 
-// Writes all of [data, data + size) to `open`; 0 or the refusal of the
-// stream itself.
+// Puts all of `bytes` on `open`; 0, or the refusal of a stream that refuses
+// every write (a full device, a pipe nobody reads).
 int put(Open& open, std::string_view bytes) {
   if (!machine.running) return 0;  // after the exit, nothing lands anywhere
   switch (open.kind) {
