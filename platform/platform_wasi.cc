@@ -1,0 +1,252 @@
+// The platform layer on WASI (preview 1), where the program is a WebAssembly
+// command run by a host (the node launcher, the web page): descriptors the
+// host gives, files of the one directory it opens for the program (the
+// working directory), and no signals: a processor exception is a trap that
+// ends the instance, after which the host calls bocal_processor_exception.
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wasi/api.h>
+
+namespace bocal::platform {
+
+namespace {
+
+int descriptor(Handle handle) { return static_cast<int>(handle); }
+Handle handleOf(int fd) { return static_cast<Handle>(fd); }
+
+// ---- Descriptors ---------------------------------------------------------
+
+bool descriptorStatus(int fd, __wasi_fdstat_t& status) {
+  return __wasi_fd_fdstat_get(static_cast<__wasi_fd_t>(fd), &status) == __WASI_ERRNO_SUCCESS;
+}
+
+bool isRegularFile(int fd) {
+  __wasi_fdstat_t status;
+  return descriptorStatus(fd, status) && status.fs_filetype == __WASI_FILETYPE_REGULAR_FILE;
+}
+
+}  // namespace
+
+StandardStreamsPresent takeStandardStreams() {
+  // A host gives the three streams or leaves a number unused; descriptors the
+  // program opens later are numbered after the host's own (its directory), so
+  // an absent stream's number is never taken by the table file. There is no
+  // broken-pipe signal to turn off: a refused write comes back as an error.
+  __wasi_fdstat_t status;
+  StandardStreamsPresent present;
+  present.input = descriptorStatus(STDIN_FILENO, status);
+  present.output = descriptorStatus(STDOUT_FILENO, status);
+  present.error = descriptorStatus(STDERR_FILENO, status);
+  return present;
+}
+
+Handle standardStream(StandardStream which) {
+  switch (which) {
+    case StandardStream::Input:
+      return handleOf(STDIN_FILENO);
+    case StandardStream::Output:
+      return handleOf(STDOUT_FILENO);
+    case StandardStream::Error:
+      return handleOf(STDERR_FILENO);
+  }
+  return Handle::None;
+}
+
+bool isConsole(Handle handle) {
+  // The host marks a console as a character device; a device that can seek
+  // (the null device) is not one.
+  __wasi_fdstat_t status;
+  return handle != Handle::None && descriptorStatus(descriptor(handle), status) &&
+         status.fs_filetype == __WASI_FILETYPE_CHARACTER_DEVICE &&
+         (status.fs_rights_base & (__WASI_RIGHTS_FD_SEEK | __WASI_RIGHTS_FD_TELL)) == 0;
+}
+
+int writeAll(Handle handle, std::string_view bytes) {
+  if (handle == Handle::None) return EBADF;
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t written = ::write(descriptor(handle), data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return EIO;  // a device that accepts nothing would loop forever
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+Transfer readSome(Handle handle, char* buffer, std::size_t size) {
+  if (handle == Handle::None) return {0, EBADF};
+  for (;;) {
+    ssize_t got = ::read(descriptor(handle), buffer, size);
+    if (got >= 0) return {static_cast<std::size_t>(got), 0};
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
+Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t offset) {
+  if (handle == Handle::None) return {0, EBADF};
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return {0, EINVAL};
+  for (;;) {
+    ssize_t got = ::pread(descriptor(handle), buffer, size, static_cast<off_t>(offset));
+    if (got >= 0) return {static_cast<std::size_t>(got), 0};
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
+Transfer copyFromFile(Handle from, std::uint64_t, Handle to, std::size_t) {
+  // WASI has no copy between two descriptors: the caller moves the bytes.
+  if (from == Handle::None || to == Handle::None) return {0, EBADF};
+  return {0, ENOSYS};
+}
+
+void enlargePipe(Handle) {
+  // The host sizes its own pipes.
+}
+
+std::int64_t positionOfFile(Handle handle) {
+  if (handle == Handle::None || !isRegularFile(descriptor(handle))) return -1;
+  const off_t position = ::lseek(descriptor(handle), 0, SEEK_CUR);
+  return position < 0 ? -1 : static_cast<std::int64_t>(position);
+}
+
+bool writeToConsole(std::string_view) {
+  // A WASI command reaches the console only through the streams it was given.
+  return false;
+}
+
+void close(Handle handle) {
+  if (handle != Handle::None) ::close(descriptor(handle));
+}
+
+// ---- Files of the working directory --------------------------------------
+
+FileKind queryFile(const char* name) {
+  struct stat status;
+  if (::stat(name, &status) != 0) return FileKind::Missing;
+  return S_ISDIR(status.st_mode) ? FileKind::Directory : FileKind::Other;
+}
+
+int createEmptyFile(const char* name) {
+  int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+OpenedFile openForReading(const char* name) {
+  OpenedFile opened;
+  int fd = ::open(name, O_RDONLY);
+  if (fd < 0) {
+    opened.error = errno == EISDIR ? 0 : errno;
+    opened.directory = errno == EISDIR;
+    return opened;
+  }
+  struct stat status;
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    opened.directory = true;
+    return opened;
+  }
+  opened.handle = handleOf(fd);
+  return opened;
+}
+
+OpenedFile openTemporaryFile() {
+  // A WASI command is given one directory, the working directory: the file is
+  // made there under a random name, exclusively, and its name removed as soon
+  // as it is open, so that it goes when it is closed or the run ends.
+  OpenedFile opened;
+  constexpr std::string_view kDigits = "0123456789abcdefghijklmnopqrstuv";
+  char name[] = ".bocal-spill-XXXXXXXXXXXX";
+  constexpr std::size_t kRandomAt = sizeof ".bocal-spill-" - 1;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    unsigned char random[sizeof name - 1 - kRandomAt];
+    if (__wasi_random_get(random, sizeof random) != __WASI_ERRNO_SUCCESS) {
+      opened.error = EIO;
+      return opened;
+    }
+    for (std::size_t i = 0; i < sizeof random; ++i) name[kRandomAt + i] = kDigits[random[i] % 32];
+    int fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      ::unlink(name);
+      opened.handle = handleOf(fd);
+      return opened;
+    }
+    if (errno != EEXIST) break;
+  }
+  opened.error = errno;
+  return opened;
+}
+
+// ---- Processor exceptions --------------------------------------------------
+
+namespace {
+
+ExceptionHandler installedHandler = nullptr;
+
+// The report runs on a stack of its own, as a signal handler would, since
+// after a stack overflow the program's stack pointer has left its memory.
+alignas(16) char reportStack[1 << 16];
+
+// Below this much from the foot of the stack (the stack comes first in
+// memory, below the program's data), or past the end of memory where it
+// wraps round, the stack pointer is the stack running out.
+constexpr std::uintptr_t kReach = std::uintptr_t{64} * 1024;
+
+bool stackRanOut(std::uintptr_t stackPointer) {
+  const std::uintptr_t memoryEnd =
+      static_cast<std::uintptr_t>(__builtin_wasm_memory_size(0)) * 65536;
+  return stackPointer < kReach || stackPointer >= memoryEnd;
+}
+
+[[noreturn]] __attribute__((noinline)) void reportOnOwnStack(int kind, std::uintptr_t stackPointer) {
+  ProcessorException exception = ProcessorException::AccessViolation;
+  if (kind == 1) exception = ProcessorException::IllegalInstruction;
+  // The host sees an exhausted call stack of its own; running out of the
+  // program's memory stack it sees as an access out of bounds.
+  if (kind == 2 || stackRanOut(stackPointer)) exception = ProcessorException::StackOverflow;
+  installedHandler(exception);
+  exitNow(240);  // a handler returns only by mistake
+}
+
+}  // namespace
+
+void installExceptionGuard(ExceptionHandler handler) { installedHandler = handler; }
+
+void exitNow(int status) { __wasi_proc_exit(static_cast<__wasi_exitcode_t>(status)); }
+
+}  // namespace bocal::platform
+
+// Called by the host after a trap ended the run, with what the trap was: 0 an
+// access violation (an access outside memory), 1 an illegal instruction
+// (unreachable code), 2 the host's call stack exhausted. It writes the
+// program's report and ends with status 240; before the guard is installed
+// it returns, and the host reports the trap its own way.
+extern "C" __attribute__((export_name("bocal_processor_exception"))) void
+bocalProcessorException(int kind) {
+  if (bocal::platform::installedHandler == nullptr) return;
+  std::uintptr_t stackPointer;
+  std::uintptr_t reportTop = reinterpret_cast<std::uintptr_t>(bocal::platform::reportStack) +
+                             sizeof bocal::platform::reportStack;
+  asm volatile(
+      ".globaltype __stack_pointer, i32\n"
+      "global.get __stack_pointer\n"
+      "local.set %0\n"
+      "local.get %1\n"
+      "global.set __stack_pointer\n"
+      : "=r"(stackPointer)
+      : "r"(reportTop));
+  bocal::platform::reportOnOwnStack(kind, stackPointer);
+}
