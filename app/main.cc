@@ -1,10 +1,8 @@
 // The bocal correction program: proposes new bocal dimensions from measured
 // intonation deviations and a table of sensitivities.
-#include "app/main_sequence.h"
-#include "runtime/exception_guard.h"
+#include "app/program.h"
 
 int main() {
   // The program takes no arguments; any given are ignored.
-  bocal::startUp();
-  bocal::runGuarded(bocal::runMainSequence);
+  bocal::runProgram();
 }

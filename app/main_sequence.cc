@@ -35,8 +35,8 @@
 
 #include "app/texts.h"
 #include "runtime/channels.h"
-#include "runtime/run_control.h"
-#include "runtime/runtime_state.h"
+#include "runtime/end_sequence.h"
+#include "runtime/run_state.h"
 #include "runtime/table_file.h"
 #include "solver/correction_solver.h"
 #include "textio/bindings/output_formatter.h"
@@ -55,6 +55,7 @@ BocalValues values;
 void runMainSequence() {
   configureRun();
   BocalValues& v = values;
+  v = BocalValues{};
 
   connectTableFile(kTableChannel, kTableFileName, 25);
   readReals(kTableChannel, 28, v.sdd0, 6);

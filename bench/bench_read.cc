@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "report/error_report.h"
 #include "platform/platform.h"
+#include "report/error_report.h"
 #include "textio/bindings/stream_line_source.h"
 #include "textio/free_form_reader.h"
 #include "textio/real_token.h"
@@ -180,7 +180,7 @@ void readSixes(benchmark::State& state, const std::string& path,
   for (auto _ : state) {
     const bocal::platform::Handle file = bocal::platform::openForReading(path.c_str()).handle;
     if (file == bocal::platform::Handle::None) std::abort();
-    bocal::StreamLineSource source([file](std::int32_t) { return file; }, 7, sink);
+    bocal::StreamLineSource source([&] { return file; }, 7, sink);
     bocal::FreeFormReader reader(source, 7, sink);
     for (const auto& want : expected) {
       float targets[6] = {};

@@ -1,4 +1,5 @@
-// What a failing operation hands to the error monitor.
+// What a failing operation hands to the error monitor: a small value, made by
+// one of its named builders and raised through raiseReport.
 #pragma once
 
 #include <cstdint>
@@ -6,9 +7,13 @@
 #include <string_view>
 
 #include "report/message_catalogue.h"
-#include "platform/platform.h"
 
 namespace bocal {
+
+// Bytes of a reported line that lie in a file outside the program. Only the
+// channel bindings make them and only the message channel reads them
+// (report/stored_bytes.h); everything in between passes them on unopened.
+struct StoredBytes;
 
 // Takes a long text piece by piece (a report line written as it is copied).
 class PieceSink {
@@ -16,15 +21,11 @@ class PieceSink {
   // Takes the next piece; false refuses it and stops the copy.
   virtual bool take(std::string_view piece) = 0;
 
-  // Takes the next characters where they lie: bytes [offset, offset + size)
-  // of the file `stored`, exactly as they are to be shown. A sink that can
-  // copy them without bringing them into memory returns how many it took
-  // (they may be fewer); 0 leaves them to take(), which a sink that does not
-  // copy this way always wants.
-  virtual std::uint64_t takeStored(platform::Handle /*stored*/, std::uint64_t /*offset*/,
-                                   std::uint64_t /*size*/) {
-    return 0;
-  }
+  // Takes the next characters where they lie in a file, exactly as they are
+  // to be shown. A sink that can have them copied without bringing them into
+  // memory returns how many it took (they may be fewer); 0 leaves them to
+  // take(), which a sink that does not copy this way always wants.
+  virtual std::uint64_t takeStored(const StoredBytes& /*stored*/) { return 0; }
 
  protected:
   ~PieceSink() = default;
@@ -58,23 +59,54 @@ class ReportedLine {
 };
 
 struct ErrorReport {
-  Message message{};           // set by every raiser
+  Message message{};
   std::int32_t channel = 0;    // 0, 5, 6 or 7
   std::int32_t statement = 0;  // statement number of the failing step
-  std::string
-      insert;  // IoError: the call text; InvalidCharacter: the character; OutOfRange: the token
-  bool hasLine = false;   // InvalidCharacter, ComplexConstant, RepeatCount: the input line is shown
-  std::string_view line;  // the input line exactly as read (valid during the call)
-  const ReportedLine* record =
-      nullptr;  // the same line in pieces, however long; `line`
-                // then holds it only if it is short (valid during the call)
-  // OutOfRange for a token too long to be held: the insert is the part
-  // [insertBegin, insertEnd) of the line `record` (`insert` holds its start).
-  bool insertInLine = false;
-  std::uint64_t insertBegin = 0;
-  std::uint64_t insertEnd = 0;
+  // IoError: the call text; InvalidCharacter: the character; OutOfRange: the
+  // token (its start, for a token too long to hold: see longToken).
+  std::string insert;
+  // The input line shown under the message (InvalidCharacter,
+  // ComplexConstant, RepeatCount), or none. Valid during the raise.
+  const ReportedLine* line = nullptr;
+  // OutOfRange of a token too long to hold: the insert shown is the part
+  // [begin, end) of `in`, the line read so far.
+  struct TokenInLine {
+    const ReportedLine* in = nullptr;
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+  } longToken;
   bool hasPosition = false;   // InvalidCharacter: the failing position is known
   std::int64_t position = 0;  // characters of the line before the failing one
+
+  // A message with nothing but its channel and step (EndOfFile, Directory,
+  // CharacterConstant), or with a text insert (IoError: the refused call).
+  static ErrorReport of(Message message, std::int32_t channel, std::int32_t statement,
+                        std::string insert = {}) {
+    ErrorReport report;
+    report.message = message;
+    report.channel = channel;
+    report.statement = statement;
+    report.insert = std::move(insert);
+    return report;
+  }
+
+  // An input fault shown with its line (ComplexConstant, RepeatCount).
+  static ErrorReport withLine(Message message, std::int32_t channel, std::int32_t statement,
+                              const ReportedLine& line) {
+    ErrorReport report = of(message, channel, statement);
+    report.line = &line;
+    return report;
+  }
+
+  // A character that cannot belong to a number, at `position` of `line`.
+  static ErrorReport invalidCharacter(std::int32_t channel, std::int32_t statement, char c,
+                                      const ReportedLine& line, std::int64_t position) {
+    ErrorReport report = withLine(Message::InvalidCharacter, channel, statement, line);
+    report.insert.assign(1, c);
+    report.hasPosition = true;
+    report.position = position;
+    return report;
+  }
 };
 
 // Where a reader or writer sends the fault it detects. The program's sink
@@ -87,5 +119,8 @@ class ErrorSink {
  protected:
   ~ErrorSink() = default;
 };
+
+// The one way a fault leaves the code that found it.
+[[noreturn]] void raiseReport(ErrorSink& sink, const ErrorReport& report);
 
 }  // namespace bocal

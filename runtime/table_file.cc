@@ -1,11 +1,12 @@
 #include "runtime/table_file.h"
 
-#include "runtime/channels.h"
-#include "report/io_error_insert.h"
-#include "runtime/report_error.h"
-#include "runtime/runtime_state.h"
-
 #include <string>
+
+#include "report/error_report.h"
+#include "report/io_error_insert.h"
+#include "report/monitor.h"
+#include "runtime/channel_numbers.h"
+#include "runtime/run_state.h"
 
 namespace bocal {
 
@@ -19,13 +20,8 @@ struct TableChannel {
 
 TableChannel table;
 
-[[noreturn]] void refuse(Message message, std::int32_t statement, std::string insert) {
-  ErrorReport report;
-  report.message = message;
-  report.channel = table.channel;
-  report.statement = statement;
-  report.insert = std::move(insert);
-  raiseError(report);
+[[noreturn]] void refuse(Message message, std::string insert = {}) {
+  raiseError(ErrorReport::of(message, table.channel, runState().statement, std::move(insert)));
 }
 
 }  // namespace
@@ -37,30 +33,30 @@ void connectTableFile(std::int32_t channel, std::string_view name, std::int32_t 
       name.size() < sizeof table.name - 1 ? name.size() : sizeof table.name - 1;
   name.copy(table.name, length);
   table.name[length] = '\0';
-  runtimeState().channelsInUse = true;
+  runState().channelsInUse = true;
 
   if (platform::queryFile(table.name) != platform::FileKind::Missing) return;
   // Missing: leave an empty table behind. Create-exclusive and without
   // following a link, so a dangling link never makes a file somewhere else.
   if (const int error = platform::createEmptyFile(table.name); error != 0) {
-    refuse(Message::IoError, statement, systemCallInsert("open", error));
+    refuse(Message::IoError, systemCallInsert("open", error));
   }
 }
 
-platform::Handle openTableFile(std::int32_t statement) {
+platform::Handle openTableFile() {
   if (table.file != platform::Handle::None) return table.file;
   // Asked before the open, so that a directory that may not be opened (no
   // read permission) is reported as a directory, not as a refused open.
   if (platform::queryFile(table.name) == platform::FileKind::Directory) {
-    refuse(Message::Directory, statement, {});
+    refuse(Message::Directory);
   }
   // The table is only ever read, so it is opened for reading alone. A
   // directory that took the name after the status query is caught by the
   // open itself.
   const platform::OpenedFile opened = platform::openForReading(table.name);
-  if (opened.directory) refuse(Message::Directory, statement, {});
+  if (opened.directory) refuse(Message::Directory);
   if (opened.handle == platform::Handle::None) {
-    refuse(Message::IoError, statement, systemCallInsert("open", opened.error));
+    refuse(Message::IoError, systemCallInsert("open", opened.error));
   }
   table.file = opened.handle;
   return table.file;
@@ -72,5 +68,7 @@ void closeTableFile() {
     table.file = platform::Handle::None;
   }
 }
+
+void resetTableFile() { table = TableChannel{}; }
 
 }  // namespace bocal

@@ -1,7 +1,7 @@
 // Faults on purpose inside the processor-exception guard, so the guard's
 // reports can be checked on a real process. Argument: access, illegal, stack.
-#include "runtime/exception_guard.h"
-#include "runtime/run_control.h"
+#include "runtime/end_sequence.h"
+#include "runtime/start_up.h"
 #include "textio/bindings/output_formatter.h"
 
 #include <cstring>

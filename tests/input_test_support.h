@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "report/error_report.h"
+#include "report/stored_bytes.h"
 
 namespace bocal::testing {
 
@@ -64,13 +65,12 @@ class StringPieces final : public PieceSink {
     ++pieces;
     return true;
   }
-  std::uint64_t takeStored(platform::Handle stored, std::uint64_t offset,
-                           std::uint64_t size) override {
+  std::uint64_t takeStored(const StoredBytes& stored) override {
     if (!readStored_) return 0;
     // A sink may take fewer than offered: at most this many at a time.
     constexpr std::uint64_t kMostAtOnce = 100000;
-    std::string bytes(static_cast<std::size_t>(std::min(size, kMostAtOnce)), '\0');
-    const std::size_t got = readStored_(stored, offset, bytes.data(), bytes.size());
+    std::string bytes(static_cast<std::size_t>(std::min(stored.size, kMostAtOnce)), '\0');
+    const std::size_t got = readStored_(stored.file, stored.offset, bytes.data(), bytes.size());
     text.append(bytes.data(), got);
     storedBytes += got;
     return got;
@@ -100,20 +100,21 @@ class ThrowingSink final : public ErrorSink {
     copy.channel = report.channel;
     copy.statement = report.statement;
     copy.insert = report.insert;
-    if (report.insertInLine && report.record != nullptr) {
+    if (const ErrorReport::TokenInLine& token = report.longToken; token.in != nullptr) {
       // The insert as the report shows it: copied out of the line.
       StringPieces insert(readStored_);
-      report.record->copy(report.insertBegin, report.insertEnd, insert);
+      token.in->copy(token.begin, token.end, insert);
       copy.insert = std::move(insert.text);
       storedBytes += insert.storedBytes;
     }
-    copy.hasLine = report.hasLine;
-    copy.line = std::string(report.line);
+    copy.hasLine = report.line != nullptr;
+    if (report.line != nullptr) copy.line = std::string(report.line->held());
     copy.hasPosition = report.hasPosition;
     copy.position = report.position;
-    if (report.record != nullptr && report.record->length() <= kCopiedLineLimit) {
+    if (const ReportedLine* line = report.line != nullptr ? report.line : report.longToken.in;
+        line != nullptr && line->length() <= kCopiedLineLimit) {
       StringPieces pieces(readStored_);
-      copy.copyEnd = report.record->copy(0, report.record->length(), pieces);
+      copy.copyEnd = line->copy(0, line->length(), pieces);
       copy.copied = std::move(pieces.text);
       storedBytes += pieces.storedBytes;
     }

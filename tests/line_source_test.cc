@@ -21,6 +21,14 @@ constexpr std::size_t kPieceSizes[] = {1, 2, 3, 5, 64, LineSource::kDefaultPiece
 
 enum class Request { Next, NextNonBlank };
 
+// The whole current line, as a report copies it out of the source.
+std::string wholeLine(LineSource& source) {
+  const ReportedLine& line = source.reportLine();
+  testing::StringPieces pieces;
+  line.copy(0, line.length(), pieces);
+  return pieces.text;
+}
+
 struct LinesCase {
   std::string input;
   Request request;
@@ -34,7 +42,7 @@ std::vector<std::string> collect(LineSource& source, Request request) {
   const auto next = [&] {
     return request == Request::Next ? source.nextLine() : source.nextNonBlankLine();
   };
-  while (next()) lines.emplace_back(source.wholeLine());
+  while (next()) lines.emplace_back(wholeLine(source));
   for (int again = 0; again < 3; ++again) {
     if (source.nextLine() || source.nextNonBlankLine())
       lines.emplace_back("<line after end of input>");
@@ -122,14 +130,14 @@ TEST(LineSource, FetchesAndDiscardsPartsOfALine) {
     SCOPED_TRACE(c.what);
     MemoryLineSource source(c.input, c.piece);
     ASSERT_TRUE(source.nextLine());
-    while (source.fetched().size() < c.lookAt) ASSERT_TRUE(source.extend());
+    while (source.window().size() < c.lookAt) ASSERT_TRUE(source.extend());
     // Never more than the part looked at plus one piece is held.
-    EXPECT_LE(source.fetched().size(), c.lookAt + c.piece);
+    EXPECT_LE(source.window().size(), c.lookAt + c.piece);
     EXPECT_FALSE(source.lineComplete());
     source.discardRest();
     EXPECT_TRUE(source.lineComplete());
-    EXPECT_LE(source.fetched().size(), c.lookAt + c.piece);
-    EXPECT_EQ(source.nextLine() ? std::string(source.wholeLine()) : "<end>", c.afterwards);
+    EXPECT_LE(source.window().size(), c.lookAt + c.piece);
+    EXPECT_EQ(source.nextLine() ? std::string(wholeLine(source)) : "<end>", c.afterwards);
   }
 }
 
@@ -140,16 +148,16 @@ TEST(LineSource, ExtendGrowsThePrefixUpToTheWholeLine) {
     SCOPED_TRACE("piece size " + std::to_string(piece));
     MemoryLineSource source(line + "\nnext\n", piece);
     ASSERT_TRUE(source.nextLine());
-    std::string previous(source.fetched());
+    std::string previous(source.window());
     while (source.extend()) {
-      const std::string now(source.fetched());
+      const std::string now(source.window());
       ASSERT_GT(now.size(), previous.size());
       ASSERT_EQ(now.substr(0, previous.size()), previous);
       previous = now;
     }
     EXPECT_TRUE(source.lineComplete());
     EXPECT_EQ(previous, "1.25 3.5e2 , 7/ x y");
-    EXPECT_EQ(source.wholeLine(), previous);
+    EXPECT_EQ(wholeLine(source), previous);
   }
 }
 
@@ -195,7 +203,7 @@ TEST(LineSource, SkipsBlanksInsideALineInBulk) {
       if (!source.window().empty() || source.extend())
         got = static_cast<unsigned char>(source.window()[0]);
       EXPECT_EQ(got, c.character);
-      EXPECT_EQ(source.nextLine() ? std::string(source.wholeLine()) : "<end>", c.nextLine);
+      EXPECT_EQ(source.nextLine() ? std::string(wholeLine(source)) : "<end>", c.nextLine);
     }
   }
 }
@@ -306,7 +314,7 @@ TEST(LineSource, LineSoFarLeavesTheRestToCome) {
     while (source.extend()) rest = std::string(source.window());
     EXPECT_EQ(rest, shown.substr(static_cast<std::size_t>(source.windowStart())));
     EXPECT_TRUE(source.nextLine());
-    EXPECT_EQ(source.wholeLine(), "next");
+    EXPECT_EQ(wholeLine(source), "next");
   }
 }
 

@@ -18,8 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "report/io_error_insert.h"
 #include "platform/platform.h"
+#include "report/io_error_insert.h"
+#include "runtime/run_state.h"
 #include "tests/input_test_support.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_platform.h"
@@ -101,8 +102,8 @@ TEST(StreamLineSource, ReadsAFileInSmallPieces) {
     platform::Handle opened = platform::Handle::None;
     ThrowingSink sink;
     StreamLineSource source(
-        [&](std::int32_t statement) {
-          openedAt = statement;
+        [&] {
+          openedAt = runState().statement;
           opened = platform::openForReading(file.path().c_str()).handle;
           return opened;
         },
@@ -115,6 +116,8 @@ TEST(StreamLineSource, ReadsAFileInSmallPieces) {
                                  std::bit_cast<float>(kSentinelBits));
       std::int32_t message = 0;
       try {
+        // As the program's read operation does: the step is entered first.
+        enterStatement(read.statement);
         reader.readReals(read.statement, targets.data(), targets.size());
       } catch (const RaisedReport& report) {
         message = report.message;
@@ -146,7 +149,7 @@ TEST(StreamLineSource, ReadsWhatAPipeDeliversBitByBit) {
     platform::close(pipe.writeEnd);
   });
   ThrowingSink sink;
-  StreamLineSource source([&](std::int32_t) { return pipe.readEnd; }, 5, sink);
+  StreamLineSource source([&] { return pipe.readEnd; }, 5, sink);
   FreeFormReader reader(source, 5, sink);
   float targets[4];
   for (float& t : targets) t = std::bit_cast<float>(kSentinelBits);
@@ -164,10 +167,11 @@ TEST(StreamLineSource, ReportsARefusedRead) {
   const testing::Pipe pipe = testing::makePipe();
   ThrowingSink sink;
   // The writing end of a pipe cannot be read.
-  StreamLineSource source([&](std::int32_t) { return pipe.writeEnd; }, kChannel, sink);
+  StreamLineSource source([&] { return pipe.writeEnd; }, kChannel, sink);
   FreeFormReader reader(source, kChannel, sink);
   float target = std::bit_cast<float>(kSentinelBits);
   try {
+    enterStatement(28);
     reader.readReals(28, &target, 1);
     ADD_FAILURE() << "the read succeeded";
   } catch (const RaisedReport& report) {
@@ -253,7 +257,7 @@ RaisedReport reportFrom(Channel channel, const std::string& bytes, std::size_t p
   const OpenChannel open(channel, bytes);
   const platform::Handle stream = open.stream();
   ThrowingSink sink;
-  StreamLineSource source([stream](std::int32_t) { return stream; }, 5, sink, piece, kept);
+  StreamLineSource source([stream] { return stream; }, 5, sink, piece, kept);
   FreeFormReader reader(source, 5, sink);
   float targets[6] = {};
   try {
@@ -372,7 +376,7 @@ TEST(StreamLineSource, OffersALongLineWhereItIsKept) {
     const OpenChannel open(c.channel, raw + "\n7\n");
     const platform::Handle stream = open.stream();
     ThrowingSink sink;
-    StreamLineSource source([stream](std::int32_t) { return stream; }, 5, sink, 4096, c.kept);
+    StreamLineSource source([stream] { return stream; }, 5, sink, 4096, c.kept);
     ASSERT_TRUE(source.nextLine());
     const ReportedLine& reported = source.reportLine();
     ASSERT_EQ(reported.length(), line.size());

@@ -13,6 +13,7 @@ namespace bocal {
 
 namespace {
 
+// What charAt gives past the line's last character.
 constexpr int kEndOfLine = -1;
 
 // A repeat count beyond any list of targets gives the same result as one just
@@ -23,15 +24,8 @@ constexpr std::int64_t kRepeatCountCeiling = std::int64_t{1} << 40;
 // to this length; the report shows a longer token from the line itself.
 constexpr std::size_t kTokenTextKept = 4096;
 
-constexpr bool endsToken(int c) {
-  return c == kEndOfLine || c == ' ' || c == '\t' || c == ',' || c == '/';
-}
-
-constexpr bool endsTokenOrCount(char c) {
-  return endsToken(static_cast<unsigned char>(c)) || c == '*';
-}
-
-// The same delimiters (and the asterisk) found in bulk in the bytes [p, e).
+// The delimiters that end a value token, searched in bulk in the bytes
+// [p, e); the asterisk also ends the repeat count at a token's start.
 const char* findTokenEnd(const char* p, const char* e) {
   return findAnyOf<' ', '\t', ',', '/'>(p, e);
 }
@@ -39,11 +33,14 @@ const char* findTokenEndOrCount(const char* p, const char* e) {
   return findAnyOf<' ', '\t', ',', '/', '*'>(p, e);
 }
 
+// One character tested against the same set.
+bool endsTokenOrCount(char c) { return findTokenEndOrCount(&c, &c + 1) != &c + 1; }
+
 // The repeat count before the first asterisk of a token, read as its
 // characters come: plus signs and zeros before the first non-zero digit are
 // skipped, a minus sign makes it negative, and from that digit on only digits
 // may follow.
-class RepeatCount {
+class RepeatCountScan {
  public:
   void take(char c, std::uint64_t at) {
     if (invalid_) return;
@@ -85,7 +82,7 @@ struct TokenScan {
   std::uint64_t end = 0;    // the delimiter, or the first asterisk when asked to stop there
   bool atAsterisk = false;  // stopped at an asterisk
   RealTokenScanner scanner;
-  RepeatCount count;
+  RepeatCountScan count;
   std::string text;  // the token's first kTokenTextKept characters
 };
 
@@ -96,7 +93,6 @@ class ReadOperation {
       : source_(source), channel_(channel), statement_(statement), sink_(sink) {}
 
   void run(float* targets, std::size_t count) {
-    source_.setStatement(statement_);
     // Every operation opens a new line, even when the last one stopped in
     // the middle of a line (whose rest is already gone).
     if (!source_.nextLine()) raise(Message::EndOfFile);
@@ -281,63 +277,28 @@ class ReadOperation {
     return result.value;
   }
 
-  // The sink ends the run and never comes back; the abort only says so to
-  // the compiler, which does not trust [[noreturn]] through a virtual call.
-  [[noreturn]] void send(const ErrorReport& r) {
-    sink_.raise(r);
-    std::abort();
-  }
-
-  ErrorReport report(Message message) const {
-    ErrorReport r;
-    r.message = message;
-    r.channel = channel_;
-    r.statement = statement_;
-    return r;
-  }
-
-  [[noreturn]] void raise(Message message, std::string insert = {}) {
-    ErrorReport r = report(message);
-    r.insert = std::move(insert);
-    send(r);
+  [[noreturn]] void raise(Message message) {
+    raiseReport(sink_, ErrorReport::of(message, channel_, statement_));
   }
 
   // The insert is the token's text. A token longer than the part kept of it
   // is copied into the message line from the line itself.
   [[noreturn]] void raiseOutOfRange(const TokenScan& token) {
-    ErrorReport r = report(Message::OutOfRange);
-    r.insert = token.text;
-    if (token.end - token.begin > token.text.size()) {
-      r.record = &source_.lineSoFar();
-      r.insertInLine = true;
-      r.insertBegin = token.begin;
-      r.insertEnd = token.end;
-    }
-    send(r);
+    ErrorReport r = ErrorReport::of(Message::OutOfRange, channel_, statement_, token.text);
+    if (token.end - token.begin > token.text.size())
+      r.longToken = {&source_.lineSoFar(), token.begin, token.end};
+    raiseReport(sink_, r);
   }
 
   // The record display shows the whole line: its rest is read first, and the
   // report copies it from where the line source keeps it.
-  void attachLine(ErrorReport& r) {
-    const ReportedLine& line = source_.reportLine();
-    r.hasLine = true;
-    r.line = line.held();
-    r.record = &line;
-  }
-
   [[noreturn]] void raiseWithLine(Message message) {
-    ErrorReport r = report(message);
-    attachLine(r);
-    send(r);
+    raiseReport(sink_, ErrorReport::withLine(message, channel_, statement_, source_.reportLine()));
   }
 
   [[noreturn]] void raiseInvalidCharacter(std::uint64_t at, char c) {
-    ErrorReport r = report(Message::InvalidCharacter);
-    r.insert = std::string(1, c);
-    attachLine(r);
-    r.hasPosition = true;
-    r.position = static_cast<std::int64_t>(at);
-    send(r);
+    raiseReport(sink_, ErrorReport::invalidCharacter(channel_, statement_, c, source_.reportLine(),
+                                                     static_cast<std::int64_t>(at)));
   }
 
   LineSource& source_;

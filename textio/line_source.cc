@@ -1,6 +1,7 @@
 #include "textio/line_source.h"
 
 #include "textio/byte_search.h"
+#include "textio/end_of_data.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,10 +13,10 @@ namespace {
 
 constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
-constexpr char kEndOfData = '\x1A';
 
-// A window that had to hold a long token can grow large; once its line is
-// over it is given back, so that memory follows what is held now.
+// The window holds what the reader still looks at and the part fetched last;
+// should a line have made it large, it is given back once that line is over,
+// so that memory follows what is held now.
 constexpr std::size_t kWindowCapacityKept = std::size_t{1} << 20;
 
 // A reported line is read again in pieces of this size.
@@ -101,9 +102,9 @@ class StringSink final : public PieceSink {
 // The current line as a report sees it: its bytes are read again from the
 // source, carriage returns removed. A line short enough is held once read,
 // and then given from memory.
-class LineSource::Record final : public ReportedLine {
+class LineSource::CurrentLine final : public ReportedLine {
  public:
-  explicit Record(LineSource& source) : source_(source) {}
+  explicit CurrentLine(LineSource& source) : source_(source) {}
 
   void set(std::uint64_t begin, std::uint64_t end, std::uint64_t length) {
     begin_ = begin;
@@ -206,7 +207,7 @@ class LineSource::Record final : public ReportedLine {
 LineSource::LineSource(std::size_t pieceSize)
     : piece_(new char[std::max<std::size_t>(pieceSize, 1)]),
       pieceSize_(std::max<std::size_t>(pieceSize, 1)),
-      record_(std::make_unique<Record>(*this)) {}
+      currentLine_(std::make_unique<CurrentLine>(*this)) {}
 
 LineSource::~LineSource() = default;
 
@@ -271,7 +272,7 @@ void LineSource::startLine() {
   }
   windowOffset_ = 0;
   windowStart_ = 0;
-  record_->set(0, 0, 0);
+  currentLine_->set(0, 0, 0);
 }
 
 bool LineSource::nextLine() {
@@ -293,7 +294,7 @@ bool LineSource::nextLine() {
     pos_ = static_cast<std::size_t>(q - piece_.get());
     if (q != e) break;
   }
-  if (piece_[pos_] == kEndOfData) {
+  if (piece_[pos_] == kEndOfDataByte) {
     endData();
     endOfInput_ = true;
     return false;
@@ -327,7 +328,7 @@ bool LineSource::nextNonBlankLine() {
     blanks += charactersIn(p, found);
     pos_ = static_cast<std::size_t>(found - piece_.get());
     if (found != e) {
-      if (*found == kEndOfData) {
+      if (*found == kEndOfDataByte) {
         // The data ends on a blank line, which is passed over like the others.
         endData();
         endOfInput_ = true;
@@ -368,7 +369,7 @@ bool LineSource::nextLinePart(LinePart& part) {
   const char* e = piece_.get() + end_;
   const char* lf = find(p, e, kLineFeed);
   const char* stop = lf ? lf : e;
-  const char* eod = find(p, stop, kEndOfData);
+  const char* eod = find(p, stop, kEndOfDataByte);
   part = {p, eod ? eod : stop};
   return true;
 }
@@ -380,7 +381,7 @@ void LineSource::movePast(const LinePart& part) {
     return;
   }
   completeLineAt(part.stop);
-  if (*part.stop == kEndOfData) {
+  if (*part.stop == kEndOfDataByte) {
     endData();
   } else {
     pos_ = static_cast<std::size_t>(part.stop + 1 - piece_.get());
@@ -423,7 +424,7 @@ std::uint64_t LineSource::skipBlanks(std::uint64_t from) {
     if (*q == kLineFeed) {
       completeLineAt(q);
       ++pos_;
-    } else if (*q == kEndOfData) {
+    } else if (*q == kEndOfDataByte) {
       completeLineAt(q);
       endData();
     }
@@ -444,24 +445,17 @@ void LineSource::readRest() {
   }
 }
 
-std::string_view LineSource::wholeLine() {
-  readRest();
-  record_->set(lineBegin_, lineEnd_, windowStart_);
-  record_->hold(~std::uint64_t{0});
-  return record_->held();
-}
-
 const ReportedLine& LineSource::reportLine() {
   readRest();
-  record_->set(lineBegin_, lineEnd_, windowStart_);
-  record_->hold(kHeldLineLimit);
-  return *record_;
+  currentLine_->set(lineBegin_, lineEnd_, windowStart_);
+  currentLine_->hold(kHeldLineLimit);
+  return *currentLine_;
 }
 
 const ReportedLine& LineSource::lineSoFar() {
   const std::uint64_t end = lineComplete_ ? lineEnd_ : pieceOffset_ + pos_;
-  record_->set(lineBegin_, end, windowStart_ + window().size());
-  return *record_;
+  currentLine_->set(lineBegin_, end, windowStart_ + window().size());
+  return *currentLine_;
 }
 
 void LineSource::discardRest() {

@@ -6,8 +6,8 @@
 // byte 1A ends the data (the characters before it on its line still form a
 // line). Once end of input has been met it is met again by every request.
 //
-// A line may be longer than memory, so the source never holds one whole. The
-// reader sees the current line through a window: the characters from line
+// A line may be longer than memory, so the reader never needs one whole.
+// It sees the current line through a window: the characters from line
 // position `windowStart()` that have been fetched so far. `extend()` fetches
 // more at the window's end, `release()` gives back the characters the reader
 // is done with, and `skipBlanks()` passes over blanks and tabs in bulk
@@ -19,9 +19,10 @@
 // knows where the current line lies in the channel's bytes and asks its
 // subclass to read those bytes again (`readAgain`); a subclass whose bytes
 // cannot be read twice keeps them as they pass (`lineStarts`, `linePasses`).
-// `reportLine()` then hands the line out in pieces, carriage returns removed.
-// A long line without carriage returns is offered to the report where it is
-// kept (`offerAgain`), so that a file copies it without the program reading it.
+// `reportLine()` then hands the line out in pieces, carriage returns removed,
+// and also holds it whole when it is at most kHeldLineLimit long. A long line
+// without carriage returns is offered to the report where it is kept
+// (`offerAgain`), so that a file copies it without the program reading it.
 #pragma once
 
 #include <cstddef>
@@ -58,10 +59,6 @@ class LineSource {
   }
   std::uint64_t windowStart() const noexcept { return windowStart_; }
 
-  // The window, while nothing has been released: the part of the line fetched
-  // so far.
-  std::string_view fetched() const noexcept { return window(); }
-
   // True when the line has been read up to its end.
   bool lineComplete() const noexcept { return lineComplete_; }
 
@@ -80,10 +77,6 @@ class LineSource {
   // window.
   std::uint64_t skipBlanks(std::uint64_t from);
 
-  // The whole current line, held in memory: for short lines and tests. The
-  // reader never asks for it; a report uses reportLine().
-  std::string_view wholeLine();
-
   // The current line for a report: its rest is read first (kept, not held),
   // then the whole line can be copied out in pieces. `held()` of the result
   // is the line itself when it is no longer than kHeldLineLimit characters
@@ -98,10 +91,6 @@ class LineSource {
   // Skips the rest of the current line without keeping it. After this the
   // line counts as complete.
   void discardRest();
-
-  // The statement number of the read in progress, for the source's own
-  // reports (a refused read of the channel).
-  void setStatement(std::int32_t statement) noexcept { statement_ = statement; }
 
   // Bytes read from the channel in one piece unless a source says otherwise.
   static constexpr std::size_t kDefaultPieceSize = std::size_t{256} * 1024;
@@ -135,10 +124,8 @@ class LineSource {
   // source keeps none of them so or the sink wants them through take().
   virtual std::uint64_t offerAgain(std::uint64_t offset, std::uint64_t size, PieceSink& sink);
 
-  std::int32_t statement() const noexcept { return statement_; }
-
  private:
-  class Record;
+  class CurrentLine;
 
   bool refill();
   void endData() noexcept;
@@ -173,10 +160,9 @@ class LineSource {
   std::size_t windowOffset_ = 0;  // window_[windowOffset_] is at line position windowStart_
   std::uint64_t windowStart_ = 0;
   bool lineComplete_ = true;
-  std::uint64_t lineBegin_ = 0;  // channel offsets of the current line's bytes
-  std::uint64_t lineEnd_ = 0;    // (once complete; the line feed excluded)
-  std::unique_ptr<Record> record_;
-  std::int32_t statement_ = 0;
+  std::uint64_t lineBegin_ = 0;               // channel offsets of the current line's bytes
+  std::uint64_t lineEnd_ = 0;                 // (once complete; the line feed excluded)
+  std::unique_ptr<CurrentLine> currentLine_;  // the current line as a report copies it
 };
 
 // Lines from bytes held in memory (tests and fuzzing); the source keeps its

@@ -109,7 +109,7 @@ constexpr std::uint32_t kNegativeNotANumberBits = 0xFFFFFFFF;
 // Syntax of a value token: the states and character classes of the number
 // syntax, and what each character does in each state.
 
-enum class State : std::uint8_t {
+enum class Syntax : std::uint8_t {
   S,   // start: signs and leading zeros
   I,   // integer digits, from the first significant one
   F0,  // right after the point
@@ -147,13 +147,13 @@ enum class Action : std::uint8_t {
 };
 
 struct Transition {
-  State next;
+  Syntax next;
   Action action;
 };
 
-constexpr Transition kInvalid = {State::S, Action::Invalid};
+constexpr Transition kInvalid = {Syntax::S, Action::Invalid};
 
-using enum State;
+using enum Syntax;
 using enum Action;
 
 // Rows are states, columns the character classes in the order of CharClass.
@@ -187,7 +187,7 @@ constexpr std::array<CharClass, 256> makeClassTable() {
 
 constexpr std::array<CharClass, 256> kClassOf = makeClassTable();
 
-constexpr const Transition& transition(State state, unsigned char c) {
+constexpr const Transition& transition(Syntax state, unsigned char c) {
   return kSyntax[static_cast<std::size_t>(state)][static_cast<std::size_t>(kClassOf[c])];
 }
 
@@ -204,7 +204,7 @@ constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Within the states of digit runs every digit keeps the state and the action,
 // so the scanner may take a run of digits at once.
-constexpr bool digitsRepeat(State state, Action action) {
+constexpr bool digitsRepeat(Syntax state, Action action) {
   for (unsigned char c = '0'; c <= '9'; ++c) {
     if (transition(state, c).next != state || transition(state, c).action != action) return false;
   }
@@ -254,13 +254,10 @@ bool isWordInAnyCase(std::string_view text, std::string_view word) {
   return true;
 }
 
-// The scanner's body, over one part of the token. The state lives in `st`
-// between parts and in locals within one; the body is inlined into both the
-// scan of a whole token and the scanner of parts, so that a whole token keeps
-// everything in registers.
+// A word (INF, NAN) keeps its first three characters.
 constexpr std::uint64_t kWordKept = 3;
 
-inline __attribute__((always_inline)) void takeWord(RealTokenScanner::State& st,
+inline __attribute__((always_inline)) void takeWord(RealTokenScanner::Carry& st,
                                                     std::string_view part) noexcept {
   for (std::size_t i = 0; i < part.size() && st.wordLength + i < kWordKept; ++i) {
     st.word |= static_cast<std::uint32_t>(static_cast<unsigned char>(part[i]))
@@ -269,7 +266,11 @@ inline __attribute__((always_inline)) void takeWord(RealTokenScanner::State& st,
   st.wordLength += part.size();
 }
 
-inline __attribute__((always_inline)) void scanPart(RealTokenScanner::State& st,
+// The scanner's body, over one part of the token. The state lives in `st`
+// between parts and in locals within one; the body is inlined into both the
+// scan of a whole token and the scanner of parts, so that a whole token keeps
+// everything in registers.
+inline __attribute__((always_inline)) void scanPart(RealTokenScanner::Carry& st,
                                                     std::string_view part) noexcept {
   const std::size_t size = part.size();
   const std::uint64_t fed = st.fed;
@@ -280,7 +281,7 @@ inline __attribute__((always_inline)) void scanPart(RealTokenScanner::State& st,
   }
   if (st.settled) return;
   ScannedReal out = st.out;
-  State state = static_cast<State>(st.syntax);
+  Syntax state = static_cast<Syntax>(st.syntax);
   std::int64_t integerDigits = st.integerDigits;
   std::int64_t pointZeros = st.pointZeros;
   std::int32_t exponentMagnitude = st.exponentMagnitude;
@@ -375,7 +376,7 @@ inline __attribute__((always_inline)) void scanPart(RealTokenScanner::State& st,
 }
 
 inline __attribute__((always_inline)) ScannedReal finishScan(
-    const RealTokenScanner::State& st) noexcept {
+    const RealTokenScanner::Carry& st) noexcept {
   ScannedReal out = st.out;
   if (st.wordLength != 0) {
     // From the letter on, the token must be exactly INF or NAN.
@@ -400,12 +401,12 @@ inline __attribute__((always_inline)) ScannedReal finishScan(
 
 }  // namespace
 
-void RealTokenScanner::feed(std::string_view part) noexcept { scanPart(state_, part); }
+void RealTokenScanner::feed(std::string_view part) noexcept { scanPart(carry_, part); }
 
-ScannedReal RealTokenScanner::finish() const noexcept { return finishScan(state_); }
+ScannedReal RealTokenScanner::finish() const noexcept { return finishScan(carry_); }
 
 char RealTokenScanner::invalidCharacter() const noexcept {
-  return state_.wordLength != 0 ? static_cast<char>(state_.word) : state_.invalid;
+  return carry_.wordLength != 0 ? static_cast<char>(carry_.word) : carry_.invalid;
 }
 
 namespace {
@@ -462,7 +463,7 @@ inline __attribute__((always_inline)) RealTokenResult convert(const ScannedReal&
 }  // namespace
 
 ScannedReal scanRealToken(std::string_view token) noexcept {
-  RealTokenScanner::State state;
+  RealTokenScanner::Carry state;
   scanPart(state, token);
   return finishScan(state);
 }
@@ -470,7 +471,7 @@ ScannedReal scanRealToken(std::string_view token) noexcept {
 RealTokenResult convertKeptDigits(const ScannedReal& scanned) noexcept { return convert(scanned); }
 
 RealTokenResult convertRealToken(std::string_view token) noexcept {
-  RealTokenScanner::State state;
+  RealTokenScanner::Carry state;
   scanPart(state, token);
   return convert(finishScan(state));
 }

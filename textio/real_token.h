@@ -7,9 +7,10 @@
 // convertRealToken runs both. Nothing here reads a channel or reports: the
 // reader turns a fault into a report.
 //
-// Example: "-12.50e-1" scans to digits = 125, digitCount = 3, exponent = 1,
-// negative = true (the value is -0.125 times 10 to the power 1), and converts
-// to the real nearest to -1.25.
+// Example: "-12.50e-1" scans to digits = 1250, digitCount = 4, exponent = 1,
+// negative = true (the value is -0.1250 times 10 to the power 1: the scanner
+// keeps the trailing zero, the converter drops it), and converts to the real
+// nearest to -1.25.
 #pragma once
 
 #include <cstddef>
@@ -59,8 +60,9 @@ ScannedReal scanRealToken(std::string_view token) noexcept;
 // next delimiter of its line, and a line may be longer than anything the
 // reader holds, so the reader hands the token over as the line comes in.
 // Feeding the parts in order, then finish(), gives what scanRealToken gives
-// for the whole token; once a fault or a zero exponent has settled the
-// result, later characters are counted but not examined.
+// for the whole token. Once the result is settled, later characters are
+// counted but not examined: by a fault, or by an exponent digit after a
+// token without a significant digit (whose value is zero whatever follows).
 class RealTokenScanner {
  public:
   void feed(std::string_view part) noexcept;
@@ -72,7 +74,7 @@ class RealTokenScanner {
   char invalidCharacter() const noexcept;
 
   // What the scan carries from one part to the next.
-  struct State {
+  struct Carry {
     ScannedReal out;
     std::uint8_t syntax = 0;  // the state of the number syntax; 0 is the start
     bool exponentNegative = false;
@@ -90,7 +92,7 @@ class RealTokenScanner {
   };
 
  private:
-  State state_;
+  Carry carry_;
 };
 
 // Turns kept digits into a real: trailing zeros dropped, range checks on the

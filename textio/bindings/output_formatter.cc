@@ -3,7 +3,7 @@
 #include <string>
 
 #include "runtime/channels.h"
-#include "runtime/runtime_state.h"
+#include "runtime/run_state.h"
 #include "textio/render_line.h"
 
 namespace bocal {
@@ -13,7 +13,7 @@ void OutputFormatter::writeLine(std::int32_t statement, LineDescription descript
   enterStatement(statement);
   const std::string line = assembleLine(description, values);
   const ScreenState screen = screenState();
-  writeScreenLine(renderLine(line, screen.linePending, screen.console), statement);
+  writeScreenLine(renderLine(line, screen.linePending, screen.console));
 }
 
 }  // namespace bocal

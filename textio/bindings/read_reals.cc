@@ -1,10 +1,11 @@
 #include "textio/bindings/read_reals.h"
 
 #include <cstdlib>
+#include <utility>
 
+#include "report/monitor.h"
 #include "runtime/channels.h"
-#include "runtime/report_error.h"
-#include "runtime/runtime_state.h"
+#include "runtime/run_state.h"
 #include "runtime/table_file.h"
 #include "textio/bindings/stream_line_source.h"
 #include "textio/free_form_reader.h"
@@ -14,24 +15,37 @@ namespace bocal {
 namespace {
 
 // Each channel keeps its line position and its end of input from one read
-// operation to the next, for the whole run. The sources are never destroyed:
-// the run may end (and static storage be torn down) in the middle of a read.
+// operation to the next, for the whole run. The sources are not destroyed
+// when the process ends: the run may end in the middle of a read.
+struct ChannelReader {
+  explicit ChannelReader(std::int32_t channel, StreamLineSource::Opener opener)
+      : source(std::move(opener), channel, reportingSink()),
+        reader(source, channel, reportingSink()) {}
+  StreamLineSource source;
+  FreeFormReader reader;
+};
+
+ChannelReader* keyboard = nullptr;
+ChannelReader* table = nullptr;
+
 FreeFormReader& keyboardReader() {
-  static auto* source = new StreamLineSource([](std::int32_t) { return keyboardHandle(); },
-                                                 kKeyboardChannel, reportingSink());
-  static auto* reader = new FreeFormReader(*source, kKeyboardChannel, reportingSink());
-  return *reader;
+  if (keyboard == nullptr)
+    keyboard = new ChannelReader(kKeyboardChannel, [] { return keyboardHandle(); });
+  return keyboard->reader;
 }
 
 FreeFormReader& tableReader() {
-  static auto* source =
-      new StreamLineSource([](std::int32_t statement) { return openTableFile(statement); },
-                               kTableChannel, reportingSink());
-  static auto* reader = new FreeFormReader(*source, kTableChannel, reportingSink());
-  return *reader;
+  if (table == nullptr) table = new ChannelReader(kTableChannel, [] { return openTableFile(); });
+  return table->reader;
 }
 
 }  // namespace
+
+void forgetReadPositions() {
+  delete keyboard;
+  delete table;
+  keyboard = table = nullptr;
+}
 
 void readReals(std::int32_t channel, std::int32_t statement, float* targets, std::size_t count) {
   enterStatement(statement);

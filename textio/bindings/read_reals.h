@@ -13,4 +13,8 @@ namespace bocal {
 // is reported through the error monitor and ends the run.
 void readReals(std::int32_t channel, std::int32_t statement, float* targets, std::size_t count);
 
+// Back to the start of both channels, for a new run in the same process:
+// never between two reads of one run.
+void forgetReadPositions();
+
 }  // namespace bocal

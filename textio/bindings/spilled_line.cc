@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "report/stored_bytes.h"
 #include "textio/byte_search.h"
 
 namespace bocal {
@@ -149,7 +150,7 @@ std::uint64_t SpilledLine::offerAgain(std::uint64_t offset, std::uint64_t size, 
   if (inRest >= rest_) return 0;
   const Place place = placeOf(inRest);
   if (place.run != nullptr) return 0;
-  return sink.takeStored(file_, place.fileAt, std::min(size, place.end - inRest));
+  return sink.takeStored(StoredBytes{file_, place.fileAt, std::min(size, place.end - inRest)});
 }
 
 }  // namespace bocal

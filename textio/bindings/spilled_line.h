@@ -1,7 +1,8 @@
 // The current line of a channel whose bytes cannot be read twice (a pipe, a
 // console), kept so that a report can show it whole: its first bytes in
 // memory, up to a fixed limit, and the rest in a temporary file of the
-// platform (nameless, in the temporary directory, gone when closed), made
+// platform (in the temporary directory, unreachable by name where the
+// system allows it, and gone when closed), made
 // when a line first needs it. A later line that needs one gets a fresh file,
 // so that the disk holds no more than the longest line being kept.
 //
@@ -19,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "report/error_report.h"
 #include "platform/platform.h"
+#include "report/error_report.h"
 
 namespace bocal {
 

@@ -1,14 +1,15 @@
 #include "textio/bindings/stream_line_source.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "report/io_error_insert.h"
+#include "report/stored_bytes.h"
+#include "runtime/run_state.h"
 
 namespace bocal {
 
 StreamLineSource::StreamLineSource(Opener opener, std::int32_t channel, ErrorSink& sink,
-                                           std::size_t pieceSize, std::size_t keptInMemory)
+                                   std::size_t pieceSize, std::size_t keptInMemory)
     : LineSource(pieceSize),
       opener_(std::move(opener)),
       channel_(channel),
@@ -18,20 +19,15 @@ StreamLineSource::StreamLineSource(Opener opener, std::int32_t channel, ErrorSin
 std::size_t StreamLineSource::supply(char* buffer, std::size_t size) {
   // The table file is opened at its first read, not when it is connected.
   if (!opened_) {
-    stream_ = opener_(statement());
+    stream_ = opener_();
     opened_ = true;
     fileStart_ = platform::positionOfFile(stream_);
     if (fileStart_ < 0) platform::enlargePipe(stream_);
   }
   const platform::Transfer got = platform::readSome(stream_, buffer, size);
   if (got.error != 0) {
-    ErrorReport report;
-    report.message = Message::IoError;
-    report.channel = channel_;
-    report.statement = statement();
-    report.insert = systemCallInsert("read", got.error);
-    sink_.raise(report);
-    std::abort();  // a sink ends the run and never comes back
+    raiseReport(sink_, ErrorReport::of(Message::IoError, channel_, runState().statement,
+                                       systemCallInsert("read", got.error)));
   }
   return got.count;
 }
@@ -59,9 +55,10 @@ std::size_t StreamLineSource::readAgain(std::uint64_t offset, char* buffer, std:
 }
 
 std::uint64_t StreamLineSource::offerAgain(std::uint64_t offset, std::uint64_t size,
-                                               PieceSink& sink) {
+                                           PieceSink& sink) {
   if (fileStart_ < 0) return spilled_.offerAgain(offset, size, sink);
-  return sink.takeStored(stream_, static_cast<std::uint64_t>(fileStart_) + offset, size);
+  return sink.takeStored(
+      StoredBytes{stream_, static_cast<std::uint64_t>(fileStart_) + offset, size});
 }
 
 }  // namespace bocal

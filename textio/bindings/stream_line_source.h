@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "report/error_report.h"
 #include "platform/platform.h"
+#include "report/error_report.h"
 #include "textio/bindings/spilled_line.h"
 #include "textio/line_source.h"
 
@@ -23,15 +23,14 @@ namespace bocal {
 class StreamLineSource final : public LineSource {
  public:
   // Gives the stream of the channel, opening it if need be; called once,
-  // just before the first bytes are needed, with the statement number of the
-  // read in progress. It reports its own failures.
-  using Opener = std::function<platform::Handle(std::int32_t statement)>;
+  // just before the first bytes are needed. It reports its own failures.
+  using Opener = std::function<platform::Handle()>;
 
   static constexpr std::size_t kDefaultKeptInMemory = std::size_t{1} << 20;
 
   StreamLineSource(Opener opener, std::int32_t channel, ErrorSink& sink,
-                       std::size_t pieceSize = kDefaultPieceSize,
-                       std::size_t keptInMemory = kDefaultKeptInMemory);
+                   std::size_t pieceSize = kDefaultPieceSize,
+                   std::size_t keptInMemory = kDefaultKeptInMemory);
 
  private:
   std::size_t supply(char* buffer, std::size_t size) override;

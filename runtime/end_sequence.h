@@ -5,14 +5,17 @@ namespace bocal {
 
 // First act of the main sequence: the floating-point environment (53-bit
 // precision, round to nearest, every exception masked) and the closing
-// prompt. Only the first call has an effect. Plain-message mode, where the
-// first report ends the run, is the only way reportError works, so nothing
-// records it.
+// prompt. Only the first call has an effect.
 void configureRun();
 
 // Ends a pending screen line when standard output is a console, so that a
 // report starts on a line of its own.
 void endPendingLine();
+
+// Closes every channel but the message channel: ends a pending screen line
+// and closes the table file. Safe to call more than once, and from the
+// processor-exception handler.
+void closeChannels();
 
 // The normal stop: writes nothing, runs the end sequence.
 [[noreturn]] void stopRun();

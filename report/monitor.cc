@@ -1,32 +1,46 @@
-#include "runtime/report_error.h"
-
-#include "runtime/channels.h"
-#include "report/message_catalogue.h"
-#include "platform/platform.h"
-#include "report/report_lines.h"
-#include "runtime/run_control.h"
-#include "runtime/runtime_state.h"
+#include "report/monitor.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
+
+#include "platform/platform.h"
+#include "report/message_catalogue.h"
+#include "report/message_channel.h"
+#include "report/report_lines.h"
+#include "report/stored_bytes.h"
 
 namespace bocal {
 
 namespace {
 
-// The messages reported so far: at most the first report and an end of input
-// at the closing prompt after a normal stop.
-std::array<Message, 4> reported{};
-std::size_t reportedCount = 0;
+struct MonitorState {
+  RunFrame frame;
+  std::int32_t exitStatus = 0;
+  bool ending = false;
+  // The messages reported so far: at most the first report and an end of
+  // input at the closing prompt after a normal stop.
+  std::array<Message, 4> reported{};
+  std::size_t reportedCount = 0;
+};
+
+MonitorState monitor;
 
 bool alreadyReported(Message message) {
-  return std::find(reported.begin(), reported.begin() + reportedCount, message) !=
-         reported.begin() + reportedCount;
+  const auto end = monitor.reported.begin() + monitor.reportedCount;
+  return std::find(monitor.reported.begin(), end, message) != end;
 }
 
 void remember(Message message) {
-  if (reportedCount < reported.size()) reported[reportedCount++] = message;
+  if (monitor.reportedCount < monitor.reported.size())
+    monitor.reported[monitor.reportedCount++] = message;
+}
+
+[[noreturn]] void endRun() {
+  if (monitor.frame.endRun != nullptr) monitor.frame.endRun();
+  // A frame that returns from its end sequence is a fault of the program.
+  std::abort();
 }
 
 // Writes the pieces of a reported line on the message channel as they come.
@@ -36,10 +50,9 @@ class MessagePieces final : public PieceSink {
  public:
   bool take(std::string_view piece) override { return writeMessage(piece); }
 
-  std::uint64_t takeStored(platform::Handle stored, std::uint64_t offset,
-                           std::uint64_t size) override {
+  std::uint64_t takeStored(const StoredBytes& stored) override {
     if (!copies_) return 0;
-    const std::uint64_t copied = copyToMessage(stored, offset, size);
+    const std::uint64_t copied = copyToMessage(stored);
     if (copied == 0) copies_ = false;
     return copied;
   }
@@ -57,15 +70,14 @@ class LowerCasePieces final : public PieceSink {
 // The message line. An insert taken from a line too long to hold is copied
 // out of the line in pieces between the parts of the text around it.
 bool writeMessageLine(const ErrorReport& report) {
-  if (!report.insertInLine || report.record == nullptr)
-    return writeMessageRecord(messageLine(report));
+  const ErrorReport::TokenInLine& token = report.longToken;
+  if (token.in == nullptr) return writeMessageRecord(messageLine(report));
   const MessageLineParts parts = messageLineParts(report);
   if (!writeMessage(parts.before)) return false;
   MessagePieces asRead;
   LowerCasePieces inLowerCase;
   PieceSink& pieces = parts.insertInLowerCase ? static_cast<PieceSink&>(inLowerCase) : asRead;
-  if (report.record->copy(report.insertBegin, report.insertEnd, pieces) == LineCopy::Refused)
-    return false;
+  if (token.in->copy(token.begin, token.end, pieces) == LineCopy::Refused) return false;
   return writeMessageRecord(parts.after);
 }
 
@@ -75,18 +87,14 @@ constexpr std::size_t kBlankPiece = std::size_t{1} << 20;
 // The record display under the message line. Returns false as soon as a
 // write is refused, so that the rest of the report is dropped.
 bool writeRecordDisplay(const ErrorReport& report, RecordDisplay display) {
-  if (display == RecordDisplay::None || !report.hasLine) return true;
+  if (display == RecordDisplay::None || report.line == nullptr) return true;
   const bool marked = display == RecordDisplay::PositionMark && report.hasPosition;
   if (marked && !writeMessageRecord(positionLine(report.position))) return false;
   // The input line may be longer than memory: it is copied out in pieces
   // from where the line source keeps it. When it cannot be got back whole,
   // the part that is known is shown.
-  if (report.record != nullptr) {
-    MessagePieces pieces;
-    if (report.record->copy(0, report.record->length(), pieces) == LineCopy::Refused) return false;
-  } else if (!writeMessage(report.line)) {
-    return false;
-  }
+  MessagePieces pieces;
+  if (report.line->copy(0, report.line->length(), pieces) == LineCopy::Refused) return false;
   if (!writeMessage("\n")) return false;
   if (!marked) return true;
   // The mark stands under the failing character, however far along the line.
@@ -106,7 +114,7 @@ bool writeRecordDisplay(const ErrorReport& report, RecordDisplay display) {
 void writeReport(const ErrorReport& report, const MessageRow& row) {
   if (!writeMessageLine(report)) return;
   if (!writeRecordDisplay(report, row.display)) return;
-  if (!runtimeState().terminating) writeMessageRecord(locationLine(report.statement));
+  if (!monitor.ending) writeMessageRecord(locationLine(report.statement));
 }
 
 // An error while the end sequence of another report runs is not reported
@@ -125,15 +133,27 @@ class ReportingSink final : public ErrorSink {
 
 }  // namespace
 
+void startMonitor(RunFrame frame) { monitor = MonitorState{.frame = frame}; }
+
+std::int32_t exitStatus() { return monitor.exitStatus; }
+
+void raiseExitStatus(std::int32_t status) {
+  monitor.exitStatus = std::max(monitor.exitStatus, status);
+}
+
+void markRunEnding() { monitor.ending = true; }
+
+bool runEnding() { return monitor.ending; }
+
 void reportError(const ErrorReport& report) {
   if (alreadyReported(report.message)) return;
-  if (reportedCount > 0) {
+  if (monitor.reportedCount > 0) {
     failWhileReporting();
     return;
   }
   const MessageRow& row = messageRow(report.message);
   raiseExitStatus(static_cast<std::int32_t>(row.level));
-  if (messageChannelIsConsole()) endPendingLine();
+  if (messageChannelIsConsole()) monitor.frame.endPendingLine();
   writeReport(report, row);
   remember(report.message);
   endRun();

@@ -1,15 +1,17 @@
-#include "runtime/exception_guard.h"
-
-#include "runtime/channels.h"
-#include "platform/fp_environment.h"
-#include "platform/platform.h"
-#include "runtime/report_error.h"
-#include "report/report_lines.h"
-#include "runtime/run_control.h"
-#include "runtime/runtime_state.h"
+#include "runtime/start_up.h"
 
 #include <cstdint>
 #include <string_view>
+
+#include "platform/fp_environment.h"
+#include "platform/platform.h"
+#include "report/message_channel.h"
+#include "report/monitor.h"
+#include "report/report_lines.h"
+#include "runtime/channels.h"
+#include "runtime/end_sequence.h"
+#include "runtime/run_state.h"
+#include "runtime/table_file.h"
 
 namespace bocal {
 
@@ -35,7 +37,7 @@ void writeLocation(std::int32_t statement) {
 }
 
 void onProcessorException(platform::ProcessorException exception) {
-  runtimeState().terminating = true;
+  markRunEnding();
   switch (exception) {
     case platform::ProcessorException::AccessViolation:
       writeMessage(kAccessViolation);
@@ -47,21 +49,25 @@ void onProcessorException(platform::ProcessorException exception) {
       writeMessage(kStackOverflow);
       break;
   }
-  if (exception != platform::ProcessorException::StackOverflow)
-    writeLocation(runtimeState().statement);
+  if (exception != platform::ProcessorException::StackOverflow) writeLocation(runState().statement);
   writeErrorSummary();
   closeChannels();
-  platform::exitNow(240);
+  platform::exitNow(kProcessorExceptionStatus);
 }
 
 }  // namespace
 
 void startUp() {
-  RuntimeState& state = runtimeState();
+  resetRunState();
+  RunState& state = runState();
   const platform::StandardStreamsPresent present = platform::takeStandardStreams();
   state.stdinPresent = present.input;
   state.stdoutPresent = present.output;
   state.stderrPresent = present.error;
+  connectMessageChannel(present.error);
+  resetScreenAndKeyboard();
+  resetTableFile();
+  startMonitor({.endPendingLine = endPendingLine, .endRun = endRun});
   resetFloatingPoint();
 }
 

@@ -1,0 +1,62 @@
+#include "report/message_channel.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace bocal {
+
+namespace {
+
+struct MessageChannel {
+  bool present = true;
+  bool tested = false;
+  bool console = false;
+  void (*beforeMessage)() = [] {};
+};
+
+MessageChannel channel;
+
+platform::Handle standardError() {
+  return platform::standardStream(platform::StandardStream::Error);
+}
+
+}  // namespace
+
+void connectMessageChannel(bool present) { channel = MessageChannel{.present = present}; }
+
+void setBeforeMessage(void (*beforeMessage)()) { channel.beforeMessage = beforeMessage; }
+
+bool messageChannelIsConsole() {
+  if (!channel.tested) {
+    channel.tested = true;
+    channel.console = channel.present && platform::isConsole(standardError());
+  }
+  return channel.console;
+}
+
+bool writeMessage(std::string_view bytes) {
+  channel.beforeMessage();
+  if (!channel.present) return false;
+  return platform::writeAll(standardError(), bytes) == 0;
+}
+
+bool writeMessageRecord(std::string_view text) {
+  std::string record;
+  record.reserve(text.size() + 1);
+  record.append(text);
+  record.push_back('\n');
+  return writeMessage(record);
+}
+
+std::uint64_t copyToMessage(const StoredBytes& stored) {
+  channel.beforeMessage();
+  if (!channel.present) return 0;
+  const std::size_t most = static_cast<std::size_t>(
+      std::min<std::uint64_t>(stored.size, std::numeric_limits<std::size_t>::max()));
+  return platform::copyFromFile(stored.file, stored.offset, standardError(), most).count;
+}
+
+}  // namespace bocal

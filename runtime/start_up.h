@@ -1,0 +1,20 @@
+// The frame around the main sequence: start-up, and the processor-exception
+// guard that ends the run with its report.
+#pragma once
+
+namespace bocal {
+
+// The status of a run ended by a processor exception.
+inline constexpr int kProcessorExceptionStatus = 240;
+
+// Start-up: records which standard streams are open (holding an absent one so
+// that nothing the program opens takes its place), resets the floating-point
+// unit, and gives the run fresh state: channels, table file and monitor.
+void startUp();
+
+// Runs `mainSequence` inside the processor-exception guard (access violation,
+// illegal instruction, stack overflow). If the main sequence returns, the end
+// sequence runs.
+[[noreturn]] void runGuarded(void (*mainSequence)());
+
+}  // namespace bocal
