@@ -6,7 +6,8 @@
 //
 // Refusals are given as the C runtime's error numbers (errno values), so that
 // message 22 names them the same way everywhere; the Windows side maps its
-// system error codes onto them.
+// system error codes onto them, the WASI side its own numbering (errorText
+// gives their text).
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,9 @@ struct Transfer {
   std::size_t count = 0;
   int error = 0;
 };
+
+// The C runtime's text for a refusal's error number (strerror's).
+const char* errorText(int error);
 
 // Start-up: records which standard streams the process was given. An absent
 // one is held on the null device, so that nothing the program opens later

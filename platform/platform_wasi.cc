@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wasi/api.h>
@@ -22,6 +24,37 @@ namespace {
 int descriptor(Handle handle) { return static_cast<int>(handle); }
 Handle handleOf(int fd) { return static_cast<Handle>(fd); }
 
+// ---- Error numbers ---------------------------------------------------------
+
+// WASI numbers its errors in an order of its own; the program reports the
+// numbers the C runtimes of the other systems give (the same on Linux and
+// Windows), so that message 22 reads the same everywhere.
+struct ErrorNumber {
+  int wasi;
+  int shown;
+};
+constexpr ErrorNumber kErrorNumbers[] = {
+    {EPERM, 1},         {ENOENT, 2},   {ESRCH, 3},    {EINTR, 4},      {EIO, 5},
+    {ENXIO, 6},         {E2BIG, 7},    {ENOEXEC, 8},  {EBADF, 9},      {ECHILD, 10},
+    {EAGAIN, 11},       {ENOMEM, 12},  {EACCES, 13},  {EFAULT, 14},    {EBUSY, 16},
+    {EEXIST, 17},       {EXDEV, 18},   {ENODEV, 19},  {ENOTDIR, 20},   {EISDIR, 21},
+    {EINVAL, 22},       {ENFILE, 23},  {EMFILE, 24},  {ENOTTY, 25},    {ETXTBSY, 26},
+    {EFBIG, 27},        {ENOSPC, 28},  {ESPIPE, 29},  {EROFS, 30},     {EMLINK, 31},
+    {EPIPE, 32},        {EDOM, 33},    {ERANGE, 34},  {EDEADLK, 35},   {ENAMETOOLONG, 36},
+    {ENOLCK, 37},       {ENOSYS, 38},  {ENOTEMPTY, 39}, {ELOOP, 40},   {EOVERFLOW, 75},
+    {EILSEQ, 84},       {ENOTSUP, 95}, {EDQUOT, 122}, {ECANCELED, 125},
+};
+
+// A name outside the directory the host opened is refused for want of the
+// capability: to the program, a permission it does not have.
+int shownError(int wasi) {
+  if (wasi == ENOTCAPABLE) wasi = EACCES;
+  for (const ErrorNumber& number : kErrorNumbers) {
+    if (number.wasi == wasi) return number.shown;
+  }
+  return wasi;
+}
+
 // ---- Descriptors ---------------------------------------------------------
 
 bool descriptorStatus(int fd, __wasi_fdstat_t& status) {
@@ -31,6 +64,17 @@ bool descriptorStatus(int fd, __wasi_fdstat_t& status) {
 bool isRegularFile(int fd) {
   __wasi_fdstat_t status;
   return descriptorStatus(fd, status) && status.fs_filetype == __WASI_FILETYPE_REGULAR_FILE;
+}
+
+// A host may hand over its pipes in non-blocking mode (node does): a
+// transfer that would block is then refused with EAGAIN, and the program
+// waits for the stream to be ready instead. False when it cannot wait.
+bool waitUntilReady(int fd, short events) {
+  pollfd wanted{fd, events, 0};
+  for (;;) {
+    if (::poll(&wanted, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
 }
 
 }  // namespace
@@ -70,16 +114,17 @@ bool isConsole(Handle handle) {
 }
 
 int writeAll(Handle handle, std::string_view bytes) {
-  if (handle == Handle::None) return EBADF;
+  if (handle == Handle::None) return shownError(EBADF);
   const char* data = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
     ssize_t written = ::write(descriptor(handle), data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      if (errno == EAGAIN && waitUntilReady(descriptor(handle), POLLOUT)) continue;
+      return shownError(errno);
     }
-    if (written == 0) return EIO;  // a device that accepts nothing would loop forever
+    if (written == 0) return shownError(EIO);  // a device that accepts nothing would loop forever
     data += written;
     left -= static_cast<std::size_t>(written);
   }
@@ -87,28 +132,29 @@ int writeAll(Handle handle, std::string_view bytes) {
 }
 
 Transfer readSome(Handle handle, char* buffer, std::size_t size) {
-  if (handle == Handle::None) return {0, EBADF};
+  if (handle == Handle::None) return {0, shownError(EBADF)};
   for (;;) {
     ssize_t got = ::read(descriptor(handle), buffer, size);
     if (got >= 0) return {static_cast<std::size_t>(got), 0};
-    if (errno != EINTR) return {0, errno};
+    if (errno == EAGAIN && waitUntilReady(descriptor(handle), POLLIN)) continue;
+    if (errno != EINTR) return {0, shownError(errno)};
   }
 }
 
 Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t offset) {
-  if (handle == Handle::None) return {0, EBADF};
-  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return {0, EINVAL};
+  if (handle == Handle::None) return {0, shownError(EBADF)};
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return {0, shownError(EINVAL)};
   for (;;) {
     ssize_t got = ::pread(descriptor(handle), buffer, size, static_cast<off_t>(offset));
     if (got >= 0) return {static_cast<std::size_t>(got), 0};
-    if (errno != EINTR) return {0, errno};
+    if (errno != EINTR) return {0, shownError(errno)};
   }
 }
 
 Transfer copyFromFile(Handle from, std::uint64_t, Handle to, std::size_t) {
   // WASI has no copy between two descriptors: the caller moves the bytes.
-  if (from == Handle::None || to == Handle::None) return {0, EBADF};
-  return {0, ENOSYS};
+  if (from == Handle::None || to == Handle::None) return {0, shownError(EBADF)};
+  return {0, shownError(ENOSYS)};
 }
 
 void enlargePipe(Handle) {
@@ -119,6 +165,13 @@ std::int64_t positionOfFile(Handle handle) {
   if (handle == Handle::None || !isRegularFile(descriptor(handle))) return -1;
   const off_t position = ::lseek(descriptor(handle), 0, SEEK_CUR);
   return position < 0 ? -1 : static_cast<std::int64_t>(position);
+}
+
+const char* errorText(int error) {
+  for (const ErrorNumber& number : kErrorNumbers) {
+    if (number.shown == error) return std::strerror(number.wasi);
+  }
+  return std::strerror(error);
 }
 
 bool writeToConsole(std::string_view) {
@@ -140,7 +193,7 @@ FileKind queryFile(const char* name) {
 
 int createEmptyFile(const char* name) {
   int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-  if (fd < 0) return errno;
+  if (fd < 0) return shownError(errno);
   ::close(fd);
   return 0;
 }
@@ -149,7 +202,7 @@ OpenedFile openForReading(const char* name) {
   OpenedFile opened;
   int fd = ::open(name, O_RDONLY);
   if (fd < 0) {
-    opened.error = errno == EISDIR ? 0 : errno;
+    opened.error = errno == EISDIR ? 0 : shownError(errno);
     opened.directory = errno == EISDIR;
     return opened;
   }
@@ -174,7 +227,7 @@ OpenedFile openTemporaryFile() {
   for (int attempt = 0; attempt < 16; ++attempt) {
     unsigned char random[sizeof name - 1 - kRandomAt];
     if (__wasi_random_get(random, sizeof random) != __WASI_ERRNO_SUCCESS) {
-      opened.error = EIO;
+      opened.error = shownError(EIO);
       return opened;
     }
     for (std::size_t i = 0; i < sizeof random; ++i) name[kRandomAt + i] = kDigits[random[i] % 32];
@@ -186,7 +239,7 @@ OpenedFile openTemporaryFile() {
     }
     if (errno != EEXIST) break;
   }
-  opened.error = errno;
+  opened.error = shownError(errno);
   return opened;
 }
 

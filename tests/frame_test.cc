@@ -101,6 +101,11 @@ TEST_P(FrameCases, TableFileConnectionAndRefusedOutput) {
     if (const std::string reason = skipReason("other-user"); !reason.empty())
       GTEST_SKIP() << reason;
   }
+  if (c.options.stdinMode == Stream::Closed || c.options.stdoutMode == Stream::Closed ||
+      c.options.stderrMode == Stream::Closed) {
+    if (const std::string reason = skipReason("closed-stream"); !reason.empty())
+      GTEST_SKIP() << reason;
+  }
   const std::string table = sourceFile("tests/fixtures/worked_example.dat");
   TempDir dir;
   switch (c.setup) {

@@ -81,7 +81,8 @@ std::string bocalBinary();
 std::string faultProgram();
 
 // Why cases of `kind` cannot run on the tested platform here ("terminal",
-// "other-user", "stack-overflow"), or empty when they can. Such cases skip
+// "other-user", "stack-overflow", "temporary-directory", "closed-stream"), or
+// empty when they can. Such cases skip
 // with this reason.
 std::string skipReason(std::string_view kind);
 
