@@ -1,8 +1,13 @@
 // The platform layer: the few operating-system services the program stands
 // on (standard streams, the console test, files, the processor-exception
-// guard, the immediate exit). One implementation per platform,
-// platform_posix.cc and platform_win32.cc, chosen by the build; nothing above
-// this header knows which one it has.
+// guard, the immediate exit). Nothing above this header knows which system it
+// runs on.
+//
+// platform.cc implements this header once for every system: the rules they
+// share (the refusal of Handle::None, the write loop, the console fallback,
+// the end of a process whose exception handler returns). Beneath it each
+// system is one file of primitives, platform_posix.cc or platform_win32.cc,
+// chosen by the build; primitives.h lists what such a file must define.
 //
 // Refusals are given as the C runtime's error numbers (errno values), so that
 // message 22 names them the same way everywhere; the Windows side maps its
@@ -17,6 +22,9 @@
 namespace bocal::platform {
 
 // An open byte stream: a descriptor on POSIX systems, a handle on Windows.
+// None is no stream: every function below refuses it alike on every system
+// (a transfer with EBADF, isConsole false, positionOfFile -1; enlargePipe
+// and close do nothing).
 enum class Handle : std::intptr_t { None = -1 };
 
 enum class StandardStream { Input, Output, Error };
@@ -117,8 +125,13 @@ void close(Handle handle);
 // The processor exceptions the program reports.
 enum class ProcessorException { AccessViolation, IllegalInstruction, StackOverflow };
 
+// The exit status of a run ended by a processor exception.
+inline constexpr int kProcessorExceptionStatus = 240;
+
 // Runs on the faulting thread, with stack to spare even after a stack
-// overflow. It must not return: it ends with exitNow.
+// overflow. It must not return: it ends with exitNow. Should it return all
+// the same, the process ends at once with kProcessorExceptionStatus on every
+// system, since its report has been written and nothing may follow it.
 using ExceptionHandler = void (*)(ProcessorException exception);
 
 // Sends the three processor exceptions to `handler` from now on; any other

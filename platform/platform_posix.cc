@@ -1,5 +1,6 @@
-// The platform layer on POSIX systems: descriptors, terminals, signals.
-#include "platform/platform.h"
+// The platform layer's primitives on POSIX systems: descriptors, terminals,
+// signals.
+#include "platform/primitives.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +17,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-namespace bocal::platform {
+namespace bocal::platform::native {
 
 namespace {
 
@@ -39,7 +40,6 @@ bool holdOnDevNull(int fd) {
 // The exception handler runs on its own stack, so that a stack overflow can
 // be reported.
 alignas(16) char alternateStack[1 << 16];
-ExceptionHandler installedHandler = nullptr;
 
 // A fault close to the stack pointer is the stack running out.
 bool nearStackPointer(const siginfo_t* info, const void* context) {
@@ -67,8 +67,7 @@ void onSignal(int signal, siginfo_t* info, void* context) {
   } else if (nearStackPointer(info, context)) {
     exception = ProcessorException::StackOverflow;
   }
-  installedHandler(exception);
-  ::_exit(240);  // a handler returns only by mistake
+  reportProcessorException(exception);
 }
 
 }  // namespace
@@ -96,29 +95,17 @@ Handle standardStream(StandardStream which) {
   return Handle::None;
 }
 
-bool isConsole(Handle handle) {
-  return handle != Handle::None && ::isatty(descriptor(handle)) == 1;
-}
+bool isConsole(Handle handle) { return ::isatty(descriptor(handle)) == 1; }
 
-int writeAll(Handle handle, std::string_view bytes) {
-  if (handle == Handle::None) return EBADF;
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t written = ::write(descriptor(handle), data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (written == 0) return EIO;  // a device that accepts nothing would loop forever
-    data += written;
-    left -= static_cast<std::size_t>(written);
+Transfer writeSome(Handle handle, const char* data, std::size_t size) {
+  for (;;) {
+    ssize_t written = ::write(descriptor(handle), data, size);
+    if (written >= 0) return {static_cast<std::size_t>(written), 0};
+    if (errno != EINTR) return {0, errno};
   }
-  return 0;
 }
 
 Transfer readSome(Handle handle, char* buffer, std::size_t size) {
-  if (handle == Handle::None) return {0, EBADF};
   for (;;) {
     ssize_t got = ::read(descriptor(handle), buffer, size);
     if (got >= 0) return {static_cast<std::size_t>(got), 0};
@@ -127,8 +114,6 @@ Transfer readSome(Handle handle, char* buffer, std::size_t size) {
 }
 
 Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t offset) {
-  if (handle == Handle::None) return {0, EBADF};
-  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return {0, EINVAL};
   for (;;) {
     ssize_t got = ::pread(descriptor(handle), buffer, size, static_cast<off_t>(offset));
     if (got >= 0) return {static_cast<std::size_t>(got), 0};
@@ -136,42 +121,31 @@ Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t off
   }
 }
 
-Transfer copyFromFile(Handle from, std::uint64_t offset, Handle to, std::size_t size) {
-  if (from == Handle::None || to == Handle::None) return {0, EBADF};
-  constexpr auto kLargest = static_cast<std::uint64_t>(INT64_MAX);
-  if (offset > kLargest || size > kLargest - offset) return {0, EINVAL};
+Transfer copySome(Handle from, std::uint64_t offset, Handle to, std::size_t size) {
 #if defined(__linux__)
   // Neither call takes more than this at once.
   constexpr std::size_t kMostAtOnce = 0x7ffff000;
+  const std::size_t want = std::min(size, kMostAtOnce);
   // Between two files of one file system copy_file_range may share the
   // blocks or copy inside the file system; where it refuses (another file
   // system, a pipe), sendfile still copies within the kernel.
-  bool ranges = true;
-  Transfer moved;
-  while (moved.count < size) {
-    const std::size_t want = std::min(size - moved.count, kMostAtOnce);
-    const std::uint64_t at = offset + moved.count;
-    ssize_t done = -1;
-    if (ranges) {
-      loff_t rangeAt = static_cast<loff_t>(at);
-      done = ::copy_file_range(descriptor(from), &rangeAt, descriptor(to), nullptr, want, 0);
-      if (done < 0 && errno != EINTR) ranges = false;
-    }
-    if (!ranges) {
-      off_t sendAt = static_cast<off_t>(at);
-      done = ::sendfile(descriptor(to), descriptor(from), &sendAt, want);
-    }
-    if (done == 0) break;  // the end of `from`
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      moved.error = errno;
-      break;
-    }
-    moved.count += static_cast<std::size_t>(done);
+  for (;;) {
+    loff_t rangeAt = static_cast<loff_t>(offset);
+    const ssize_t done =
+        ::copy_file_range(descriptor(from), &rangeAt, descriptor(to), nullptr, want, 0);
+    if (done >= 0) return {static_cast<std::size_t>(done), 0};
+    if (errno != EINTR) break;
   }
-  return moved;
+  for (;;) {
+    off_t sendAt = static_cast<off_t>(offset);
+    const ssize_t done = ::sendfile(descriptor(to), descriptor(from), &sendAt, want);
+    if (done >= 0) return {static_cast<std::size_t>(done), 0};
+    if (errno != EINTR) return {0, errno};
+  }
 #else
+  (void)from;
   (void)offset;
+  (void)to;
   (void)size;
   return {0, ENOSYS};
 #endif
@@ -182,8 +156,7 @@ void enlargePipe(Handle handle) {
   // A megabyte is what an ordinary user may ask for by default.
   constexpr int kPipeBuffer = 1 << 20;
   struct stat status;
-  if (handle != Handle::None && ::fstat(descriptor(handle), &status) == 0 &&
-      S_ISFIFO(status.st_mode))
+  if (::fstat(descriptor(handle), &status) == 0 && S_ISFIFO(status.st_mode))
     (void)::fcntl(descriptor(handle), F_SETPIPE_SZ, kPipeBuffer);
 #else
   (void)handle;
@@ -192,19 +165,14 @@ void enlargePipe(Handle handle) {
 
 std::int64_t positionOfFile(Handle handle) {
   struct stat status;
-  if (handle == Handle::None || ::fstat(descriptor(handle), &status) != 0 ||
-      !S_ISREG(status.st_mode))
-    return -1;
+  if (::fstat(descriptor(handle), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
   const off_t position = ::lseek(descriptor(handle), 0, SEEK_CUR);
   return position < 0 ? -1 : static_cast<std::int64_t>(position);
 }
 
-bool writeToConsole(std::string_view bytes) {
-  int console = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (console < 0) return false;
-  const bool written = writeAll(handleOf(console), bytes) == 0;
-  ::close(console);
-  return written;
+Handle openConsole() {
+  const int console = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  return console < 0 ? Handle::None : handleOf(console);
 }
 
 FileKind queryFile(const char* name) {
@@ -271,12 +239,9 @@ OpenedFile openTemporaryFile() {
   return opened;
 }
 
-void close(Handle handle) {
-  if (handle != Handle::None) ::close(descriptor(handle));
-}
+void close(Handle handle) { ::close(descriptor(handle)); }
 
-void installExceptionGuard(ExceptionHandler handler) {
-  installedHandler = handler;
+void catchProcessorExceptions() {
   stack_t stack{};
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
@@ -290,4 +255,4 @@ void installExceptionGuard(ExceptionHandler handler) {
 
 void exitNow(int status) { ::_exit(status); }
 
-}  // namespace bocal::platform
+}  // namespace bocal::platform::native

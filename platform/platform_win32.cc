@@ -1,16 +1,17 @@
-// The platform layer on Windows: handles, the console, vectored exceptions.
+// The platform layer's primitives on Windows: handles, the console,
+// vectored exceptions.
 //
 // Every transfer is raw (ReadFile and WriteFile): the program writes its own
 // CR LF, removes carriage returns and stops at Ctrl-Z itself, so a text-mode
 // stream of the C runtime would double them.
-#include "platform/platform.h"
+#include "platform/primitives.h"
 
 #include <cerrno>
 #include <cstdint>
 
 #include <windows.h>
 
-namespace bocal::platform {
+namespace bocal::platform::native {
 
 namespace {
 
@@ -109,8 +110,6 @@ bool isDirectoryHandle(HANDLE handle) {
          (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-ExceptionHandler installedHandler = nullptr;
-
 // The thread's stack kept back for the handler after a stack overflow: its
 // report lines and the closing of the channels.
 constexpr ULONG kHandlerStack = 64 * 1024;
@@ -118,18 +117,14 @@ constexpr ULONG kHandlerStack = 64 * 1024;
 LONG CALLBACK onException(EXCEPTION_POINTERS* pointers) {
   switch (pointers->ExceptionRecord->ExceptionCode) {
     case EXCEPTION_ACCESS_VIOLATION:
-      installedHandler(ProcessorException::AccessViolation);
-      break;
+      reportProcessorException(ProcessorException::AccessViolation);
     case EXCEPTION_ILLEGAL_INSTRUCTION:
-      installedHandler(ProcessorException::IllegalInstruction);
-      break;
+      reportProcessorException(ProcessorException::IllegalInstruction);
     case EXCEPTION_STACK_OVERFLOW:
-      installedHandler(ProcessorException::StackOverflow);
-      break;
+      reportProcessorException(ProcessorException::StackOverflow);
     default:
-      break;
+      return EXCEPTION_CONTINUE_SEARCH;
   }
-  return EXCEPTION_CONTINUE_SEARCH;
 }
 
 }  // namespace
@@ -154,27 +149,17 @@ bool isConsole(Handle handle) {
   // The C runtime's terminal test also says yes for the null device, which
   // would make the program wait for Enter with its output thrown away.
   DWORD mode = 0;
-  return handle != Handle::None && ::GetConsoleMode(nativeOf(handle), &mode) != 0;
+  return ::GetConsoleMode(nativeOf(handle), &mode) != 0;
 }
 
-int writeAll(Handle handle, std::string_view bytes) {
-  if (handle == Handle::None) return EBADF;
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    DWORD written = 0;
-    if (!::WriteFile(nativeOf(handle), data, pieceOf(left), &written, nullptr)) {
-      return transferErrnoOf(::GetLastError());
-    }
-    if (written == 0) return EIO;  // a device that accepts nothing would loop forever
-    data += written;
-    left -= written;
-  }
-  return 0;
+Transfer writeSome(Handle handle, const char* data, std::size_t size) {
+  DWORD written = 0;
+  if (!::WriteFile(nativeOf(handle), data, pieceOf(size), &written, nullptr))
+    return {0, transferErrnoOf(::GetLastError())};
+  return {written, 0};
 }
 
 Transfer readSome(Handle handle, char* buffer, std::size_t size) {
-  if (handle == Handle::None) return {0, EBADF};
   DWORD got = 0;
   if (::ReadFile(nativeOf(handle), buffer, pieceOf(size), &got, nullptr)) return {got, 0};
   const DWORD code = ::GetLastError();
@@ -184,7 +169,6 @@ Transfer readSome(Handle handle, char* buffer, std::size_t size) {
 }
 
 Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t offset) {
-  if (handle == Handle::None) return {0, EBADF};
   // A read at an offset moves the position of a synchronous handle: it is
   // put back, so that readSome goes on where it was.
   LARGE_INTEGER position{};
@@ -208,8 +192,8 @@ Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t off
 
 // Windows copies between two handles inside the system only for whole files
 // or sockets; a range of a file to any stream goes through the program.
-Transfer copyFromFile(Handle /*from*/, std::uint64_t /*offset*/, Handle /*to*/,
-                      std::size_t /*size*/) {
+Transfer copySome(Handle /*from*/, std::uint64_t /*offset*/, Handle /*to*/,
+                  std::size_t /*size*/) {
   return {0, ENOSYS};
 }
 
@@ -219,21 +203,17 @@ void enlargePipe(Handle /*handle*/) {}
 std::int64_t positionOfFile(Handle handle) {
   // Only a file on a disk can be read again; pipes and consoles are of
   // other types.
-  if (handle == Handle::None || ::GetFileType(nativeOf(handle)) != FILE_TYPE_DISK) return -1;
+  if (::GetFileType(nativeOf(handle)) != FILE_TYPE_DISK) return -1;
   LARGE_INTEGER position{};
   const LARGE_INTEGER zero{};
   if (!::SetFilePointerEx(nativeOf(handle), zero, &position, FILE_CURRENT)) return -1;
   return static_cast<std::int64_t>(position.QuadPart);
 }
 
-bool writeToConsole(std::string_view bytes) {
-  HANDLE console =
-      ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
-  if (console == INVALID_HANDLE_VALUE) return false;
-  const bool written = writeAll(handleOf(console), bytes) == 0;
-  ::CloseHandle(console);
-  return written;
+Handle openConsole() {
+  return handleOf(::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
 }
 
 FileKind queryFile(const char* name) {
@@ -301,12 +281,9 @@ OpenedFile openTemporaryFile() {
   return opened;
 }
 
-void close(Handle handle) {
-  if (handle != Handle::None) ::CloseHandle(nativeOf(handle));
-}
+void close(Handle handle) { ::CloseHandle(nativeOf(handle)); }
 
-void installExceptionGuard(ExceptionHandler handler) {
-  installedHandler = handler;
+void catchProcessorExceptions() {
   // A vectored handler, because the unhandled-exception filter is never
   // reached after a stack overflow; the guarantee leaves it stack to run on.
   ULONG reserve = kHandlerStack;
@@ -319,4 +296,4 @@ void exitNow(int status) {
   ::ExitProcess(static_cast<UINT>(status));
 }
 
-}  // namespace bocal::platform
+}  // namespace bocal::platform::native

@@ -52,7 +52,7 @@ void onProcessorException(platform::ProcessorException exception) {
   if (exception != platform::ProcessorException::StackOverflow) writeLocation(runState().statement);
   writeErrorSummary();
   closeChannels();
-  platform::exitNow(kProcessorExceptionStatus);
+  platform::exitNow(platform::kProcessorExceptionStatus);
 }
 
 }  // namespace

@@ -4,9 +4,6 @@
 
 namespace bocal {
 
-// The status of a run ended by a processor exception.
-inline constexpr int kProcessorExceptionStatus = 240;
-
 // Start-up: records which standard streams are open (holding an absent one so
 // that nothing the program opens takes its place), resets the floating-point
 // unit, and gives the run fresh state: channels, table file and monitor.

@@ -1,5 +1,7 @@
 // Faults on purpose inside the processor-exception guard, so the guard's
-// reports can be checked on a real process. Argument: access, illegal, stack.
+// reports can be checked on a real process. Argument: access, illegal, stack;
+// or returning: an access violation caught by a handler that returns, which
+// the platform layer itself must end.
 #include "runtime/end_sequence.h"
 #include "runtime/start_up.h"
 #include "textio/bindings/output_formatter.h"
@@ -44,10 +46,21 @@ void faultingSequence() {
   }
 }
 
+void returningHandler(bocal::platform::ProcessorException) {
+  using namespace bocal::platform;
+  (void)writeAll(standardStream(StandardStream::Error), "handled\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) fault = argv[1];
+  if (std::strcmp(fault, "returning") == 0) {
+    (void)bocal::platform::takeStandardStreams();
+    bocal::platform::installExceptionGuard(returningHandler);
+    *bocal::testing::forbiddenPage() = 1;
+    return 0;
+  }
   bocal::startUp();
   bocal::runGuarded(faultingSequence);
 }

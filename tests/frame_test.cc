@@ -206,5 +206,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"stack", kExceptionHead + "EXCEPTION_STACK_OVERFLOW.\n", false}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.kind); });
 
+// A processor-exception handler that returns, against its contract: the
+// process ends there with the status of a processor exception on every
+// system, and nothing follows what the handler wrote.
+TEST(ProcessorException, AHandlerThatReturnsStillEndsTheProcessWith240) {
+  TempDir dir;
+  RunOptions options;
+  options.args = {"returning"};
+  const RunResult result = runProgram(faultProgram(), dir, options);
+  EXPECT_EQ(result.exitStatus, 240);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.err, "handled\n");
+  EXPECT_EQ(result.out, "");
+}
+
 }  // namespace
 }  // namespace bocal::testing

@@ -284,5 +284,67 @@ TEST(Platform, OnlyAFileHasAPositionToReadAgainFrom) {
   EXPECT_EQ(platform::positionOfFile(platform::Handle::None), -1);
 }
 
+
+struct NoStreamCase {
+  const char* what;
+  platform::Transfer got;
+};
+
+// No stream (Handle::None) is refused alike on every system, before the
+// system is asked: even a transfer of nothing.
+TEST(Platform, NoStreamIsRefusedAlikeOnEverySystem) {
+  const platform::Handle none = platform::Handle::None;
+  const platform::OpenedFile file = platform::openTemporaryFile();
+  ASSERT_NE(file.handle, none) << file.error;
+  ASSERT_EQ(platform::writeAll(file.handle, "1 2 3\n"), 0);
+  char buffer[4];
+  const NoStreamCase cases[] = {
+      {"read", platform::readSome(none, buffer, sizeof buffer)},
+      {"read of nothing", platform::readSome(none, buffer, 0)},
+      {"read at an offset", platform::readAt(none, buffer, sizeof buffer, 0)},
+      {"read at an offset too far", platform::readAt(none, buffer, sizeof buffer, ~0ull)},
+      {"copy from none", platform::copyFromFile(none, 0, file.handle, 4)},
+      {"copy of nothing from none", platform::copyFromFile(none, 0, file.handle, 0)},
+      {"copy to none", platform::copyFromFile(file.handle, 0, none, 4)},
+      {"copy of nothing to none", platform::copyFromFile(file.handle, 0, none, 0)},
+  };
+  for (const NoStreamCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.got.count, 0u);
+    EXPECT_EQ(c.got.error, EBADF);
+  }
+  EXPECT_EQ(platform::writeAll(none, "x"), EBADF);
+  EXPECT_EQ(platform::writeAll(none, ""), EBADF);
+  EXPECT_FALSE(platform::isConsole(none));
+  EXPECT_EQ(platform::positionOfFile(none), -1);
+  platform::enlargePipe(none);
+  platform::close(none);
+  // The file given beside None was left as it was.
+  EXPECT_EQ(platform::positionOfFile(file.handle), 6);
+  const platform::Transfer back = platform::readAt(file.handle, buffer, sizeof buffer, 0);
+  EXPECT_EQ(std::string(buffer, back.count), "1 2 ");
+  platform::close(file.handle);
+}
+
+// A write that the system takes only in part goes on with the rest until
+// the system refuses it: here a file that may grow to 40 bytes and no more.
+TEST(Platform, AWriteTakenInPartGoesOnUntilRefused) {
+  const platform::OpenedFile file = platform::openTemporaryFile();
+  ASSERT_NE(file.handle, platform::Handle::None) << file.error;
+  std::string bytes;
+  for (int i = 0; bytes.size() < 100; ++i) bytes += std::to_string(i) + ' ';
+  if (!testing::limitFileSize(40)) {
+    platform::close(file.handle);
+    GTEST_SKIP() << "no limit on the size of a file here";
+  }
+  const int error = platform::writeAll(file.handle, bytes);
+  testing::limitFileSize(0);
+  EXPECT_EQ(error, EFBIG);
+  std::string back(bytes.size(), '#');
+  const platform::Transfer got = platform::readAt(file.handle, back.data(), back.size(), 0);
+  EXPECT_EQ(back.substr(0, got.count), bytes.substr(0, 40));
+  platform::close(file.handle);
+}
+
 }  // namespace
 }  // namespace bocal

@@ -31,10 +31,17 @@ const ControlRow& rowFor(char control) {
 }
 
 // Standard output receives every LF as CR LF; CR and FF pass as they are.
+// The text between line feeds goes over in one append.
 void appendExpandingLineFeeds(std::string& bytes, std::string_view text) {
-  for (const char c : text) {
-    if (c == '\n') bytes.push_back('\r');
-    bytes.push_back(c);
+  for (std::size_t at = 0;;) {
+    const std::size_t lineFeed = text.find('\n', at);
+    if (lineFeed == std::string_view::npos) {
+      bytes.append(text, at);
+      return;
+    }
+    bytes.append(text, at, lineFeed - at);
+    bytes.append("\r\n");
+    at = lineFeed + 1;
   }
 }
 
