@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/primitives.h"
@@ -29,6 +30,8 @@ void reportProcessorException(ProcessorException exception) {
 }
 
 }  // namespace native
+
+const char* errorText(int error) { return std::strerror(native::libraryErrorNumber(error)); }
 
 StandardStreamsPresent takeStandardStreams() { return native::takeStandardStreams(); }
 

@@ -6,8 +6,9 @@
 // platform.cc implements this header once for every system: the rules they
 // share (the refusal of Handle::None, the write loop, the console fallback,
 // the end of a process whose exception handler returns). Beneath it each
-// system is one file of primitives, platform_posix.cc or platform_win32.cc,
-// chosen by the build; primitives.h lists what such a file must define.
+// system is one file of primitives, platform_posix.cc, platform_win32.cc or
+// platform_wasi.cc, chosen by the build; primitives.h lists what such a file
+// must define.
 //
 // Refusals are given as the C runtime's error numbers (errno values), so that
 // message 22 names them the same way everywhere; the Windows side maps its

@@ -1,14 +1,14 @@
-// The platform layer on WASI (preview 1), where the program is a WebAssembly
-// command run by a host (the node launcher, the web page): descriptors the
-// host gives, files of the one directory it opens for the program (the
-// working directory), and no signals: a processor exception is a trap that
-// ends the instance, after which the host calls bocal_processor_exception.
-#include "platform/platform.h"
+// The platform layer's primitives on WASI (preview 1), where the program is a
+// WebAssembly command run by a host (the node launcher, the web page):
+// descriptors the host gives, files of the one directory it opens for the
+// program (the working directory), and no signals: a processor exception is
+// a trap that ends the instance, after which the host calls
+// bocal_processor_exception.
+#include "platform/primitives.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <wasi/api.h>
 
-namespace bocal::platform {
+namespace bocal::platform::native {
 
 namespace {
 
@@ -34,15 +34,15 @@ struct ErrorNumber {
   int shown;
 };
 constexpr ErrorNumber kErrorNumbers[] = {
-    {EPERM, 1},         {ENOENT, 2},   {ESRCH, 3},    {EINTR, 4},      {EIO, 5},
-    {ENXIO, 6},         {E2BIG, 7},    {ENOEXEC, 8},  {EBADF, 9},      {ECHILD, 10},
-    {EAGAIN, 11},       {ENOMEM, 12},  {EACCES, 13},  {EFAULT, 14},    {EBUSY, 16},
-    {EEXIST, 17},       {EXDEV, 18},   {ENODEV, 19},  {ENOTDIR, 20},   {EISDIR, 21},
-    {EINVAL, 22},       {ENFILE, 23},  {EMFILE, 24},  {ENOTTY, 25},    {ETXTBSY, 26},
-    {EFBIG, 27},        {ENOSPC, 28},  {ESPIPE, 29},  {EROFS, 30},     {EMLINK, 31},
-    {EPIPE, 32},        {EDOM, 33},    {ERANGE, 34},  {EDEADLK, 35},   {ENAMETOOLONG, 36},
-    {ENOLCK, 37},       {ENOSYS, 38},  {ENOTEMPTY, 39}, {ELOOP, 40},   {EOVERFLOW, 75},
-    {EILSEQ, 84},       {ENOTSUP, 95}, {EDQUOT, 122}, {ECANCELED, 125},
+    {EPERM, 1},   {ENOENT, 2},   {ESRCH, 3},      {EINTR, 4},       {EIO, 5},
+    {ENXIO, 6},   {E2BIG, 7},    {ENOEXEC, 8},    {EBADF, 9},       {ECHILD, 10},
+    {EAGAIN, 11}, {ENOMEM, 12},  {EACCES, 13},    {EFAULT, 14},     {EBUSY, 16},
+    {EEXIST, 17}, {EXDEV, 18},   {ENODEV, 19},    {ENOTDIR, 20},    {EISDIR, 21},
+    {EINVAL, 22}, {ENFILE, 23},  {EMFILE, 24},    {ENOTTY, 25},     {ETXTBSY, 26},
+    {EFBIG, 27},  {ENOSPC, 28},  {ESPIPE, 29},    {EROFS, 30},      {EMLINK, 31},
+    {EPIPE, 32},  {EDOM, 33},    {ERANGE, 34},    {EDEADLK, 35},    {ENAMETOOLONG, 36},
+    {ENOLCK, 37}, {ENOSYS, 38},  {ENOTEMPTY, 39}, {ELOOP, 40},      {EOVERFLOW, 75},
+    {EILSEQ, 84}, {ENOTSUP, 95}, {EDQUOT, 122},   {ECANCELED, 125},
 };
 
 // A name outside the directory the host opened is refused for want of the
@@ -108,31 +108,21 @@ bool isConsole(Handle handle) {
   // The host marks a console as a character device; a device that can seek
   // (the null device) is not one.
   __wasi_fdstat_t status;
-  return handle != Handle::None && descriptorStatus(descriptor(handle), status) &&
+  return descriptorStatus(descriptor(handle), status) &&
          status.fs_filetype == __WASI_FILETYPE_CHARACTER_DEVICE &&
          (status.fs_rights_base & (__WASI_RIGHTS_FD_SEEK | __WASI_RIGHTS_FD_TELL)) == 0;
 }
 
-int writeAll(Handle handle, std::string_view bytes) {
-  if (handle == Handle::None) return shownError(EBADF);
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t written = ::write(descriptor(handle), data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN && waitUntilReady(descriptor(handle), POLLOUT)) continue;
-      return shownError(errno);
-    }
-    if (written == 0) return shownError(EIO);  // a device that accepts nothing would loop forever
-    data += written;
-    left -= static_cast<std::size_t>(written);
+Transfer writeSome(Handle handle, const char* data, std::size_t size) {
+  for (;;) {
+    ssize_t written = ::write(descriptor(handle), data, size);
+    if (written >= 0) return {static_cast<std::size_t>(written), 0};
+    if (errno == EAGAIN && waitUntilReady(descriptor(handle), POLLOUT)) continue;
+    if (errno != EINTR) return {0, shownError(errno)};
   }
-  return 0;
 }
 
 Transfer readSome(Handle handle, char* buffer, std::size_t size) {
-  if (handle == Handle::None) return {0, shownError(EBADF)};
   for (;;) {
     ssize_t got = ::read(descriptor(handle), buffer, size);
     if (got >= 0) return {static_cast<std::size_t>(got), 0};
@@ -142,8 +132,6 @@ Transfer readSome(Handle handle, char* buffer, std::size_t size) {
 }
 
 Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t offset) {
-  if (handle == Handle::None) return {0, shownError(EBADF)};
-  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return {0, shownError(EINVAL)};
   for (;;) {
     ssize_t got = ::pread(descriptor(handle), buffer, size, static_cast<off_t>(offset));
     if (got >= 0) return {static_cast<std::size_t>(got), 0};
@@ -151,9 +139,8 @@ Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t off
   }
 }
 
-Transfer copyFromFile(Handle from, std::uint64_t, Handle to, std::size_t) {
+Transfer copySome(Handle, std::uint64_t, Handle, std::size_t) {
   // WASI has no copy between two descriptors: the caller moves the bytes.
-  if (from == Handle::None || to == Handle::None) return {0, shownError(EBADF)};
   return {0, shownError(ENOSYS)};
 }
 
@@ -162,26 +149,24 @@ void enlargePipe(Handle) {
 }
 
 std::int64_t positionOfFile(Handle handle) {
-  if (handle == Handle::None || !isRegularFile(descriptor(handle))) return -1;
+  if (!isRegularFile(descriptor(handle))) return -1;
   const off_t position = ::lseek(descriptor(handle), 0, SEEK_CUR);
   return position < 0 ? -1 : static_cast<std::int64_t>(position);
 }
 
-const char* errorText(int error) {
+int libraryErrorNumber(int error) {
   for (const ErrorNumber& number : kErrorNumbers) {
-    if (number.shown == error) return std::strerror(number.wasi);
+    if (number.shown == error) return number.wasi;
   }
-  return std::strerror(error);
+  return error;
 }
 
-bool writeToConsole(std::string_view) {
+Handle openConsole() {
   // A WASI command reaches the console only through the streams it was given.
-  return false;
+  return Handle::None;
 }
 
-void close(Handle handle) {
-  if (handle != Handle::None) ::close(descriptor(handle));
-}
+void close(Handle handle) { ::close(descriptor(handle)); }
 
 // ---- Files of the working directory --------------------------------------
 
@@ -247,7 +232,8 @@ OpenedFile openTemporaryFile() {
 
 namespace {
 
-ExceptionHandler installedHandler = nullptr;
+// Set by catchProcessorExceptions: before, a trap is the host's to report.
+bool catching = false;
 
 // The report runs on a stack of its own, as a signal handler would, since
 // after a stack overflow the program's stack pointer has left its memory.
@@ -264,35 +250,38 @@ bool stackRanOut(std::uintptr_t stackPointer) {
   return stackPointer < kReach || stackPointer >= memoryEnd;
 }
 
-[[noreturn]] __attribute__((noinline)) void reportOnOwnStack(int kind, std::uintptr_t stackPointer) {
+// The host's numbering of a trap (bocal_processor_exception below) as the
+// processor exception it stands for, on its own stack.
+[[noreturn]] __attribute__((noinline)) void reportTrap(int kind, std::uintptr_t stackPointer) {
   ProcessorException exception = ProcessorException::AccessViolation;
   if (kind == 1) exception = ProcessorException::IllegalInstruction;
   // The host sees an exhausted call stack of its own; running out of the
   // program's memory stack it sees as an access out of bounds.
   if (kind == 2 || stackRanOut(stackPointer)) exception = ProcessorException::StackOverflow;
-  installedHandler(exception);
-  exitNow(240);  // a handler returns only by mistake
+  reportProcessorException(exception);
 }
 
 }  // namespace
 
-void installExceptionGuard(ExceptionHandler handler) { installedHandler = handler; }
+void catchProcessorExceptions() { catching = true; }
 
 void exitNow(int status) { __wasi_proc_exit(static_cast<__wasi_exitcode_t>(status)); }
 
-}  // namespace bocal::platform
+}  // namespace bocal::platform::native
 
 // Called by the host after a trap ended the run, with what the trap was: 0 an
 // access violation (an access outside memory), 1 an illegal instruction
 // (unreachable code), 2 the host's call stack exhausted. It writes the
 // program's report and ends with status 240; before the guard is installed
 // it returns, and the host reports the trap its own way.
-extern "C" __attribute__((export_name("bocal_processor_exception"))) void
-bocalProcessorException(int kind) {
-  if (bocal::platform::installedHandler == nullptr) return;
+extern "C" __attribute__((export_name("bocal_processor_exception"))) void bocalProcessorException(
+    int kind) {
+  if (!bocal::platform::native::catching) return;
   std::uintptr_t stackPointer;
-  std::uintptr_t reportTop = reinterpret_cast<std::uintptr_t>(bocal::platform::reportStack) +
-                             sizeof bocal::platform::reportStack;
+  const std::uintptr_t reportTop =
+      reinterpret_cast<std::uintptr_t>(bocal::platform::native::reportStack) +
+      sizeof bocal::platform::native::reportStack;
+  // Nothing of this function lives on the stack, so the switch is safe here.
   asm volatile(
       ".globaltype __stack_pointer, i32\n"
       "global.get __stack_pointer\n"
@@ -301,5 +290,5 @@ bocalProcessorException(int kind) {
       "global.set __stack_pointer\n"
       : "=r"(stackPointer)
       : "r"(reportTop));
-  bocal::platform::reportOnOwnStack(kind, stackPointer);
+  bocal::platform::native::reportTrap(kind, stackPointer);
 }

@@ -192,10 +192,11 @@ Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t off
 
 // Windows copies between two handles inside the system only for whole files
 // or sockets; a range of a file to any stream goes through the program.
-Transfer copySome(Handle /*from*/, std::uint64_t /*offset*/, Handle /*to*/,
-                  std::size_t /*size*/) {
+Transfer copySome(Handle /*from*/, std::uint64_t /*offset*/, Handle /*to*/, std::size_t /*size*/) {
   return {0, ENOSYS};
 }
+
+int libraryErrorNumber(int error) { return error; }
 
 // A pipe's buffer is fixed when it is made, by the program that makes it.
 void enlargePipe(Handle /*handle*/) {}
