@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Times a whole run of the worked example (input and output redirected)
 # against a statically linked C program that only returns 0: the median of
-# interleaved runs of each. Usage: bench/whole_run.sh [RUNS] (default 2000)
+# interleaved runs of each. Usage: bench/whole_run.sh [RUNS [OTHER_BOCAL...]]
+# (RUNS defaults to 2000); other builds of the program given after RUNS, an
+# earlier one say, are timed in the same interleaved runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-2000}
+others=("${@:2}")
 "$root/scripts/ensure-deps" --bench
 build="$root/build/ci"
 cmake --preset ci -S "$root" >/dev/null
@@ -16,4 +19,4 @@ printf 'int main(void) { return 0; }\n' > "$work/nothing.c"
 cc -O2 -static -o "$work/nothing" "$work/nothing.c"
 cp "$root/tests/fixtures/worked_example.dat" "$work/quenvartis.dat"
 cp "$root/tests/fixtures/worked_example.in" "$work/answers"
-"$work/spawn_timer" "$runs" "$work/answers" "$work" "$work/nothing" "$build/app/bocal"
+"$work/spawn_timer" "$runs" "$work/answers" "$work" "$work/nothing" "$build/app/bocal" "${others[@]}"

@@ -39,19 +39,22 @@ Handle standardStream(StandardStream which) { return native::standardStream(whic
 
 bool isConsole(Handle handle) { return handle != Handle::None && native::isConsole(handle); }
 
-int writeAll(Handle handle, std::string_view bytes) {
-  if (handle == Handle::None) return EBADF;
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const Transfer written = native::writeSome(handle, data, left);
-    if (written.error != 0) return written.error;
-    if (written.count == 0) return EIO;  // a device that accepts nothing would loop forever
-    data += written.count;
-    left -= written.count;
+Transfer writeAllCounted(Handle handle, std::string_view bytes) {
+  if (handle == Handle::None) return {0, EBADF};
+  Transfer moved;
+  while (moved.count < bytes.size()) {
+    const Transfer written =
+        native::writeSome(handle, bytes.data() + moved.count, bytes.size() - moved.count);
+    moved.error = written.error;
+    // A device that accepts nothing would loop forever.
+    if (moved.error == 0 && written.count == 0) moved.error = EIO;
+    if (moved.error != 0) break;
+    moved.count += written.count;
   }
-  return 0;
+  return moved;
 }
+
+int writeAll(Handle handle, std::string_view bytes) { return writeAllCounted(handle, bytes).error; }
 
 Transfer readSome(Handle handle, char* buffer, std::size_t size) {
   if (handle == Handle::None) return {0, EBADF};

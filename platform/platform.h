@@ -65,6 +65,10 @@ bool isConsole(Handle handle);
 // Returns 0, or the errno value of the refusal.
 int writeAll(Handle handle, std::string_view bytes);
 
+// The same write, telling also how many bytes the system took before a
+// refusal (all of them without one).
+Transfer writeAllCounted(Handle handle, std::string_view bytes);
+
 // Reads up to `size` raw bytes (at least one unless at the end of the input
 // or refused).
 Transfer readSome(Handle handle, char* buffer, std::size_t size);

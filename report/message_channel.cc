@@ -14,7 +14,6 @@ struct MessageChannel {
   bool present = true;
   bool tested = false;
   bool console = false;
-  void (*beforeMessage)() = [] {};
 };
 
 MessageChannel channel;
@@ -27,8 +26,6 @@ platform::Handle standardError() {
 
 void connectMessageChannel(bool present) { channel = MessageChannel{.present = present}; }
 
-void setBeforeMessage(void (*beforeMessage)()) { channel.beforeMessage = beforeMessage; }
-
 bool messageChannelIsConsole() {
   if (!channel.tested) {
     channel.tested = true;
@@ -38,21 +35,19 @@ bool messageChannelIsConsole() {
 }
 
 bool writeMessage(std::string_view bytes) {
-  channel.beforeMessage();
   if (!channel.present) return false;
   return platform::writeAll(standardError(), bytes) == 0;
 }
 
-bool writeMessageRecord(std::string_view text) {
-  std::string record;
-  record.reserve(text.size() + 1);
-  record.append(text);
-  record.push_back('\n');
-  return writeMessage(record);
+bool writeMessageLine(std::string_view text) {
+  std::string line;
+  line.reserve(text.size() + 1);
+  line.append(text);
+  line.push_back('\n');
+  return writeMessage(line);
 }
 
 std::uint64_t copyToMessage(const StoredBytes& stored) {
-  channel.beforeMessage();
   if (!channel.present) return 0;
   const std::size_t most = static_cast<std::size_t>(
       std::min<std::uint64_t>(stored.size, std::numeric_limits<std::size_t>::max()));

@@ -13,10 +13,6 @@ namespace bocal {
 // takes no write: every write is refused.
 void connectMessageChannel(bool present);
 
-// Called before each write on the channel, so that what the program has
-// written on the screen so far reaches it first (nothing by default).
-void setBeforeMessage(void (*beforeMessage)());
-
 // Whether standard error is a console (tested on first use).
 bool messageChannelIsConsole();
 
@@ -24,8 +20,8 @@ bool messageChannelIsConsole();
 // standard error was absent at start-up.
 bool writeMessage(std::string_view bytes);
 
-// Writes one record: the text and a line end.
-bool writeMessageRecord(std::string_view text);
+// Writes one line: the text and a line end.
+bool writeMessageLine(std::string_view text);
 
 // Has the system copy `stored` to the channel, as far as it can; returns how
 // many bytes were copied. Fewer (down to 0) leaves the rest to writeMessage,

@@ -67,18 +67,18 @@ class LowerCasePieces final : public PieceSink {
   bool take(std::string_view piece) override { return writeMessage(lowerCase(piece)); }
 };
 
-// The message line. An insert taken from a line too long to hold is copied
+// The first line of a report. An insert taken from a line too long to hold is copied
 // out of the line in pieces between the parts of the text around it.
-bool writeMessageLine(const ErrorReport& report) {
+bool writeFirstLine(const ErrorReport& report) {
   const ErrorReport::TokenInLine& token = report.longToken;
-  if (token.in == nullptr) return writeMessageRecord(messageLine(report));
+  if (token.in == nullptr) return writeMessageLine(messageLine(report));
   const MessageLineParts parts = messageLineParts(report);
   if (!writeMessage(parts.before)) return false;
   MessagePieces asRead;
   LowerCasePieces inLowerCase;
   PieceSink& pieces = parts.insertInLowerCase ? static_cast<PieceSink&>(inLowerCase) : asRead;
   if (token.in->copy(token.begin, token.end, pieces) == LineCopy::Refused) return false;
-  return writeMessageRecord(parts.after);
+  return writeMessageLine(parts.after);
 }
 
 // The blanks of the mark line are written from one buffer of this size.
@@ -89,7 +89,7 @@ constexpr std::size_t kBlankPiece = std::size_t{1} << 20;
 bool writeRecordDisplay(const ErrorReport& report, RecordDisplay display) {
   if (display == RecordDisplay::None || report.line == nullptr) return true;
   const bool marked = display == RecordDisplay::PositionMark && report.hasPosition;
-  if (marked && !writeMessageRecord(positionLine(report.position))) return false;
+  if (marked && !writeMessageLine(positionLine(report.position))) return false;
   // The input line may be longer than memory: it is copied out in pieces
   // from where the line source keeps it. When it cannot be got back whole,
   // the part that is known is shown.
@@ -108,13 +108,13 @@ bool writeRecordDisplay(const ErrorReport& report, RecordDisplay display) {
     if (!writeMessage(std::string_view(blanks).substr(0, piece))) return false;
     left -= static_cast<std::int64_t>(piece);
   }
-  return writeMessageRecord("?");
+  return writeMessageLine("?");
 }
 
 void writeReport(const ErrorReport& report, const MessageRow& row) {
-  if (!writeMessageLine(report)) return;
+  if (!writeFirstLine(report)) return;
   if (!writeRecordDisplay(report, row.display)) return;
-  if (!monitor.ending) writeMessageRecord(locationLine(report.statement));
+  if (!monitor.ending) writeMessageLine(locationLine(report.statement));
 }
 
 // An error while the end sequence of another report runs is not reported
@@ -153,7 +153,7 @@ void reportError(const ErrorReport& report) {
   }
   const MessageRow& row = messageRow(report.message);
   raiseExitStatus(static_cast<std::int32_t>(row.level));
-  if (messageChannelIsConsole()) monitor.frame.endPendingLine();
+  monitor.frame.prepareForReport();
   writeReport(report, row);
   remember(report.message);
   endRun();

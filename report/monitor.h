@@ -1,7 +1,7 @@
 // The error monitor: writes a run-time report on the message channel, raises
 // the exit status to the message's level and ends the run. It stands below
 // the run frame, which hands it, at start-up, the two things it needs from
-// above: ending a screen line left open, and the end sequence.
+// above: getting the screen ready for a report, and the end sequence.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,10 @@
 namespace bocal {
 
 struct RunFrame {
-  // Writes the line end of a pending screen line when standard output is a
-  // console, so that a report starts on a line of its own.
-  void (*endPendingLine)() = [] {};
+  // Makes the screen ready for a report: what it holds goes out first, and a
+  // line left open on a console is ended, so that the report starts on a
+  // line of its own. It may raise a report of its own instead.
+  void (*prepareForReport)() = [] {};
   // The end sequence; it does not return.
   void (*endRun)() = nullptr;
 };

@@ -1,5 +1,11 @@
 // The screen (channel 6, standard output) and the keyboard (channel 5,
 // standard input). Each is created, and its console test made, on first use.
+//
+// Screen lines wait in the program and go out in one write when it is about
+// to wait for the keyboard, to write on the message channel, or to end
+// (flushScreen): the order in which the user sees screen and messages stays
+// that of the statements, on a console, a pipe or a file, and a prompt is on
+// the screen before the program waits for its answer.
 #pragma once
 
 #include <string_view>
@@ -19,15 +25,24 @@ struct ScreenState {
 // endScreenLine.
 ScreenState screenState();
 
-// Writes the bytes of one screen line to standard output in full, at once;
-// they already hold the line end of a pending line before it. Afterwards this
-// line is the pending one. A refused write (or an absent standard output) is
-// reported for channel 6 at the statement being executed, which ends the run.
+// Takes the bytes of one screen line, for the statement being executed; they
+// already hold the line end of a pending line before it. Afterwards this
+// line is the pending one.
 void writeScreenLine(std::string_view bytes);
 
-// Writes the line end of a pending screen line (CR LF) and clears
-// LinePending; nothing when no line is pending. A refusal is not reported:
-// this runs only on the way out of the run.
+// Writes the screen lines taken so far to standard output. A refused write
+// (or an absent standard output) is reported for channel 6 at the statement
+// of the first line not written whole, as if the lines after it had not been
+// written at all; the report ends the run.
+void flushScreen();
+
+// Writes the screen lines taken so far, without a report of a refusal: for
+// the processor-exception handler, before its report.
+void writeHeldScreenLines();
+
+// Writes the lines taken so far and the line end of a pending screen line
+// (CR LF), and clears LinePending. A refusal is not reported: this runs only
+// on the way out of the run, and from the processor-exception handler.
 void endScreenLine();
 
 // Channel 5: standard input.

@@ -81,8 +81,9 @@ void configureRun() {
   setControlWord(kRunControlWord);
 }
 
-void endPendingLine() {
-  if (screenState().console) endScreenLine();
+void prepareForReport() {
+  flushScreen();
+  if (messageChannelIsConsole() && screenState().console) endScreenLine();
 }
 
 void closeChannels() {
@@ -96,6 +97,9 @@ void stopRun() { endRun(); }
 
 void endRun() {
   const RunState& state = runState();
+  // Held screen lines go out while a refusal can still be reported with its
+  // statement; a report of it comes back here with nothing held.
+  flushScreen();
   markRunEnding();
   if (state.channelsInUse) closeChannels();
   if (state.configured && showClosingPrompt() && bothConsoles(state)) waitForEnter();

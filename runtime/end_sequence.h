@@ -8,9 +8,11 @@ namespace bocal {
 // prompt. Only the first call has an effect.
 void configureRun();
 
-// Ends a pending screen line when standard output is a console, so that a
-// report starts on a line of its own.
-void endPendingLine();
+// Before a report: the screen lines held so far go out (a refusal among them
+// is reported instead), and when both standard output and standard error
+// are consoles a pending screen line is ended, so that the report starts on
+// a line of its own.
+void prepareForReport();
 
 // Closes every channel but the message channel: ends a pending screen line
 // and closes the table file. Safe to call more than once, and from the

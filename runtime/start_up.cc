@@ -38,6 +38,8 @@ void writeLocation(std::int32_t statement) {
 
 void onProcessorException(platform::ProcessorException exception) {
   markRunEnding();
+  // The screen lines written before the fault come before its report.
+  writeHeldScreenLines();
   switch (exception) {
     case platform::ProcessorException::AccessViolation:
       writeMessage(kAccessViolation);
@@ -67,7 +69,7 @@ void startUp() {
   connectMessageChannel(present.error);
   resetScreenAndKeyboard();
   resetTableFile();
-  startMonitor({.endPendingLine = endPendingLine, .endRun = endRun});
+  startMonitor({.prepareForReport = prepareForReport, .endRun = endRun});
   resetFloatingPoint();
 }
 

@@ -284,7 +284,6 @@ TEST(Platform, OnlyAFileHasAPositionToReadAgainFrom) {
   EXPECT_EQ(platform::positionOfFile(platform::Handle::None), -1);
 }
 
-
 struct NoStreamCase {
   const char* what;
   platform::Transfer got;

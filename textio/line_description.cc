@@ -61,10 +61,9 @@ std::size_t countFieldUses(LineDescription description) {
   return uses;
 }
 
-std::string assembleLine(LineDescription description, std::span<const float> values) {
+void appendAssembledLine(std::string& line, LineDescription description,
+                         std::span<const float> values) {
   assert(countFieldUses(description) == values.size());
-  std::string line;
-  line.reserve(64);  // the program's longest line has 52 characters
   std::size_t next = 0;
   walk(
       description, [&](std::string_view text) { line.append(text); },
@@ -79,6 +78,12 @@ std::string assembleLine(LineDescription description, std::span<const float> val
           }
         }
       });
+}
+
+std::string assembleLine(LineDescription description, std::span<const float> values) {
+  std::string line;
+  line.reserve(64);  // the program's longest line has 52 characters
+  appendAssembledLine(line, description, values);
   return line;
 }
 

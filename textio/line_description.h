@@ -147,4 +147,8 @@ std::size_t countFieldUses(LineDescription description);
 // field use.
 std::string assembleLine(LineDescription description, std::span<const float> values);
 
+// The same characters, appended to `line`.
+void appendAssembledLine(std::string& line, LineDescription description,
+                         std::span<const float> values);
+
 }  // namespace bocal

@@ -47,20 +47,24 @@ void appendExpandingLineFeeds(std::string& bytes, std::string_view text) {
 
 }  // namespace
 
-std::string renderLine(std::string_view line, bool linePending, bool console) {
-  std::string bytes;
-  bytes.reserve(line.size() + 4);
+void appendRenderedLine(std::string& bytes, std::string_view line, bool linePending, bool console) {
   if (line.empty()) {
     if (linePending) appendExpandingLineFeeds(bytes, "\n");
-    return bytes;
+    return;
   }
   if (!linePending && line.size() == 1) {
     appendExpandingLineFeeds(bytes, line);
-    return bytes;
+    return;
   }
   const ControlRow& row = rowFor(line.front());
   appendExpandingLineFeeds(bytes, linePending ? row.pending : console ? row.console : row.file);
   appendExpandingLineFeeds(bytes, line.substr(1));
+}
+
+std::string renderLine(std::string_view line, bool linePending, bool console) {
+  std::string bytes;
+  bytes.reserve(line.size() + 4);
+  appendRenderedLine(bytes, line, linePending, console);
   return bytes;
 }
 

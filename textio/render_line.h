@@ -24,4 +24,8 @@ namespace bocal {
 // "\r\nsur les notes".
 std::string renderLine(std::string_view line, bool linePending, bool console);
 
+// The same bytes, appended to `bytes` (the screen's own buffer, which then
+// needs no new memory per line).
+void appendRenderedLine(std::string& bytes, std::string_view line, bool linePending, bool console);
+
 }  // namespace bocal

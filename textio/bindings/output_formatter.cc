@@ -11,9 +11,15 @@ namespace bocal {
 void OutputFormatter::writeLine(std::int32_t statement, LineDescription description,
                                 std::span<const float> values) {
   enterStatement(statement);
-  const std::string line = assembleLine(description, values);
+  // One line at a time, so the two buffers are reused from line to line.
+  static std::string line;
+  static std::string bytes;
+  line.clear();
+  bytes.clear();
+  appendAssembledLine(line, description, values);
   const ScreenState screen = screenState();
-  writeScreenLine(renderLine(line, screen.linePending, screen.console));
+  appendRenderedLine(bytes, line, screen.linePending, screen.console);
+  writeScreenLine(bytes);
 }
 
 }  // namespace bocal

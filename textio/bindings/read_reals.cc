@@ -29,8 +29,11 @@ ChannelReader* keyboard = nullptr;
 ChannelReader* table = nullptr;
 
 FreeFormReader& keyboardReader() {
-  if (keyboard == nullptr)
+  if (keyboard == nullptr) {
     keyboard = new ChannelReader(kKeyboardChannel, [] { return keyboardHandle(); });
+    // The prompts are on the screen before the program waits for an answer.
+    keyboard->source.setBeforeRead(flushScreen);
+  }
   return keyboard->reader;
 }
 

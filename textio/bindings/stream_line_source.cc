@@ -24,6 +24,7 @@ std::size_t StreamLineSource::supply(char* buffer, std::size_t size) {
     fileStart_ = platform::positionOfFile(stream_);
     if (fileStart_ < 0) platform::enlargePipe(stream_);
   }
+  if (beforeRead_ != nullptr) beforeRead_();
   const platform::Transfer got = platform::readSome(stream_, buffer, size);
   if (got.error != 0) {
     raiseReport(sink_, ErrorReport::of(Message::IoError, channel_, runState().statement,

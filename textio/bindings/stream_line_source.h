@@ -32,6 +32,11 @@ class StreamLineSource final : public LineSource {
                    std::size_t pieceSize = kDefaultPieceSize,
                    std::size_t keptInMemory = kDefaultKeptInMemory);
 
+  // Called before each read of the stream, for what must happen before the
+  // program may wait for its bytes (the keyboard: the screen goes out first).
+  using BeforeRead = void (*)();
+  void setBeforeRead(BeforeRead beforeRead) noexcept { beforeRead_ = beforeRead; }
+
  private:
   std::size_t supply(char* buffer, std::size_t size) override;
   void lineStarts(std::uint64_t offset) override;
@@ -40,6 +45,7 @@ class StreamLineSource final : public LineSource {
   std::uint64_t offerAgain(std::uint64_t offset, std::uint64_t size, PieceSink& sink) override;
 
   Opener opener_;
+  BeforeRead beforeRead_ = nullptr;
   std::int32_t channel_;
   ErrorSink& sink_;
   platform::Handle stream_ = platform::Handle::None;
