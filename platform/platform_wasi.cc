@@ -288,7 +288,22 @@ extern "C" __attribute__((export_name("bocal_processor_exception"))) void bocalP
       "local.set %0\n"
       "local.get %1\n"
       "global.set __stack_pointer\n"
-      : "=r"(stackPointer)
+      : "=&r"(stackPointer)
       : "r"(reportTop));
   bocal::platform::native::reportTrap(kind, stackPointer);
+}
+
+// ---- The command's start ----------------------------------------------------
+
+// The linker wraps every export of a command whose start leaves the static
+// constructors to it in a fresh run of those constructors; the report after
+// a trap must find the run's state as the trap left it. So the program has
+// its own start, which runs them once itself (and is linked instead of the C
+// library's, see CMakeLists.txt): the export is then called as it is.
+extern "C" void __wasm_call_ctors();
+extern "C" int __original_main();
+
+extern "C" __attribute__((export_name("_start"))) void _start() {
+  __wasm_call_ctors();
+  std::exit(__original_main());
 }
