@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct FrameCase {
   int exitStatus;
   std::string err;
   std::string out;
+  const char* skipKind = nullptr;  // a kind of case the tested platform may not run
 };
 
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
@@ -33,6 +35,13 @@ std::string caseName(std::string_view text) {
   std::string name;
   for (char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
+}
+
+// Permission bits as they are written, in octal.
+std::string octal(mode_t mode) {
+  std::ostringstream text;
+  text << '0' << std::oct << mode;
+  return text.str();
 }
 
 std::vector<FrameCase> frameCases() {
@@ -52,15 +61,33 @@ std::vector<FrameCase> frameCases() {
   onNullDevice.stderrMode = Stream::DevNull;
   const std::string refusedScreen = "An I/O error was detected (c library=fwrite, unit= 6).\n" +
                                     located(32) + std::string(kClosingPrompt);
+  const std::string missingTable = "An end-of-file record was met during a read (unit= 7).\n" +
+                                   located(28) + std::string(kClosingPrompt);
+  const auto underMask = [](mode_t mask) {
+    RunOptions options;
+    options.fileCreationMask = mask;
+    return options;
+  };
+  // Standard error refused and no terminal to open: the closing prompt can be
+  // shown nowhere.
+  RunOptions stderrClosed;
+  stderrClosed.input = answers;
+  stderrClosed.stderrMode = Stream::Closed;
+  stderrClosed.newSession = true;
+  RunOptions stderrFull = stderrClosed;
+  stderrFull.stderrMode = Stream::DevFull;
+  const std::string golden = sourceFile("tests/golden/worked_example.out");
 
   return {
-      {"missing table",
-       Setup::NoFile,
-       {},
-       12,
-       "An end-of-file record was met during a read (unit= 7).\n" + located(28) +
-           std::string(kClosingPrompt),
-       ""},
+      {"missing table", Setup::NoFile, {}, 12, missingTable, ""},
+      // The table file left behind is made as any new file is: read and
+      // write for all, less what the user's mask takes away.
+      {"missing table under the mask 022", Setup::NoFile, underMask(022), 12, missingTable, "",
+       "file-mode"},
+      {"missing table under the mask 077", Setup::NoFile, underMask(077), 12, missingTable, "",
+       "file-mode"},
+      {"missing table under the mask 002", Setup::NoFile, underMask(002), 12, missingTable, "",
+       "file-mode"},
       {"directory",
        Setup::Directory,
        {},
@@ -81,7 +108,8 @@ std::vector<FrameCase> frameCases() {
        "denied\", unit= 7).\n" +
            located(28) + std::string(kClosingPrompt),
        ""},
-      {"standard output closed", Setup::ValidTable, stdoutClosed, 12, refusedScreen, ""},
+      {"standard output closed", Setup::ValidTable, stdoutClosed, 12, refusedScreen, "",
+       "closed-stream"},
       {"standard output full", Setup::ValidTable, stdoutFull, 12, refusedScreen, ""},
       {"standard output a closed pipe", Setup::ValidTable, stdoutBroken, 12, refusedScreen, ""},
       // The null device is no console: after the report (written where it
@@ -89,6 +117,10 @@ std::vector<FrameCase> frameCases() {
       // meet the end of the input, a failure while reporting (status 16).
       {"standard input and error on the null device", Setup::BadRepeatCount, onNullDevice, 8, "",
        ""},
+      // After a normal run the closing prompt finds neither standard error
+      // nor a console: a failure while reporting.
+      {"standard error closed and no terminal", Setup::ValidTable, stderrClosed, 16, "", golden},
+      {"standard error full and no terminal", Setup::ValidTable, stderrFull, 16, "", golden},
   };
 }
 
@@ -101,10 +133,8 @@ TEST_P(FrameCases, TableFileConnectionAndRefusedOutput) {
     if (const std::string reason = skipReason("other-user"); !reason.empty())
       GTEST_SKIP() << reason;
   }
-  if (c.options.stdinMode == Stream::Closed || c.options.stdoutMode == Stream::Closed ||
-      c.options.stderrMode == Stream::Closed) {
-    if (const std::string reason = skipReason("closed-stream"); !reason.empty())
-      GTEST_SKIP() << reason;
+  if (c.skipKind != nullptr) {
+    if (const std::string reason = skipReason(c.skipKind); !reason.empty()) GTEST_SKIP() << reason;
   }
   const std::string table = sourceFile("tests/fixtures/worked_example.dat");
   TempDir dir;
@@ -133,11 +163,17 @@ TEST_P(FrameCases, TableFileConnectionAndRefusedOutput) {
   EXPECT_EQ(result.err, c.err);
   EXPECT_EQ(result.out, c.out);
   switch (c.setup) {
-    case Setup::NoFile:
+    case Setup::NoFile: {
       // The missing table is left behind, empty.
       EXPECT_TRUE(dir.exists(kTableName));
       EXPECT_EQ(dir.read(kTableName), "");
+      if (c.options.fileCreationMask) {
+        struct stat status;
+        ASSERT_EQ(::stat(dir.file(kTableName).c_str(), &status), 0);
+        EXPECT_EQ(octal(status.st_mode & 07777), octal(0666 & ~*c.options.fileCreationMask));
+      }
       break;
+    }
     case Setup::DanglingLink: {
       // Nothing is created through the link.
       EXPECT_FALSE(dir.exists("elsewhere.dat"));
@@ -218,6 +254,59 @@ TEST(ProcessorException, AHandlerThatReturnsStillEndsTheProcessWith240) {
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.err, "handled\n");
   EXPECT_EQ(result.out, "");
+}
+
+// A screen refused part of the way (the file size limit reached in the middle
+// of the output) is reported for the line the write stopped in, whatever
+// lines went out together: the lines before it are on the screen whole, that
+// line up to the limit, nothing after it.
+TEST(Frame, ARefusedScreenNamesTheLineItStoppedIn) {
+  const std::string table = sourceFile("tests/fixtures/worked_example.dat");
+  const std::string golden = sourceFile("tests/golden/worked_example.out");
+  // The screen lines of the worked example in order; each one's bytes begin
+  // with the line end of the line before it.
+  const std::vector<int> statements = {32, 34, 36,  40,  42,  44,  47,  50,  78,  85,
+                                       92, 98, 100, 102, 104, 106, 109, 111, 117, 119};
+  std::vector<std::size_t> starts = {0};
+  for (std::size_t at = golden.find("\r\n"); at != std::string::npos;
+       at = golden.find("\r\n", at + 2))
+    starts.push_back(at);
+  // The last line end is the one the end of the run writes.
+  ASSERT_EQ(starts.size(), statements.size() + 1);
+  const auto lineAt = [&](std::size_t byte) {
+    std::size_t line = 0;
+    while (line + 1 < statements.size() && starts[line + 1] <= byte) ++line;
+    return statements[line];
+  };
+  ASSERT_EQ(lineAt(45), 32);
+  ASSERT_EQ(lineAt(46), 34);  // the line end before "sur les notes"
+  struct Limit {
+    std::size_t bytes;
+    const char* where;
+  };
+  const Limit limits[] = {
+      {1, "inside the first line"},
+      {46, "at the line end that starts the second line"},
+      {starts[3], "at the first byte after the first wait for the keyboard"},
+      {starts[3] + 1, "just after it"},
+      {starts[9] + 5, "inside deter's line"},
+      {starts[19] - 1, "inside the line before the last"},
+      {starts[19] + 3, "inside the last line"},
+  };
+  for (const Limit& limit : limits) {
+    SCOPED_TRACE(std::string(limit.where) + ": " + std::to_string(limit.bytes) + " bytes");
+    TempDir dir;
+    dir.write(kTableName, table);
+    RunOptions options;
+    options.input = sourceFile("tests/fixtures/worked_example.in");
+    options.stdoutMode = Stream::File;
+    options.fileSizeLimit = limit.bytes;
+    const RunResult result = runProgram(bocalBinary(), dir, options);
+    EXPECT_EQ(result.exitStatus, 12);
+    EXPECT_EQ(result.out, golden.substr(0, limit.bytes));
+    EXPECT_EQ(result.err, "An I/O error was detected (c library=fwrite, unit= 6).\n" +
+                              located(lineAt(limit.bytes)) + std::string(kClosingPrompt));
+  }
 }
 
 }  // namespace

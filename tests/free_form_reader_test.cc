@@ -125,6 +125,11 @@ TEST(FreeFormReader, SixTargetReads) {
       {"2*\t,5 6 7 8\n", {{U, U, k5, k6, k7, k8}}},
       // Plus signs and zeros may mix before the first non-zero digit.
       {"0+2*5 1 2 3 4\n", {{k5, k5, k1, k2, k3, k4}}},
+      // A tab right after a token of digits and signs ends it, as a blank
+      // does: a plain value, a signed one, and the value of a repeat form.
+      {"1\t2\t3\t4\t5\t6\n", {{k1, k2, k3, k4, k5, k6}}},
+      {"-4\t11\t+6\t-2\t5\t12\n", {{0xC0800000, k11, k6, 0xC0000000, k5, k12}}},
+      {"2*3\t4\t2*-3\t5\n", {{k3, k3, k4, 0xC0400000, 0xC0400000, k5}}},
       // A read that goes on to a line of 64 characters or more, directly or
       // after blank lines, reads every value of it, whether the blanks in the
       // columns come before the values, after them, or only partly fill each

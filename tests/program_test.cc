@@ -115,6 +115,19 @@ TEST(Program, DialogueTablesAndReports) {
        "An end-of-file record was met during a read (unit= 5).\n" + located(49) + prompt},
       {"deviations over two lines", table, "-4 11 6.3\n-6.9 -1.4 8.6\n4.25\n9.5\n120\n", 0, golden,
        prompt},
+      // A tab ends a deviation of digits and signs as a blank does.
+      {"deviations separated by tabs", table, "-4\t11\t6.3\t-6.9\t-1.4\t8.6\n4.25\n9.5\n120\n", 0,
+       golden, prompt},
+      // Carriage returns are no characters of the line, however many stand
+      // before the wrong one.
+      {"carriage returns before a wrong character", table,
+       "1 2 3\n" + std::string(4096, '\r') + "4 5 x\n", 4,
+       kPrompts.substr(0, kPrompts.find("donner en mm")),
+       "Invalid decimal character x was detected (unit= 5).\n"
+       "(the relative position causing an error in a record = 4 )\n"
+       "4 5 x\n"
+       "    ?\n" +
+           located(38) + prompt},
       {"a slash at the deviation prompt", table, "/\n4.25\n9.5\n120\n", 0,
        report("  0.0000E+00  0.0000E+00  0.0000E+00", "  0.1529E+09",
               "  0.0000E+00 ddL  0.0000E+00 dd0 =   0.0000E+00", "       4.250", "       9.500",
@@ -137,6 +150,20 @@ TEST(Program, DialogueTablesAndReports) {
               "-Inf         ddL-Inf         dd0 = " + nan12, nan12, "-Inf        ", "-Inf        ",
               repeated("-NaN  ", 6)),
        prompt},
+      // Sensitivities near the largest reals: the solver's products leave the
+      // range of binary64 but stay within that of its wide values, so the
+      // determinant is stored as an infinity, the corrections as zeros and a
+      // subnormal, and the predictions are finite (in binary64 infinity
+      // minus infinity would make every result from the determinant on -NaN).
+      {"sensitivities near the largest reals",
+       "3.19014719e+38 2.97747071e+38 2.76479423e+38 2.55211775e+38 2.33944127e+38 "
+       "2.12676479e+38\n"
+       "1.0633824e+38 1.48873536e+38 1.91408831e+38 2.33944127e+38 2.76479423e+38 "
+       "3.19014719e+38\n"
+       "-3.19014719e+38 1.0633824e+38 -3.19014719e+38 1.0633824e+38 -3.19014719e+38 "
+       "1.0633824e+38\n",
+       "-1 1 0.5 -0.5 -0.25 0.75\n4.25\n9.5\n120\n", 0,
+       sourceFile("tests/golden/wide_exponent_range.out"), prompt},
       {"12.5mm at the small-end prompt", table, "-4 11 6.3 -6.9 -1.4 8.6\n12.5mm\n", 4,
        kPrompts.substr(0, kPrompts.find("diametre du bocal au gros")),
        "Invalid decimal character m was detected (unit= 5).\n"
@@ -311,6 +338,11 @@ TEST(Program, LongFaultyLinesAreShownWhole) {
   const std::string beforeDimensions = kPrompts.substr(0, kPrompts.find("donner en mm"));
   const std::size_t all = kShownDeviations.size();
   const std::string shownTable = withoutReturns(kTableLine);
+  // A long line read whole, then a long line with the fault: the second is
+  // kept from its own start, whatever the first left behind.
+  const std::size_t kLong = 1200000;
+  const std::string longDeviations = "1 2 3 4 5" + std::string(kLong, '\t') + "6\n";
+  const std::string longSmallEnd = std::string(kLong, ' ') + "x";
   const LongLineCase cases[] = {
       {"typed line through a pipe", table, kDeviations + "\n", Stream::Pipe, false, 0, 5, 38,
        kShownDeviations, all, all, beforeDimensions},
@@ -332,6 +364,9 @@ TEST(Program, LongFaultyLinesAreShownWhole) {
       {"plain line from a file, report appended to a file", table, kPlainDeviations + "\n",
        Stream::File, false, 0, 5, 38, kPlainDeviations, all, all, beforeDimensions,
        Stream::AppendFile},
+      {"second long line through a pipe", table, longDeviations + longSmallEnd + "\n", Stream::Pipe,
+       false, 0, 5, 46, longSmallEnd, longSmallEnd.size(), longSmallEnd.size(),
+       kPrompts.substr(0, kPrompts.find("diametre du bocal au gros"))},
   };
   for (const LongLineCase& c : cases) expectReport(c);
 }

@@ -224,6 +224,8 @@ RunResult runProgram(const std::string& program, const TempDir& dir, const RunOp
       limit.rlim_cur = static_cast<rlim_t>(options.fileSizeLimit);
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(123);
     }
+    if (options.fileCreationMask) ::umask(*options.fileCreationMask);
+    if (options.newSession && ::setsid() < 0) ::_exit(122);
     if (options.unprivileged) dropPrivileges();
     execIn(runnable, dir.path(), options.args, options.direct, missing);
   }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -33,7 +34,7 @@ class TempDir {
 enum class Stream {
   Pipe,     // captured through a pipe (stdin: fed from `input`)
   Closed,   // closed when the program starts
-  DevFull,  // stdout only: /dev/full, every write refused
+  DevFull,  // stdout, stderr: /dev/full, every write refused
   DevNull,
   BrokenPipe,  // stdout only: a pipe whose reading end is already closed
   File,        // stdin: `input` in a regular file; stdout, stderr: written to a
@@ -59,6 +60,12 @@ struct RunOptions {
   // When not 0, the largest file the program may write (a write past it is
   // refused, as on a full disk).
   std::uint64_t fileSizeLimit = 0;
+  // Started in a session of its own, so that it has no controlling terminal
+  // (it cannot open one), whatever the test runs on.
+  bool newSession = false;
+  // When set, the program's file-creation mask (its umask) instead of the
+  // test's.
+  std::optional<mode_t> fileCreationMask;
 };
 
 struct RunResult {
@@ -81,9 +88,8 @@ std::string bocalBinary();
 std::string faultProgram();
 
 // Why cases of `kind` cannot run on the tested platform here ("terminal",
-// "other-user", "stack-overflow", "temporary-directory", "closed-stream"), or
-// empty when they can. Such cases skip
-// with this reason.
+// "other-user", "stack-overflow", "temporary-directory", "file-mode",
+// "closed-stream"), or empty when they can. Such cases skip with this reason.
 std::string skipReason(std::string_view kind);
 
 // A session on a pseudo-terminal: standard input, output and error are the
