@@ -119,7 +119,8 @@ std::vector<FrameCase> frameCases() {
        ""},
       // After a normal run the closing prompt finds neither standard error
       // nor a console: a failure while reporting.
-      {"standard error closed and no terminal", Setup::ValidTable, stderrClosed, 16, "", golden},
+      {"standard error closed and no terminal", Setup::ValidTable, stderrClosed, 16, "", golden,
+       "closed-stream"},
       {"standard error full and no terminal", Setup::ValidTable, stderrFull, 16, "", golden},
   };
 }
