@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "platform/primitives.h"
@@ -31,7 +30,7 @@ void reportProcessorException(ProcessorException exception) {
 
 }  // namespace native
 
-const char* errorText(int error) { return std::strerror(native::libraryErrorNumber(error)); }
+int shownErrorNumber(int error) { return native::shownErrorNumber(error); }
 
 StandardStreamsPresent takeStandardStreams() { return native::takeStandardStreams(); }
 

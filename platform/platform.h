@@ -12,8 +12,8 @@
 //
 // Refusals are given as the C runtime's error numbers (errno values), so that
 // message 22 names them the same way everywhere; the Windows side maps its
-// system error codes onto them, the WASI side its own numbering (errorText
-// gives their text).
+// system error codes onto them. WASI's C library numbers the same errors
+// otherwise: shownErrorNumber gives the number message 22 shows.
 #pragma once
 
 #include <cstddef>
@@ -38,8 +38,9 @@ struct Transfer {
   int error = 0;
 };
 
-// The C runtime's text for a refusal's error number (strerror's).
-const char* errorText(int error);
+// The number message 22 shows for a refusal: its errno value as Linux and
+// Windows number it (the same value, except under WASI).
+int shownErrorNumber(int error);
 
 // Start-up: records which standard streams the process was given. An absent
 // one is held on the null device, so that nothing the program opens later

@@ -151,7 +151,7 @@ Transfer copySome(Handle from, std::uint64_t offset, Handle to, std::size_t size
 #endif
 }
 
-int libraryErrorNumber(int error) { return error; }
+int shownErrorNumber(int error) { return error; }
 
 void enlargePipe(Handle handle) {
 #if defined(F_SETPIPE_SZ)

@@ -26,34 +26,9 @@ Handle handleOf(int fd) { return static_cast<Handle>(fd); }
 
 // ---- Error numbers ---------------------------------------------------------
 
-// WASI numbers its errors in an order of its own; the program reports the
-// numbers the C runtimes of the other systems give (the same on Linux and
-// Windows), so that message 22 reads the same everywhere.
-struct ErrorNumber {
-  int wasi;
-  int shown;
-};
-constexpr ErrorNumber kErrorNumbers[] = {
-    {EPERM, 1},   {ENOENT, 2},   {ESRCH, 3},      {EINTR, 4},       {EIO, 5},
-    {ENXIO, 6},   {E2BIG, 7},    {ENOEXEC, 8},    {EBADF, 9},       {ECHILD, 10},
-    {EAGAIN, 11}, {ENOMEM, 12},  {EACCES, 13},    {EFAULT, 14},     {EBUSY, 16},
-    {EEXIST, 17}, {EXDEV, 18},   {ENODEV, 19},    {ENOTDIR, 20},    {EISDIR, 21},
-    {EINVAL, 22}, {ENFILE, 23},  {EMFILE, 24},    {ENOTTY, 25},     {ETXTBSY, 26},
-    {EFBIG, 27},  {ENOSPC, 28},  {ESPIPE, 29},    {EROFS, 30},      {EMLINK, 31},
-    {EPIPE, 32},  {EDOM, 33},    {ERANGE, 34},    {EDEADLK, 35},    {ENAMETOOLONG, 36},
-    {ENOLCK, 37}, {ENOSYS, 38},  {ENOTEMPTY, 39}, {ELOOP, 40},      {EOVERFLOW, 75},
-    {EILSEQ, 84}, {ENOTSUP, 95}, {EDQUOT, 122},   {ECANCELED, 125},
-};
-
 // A name outside the directory the host opened is refused for want of the
 // capability: to the program, a permission it does not have.
-int shownError(int wasi) {
-  if (wasi == ENOTCAPABLE) wasi = EACCES;
-  for (const ErrorNumber& number : kErrorNumbers) {
-    if (number.wasi == wasi) return number.shown;
-  }
-  return wasi;
-}
+int refusal(int error) { return error == ENOTCAPABLE ? EACCES : error; }
 
 // ---- Descriptors ---------------------------------------------------------
 
@@ -118,7 +93,7 @@ Transfer writeSome(Handle handle, const char* data, std::size_t size) {
     ssize_t written = ::write(descriptor(handle), data, size);
     if (written >= 0) return {static_cast<std::size_t>(written), 0};
     if (errno == EAGAIN && waitUntilReady(descriptor(handle), POLLOUT)) continue;
-    if (errno != EINTR) return {0, shownError(errno)};
+    if (errno != EINTR) return {0, refusal(errno)};
   }
 }
 
@@ -127,7 +102,7 @@ Transfer readSome(Handle handle, char* buffer, std::size_t size) {
     ssize_t got = ::read(descriptor(handle), buffer, size);
     if (got >= 0) return {static_cast<std::size_t>(got), 0};
     if (errno == EAGAIN && waitUntilReady(descriptor(handle), POLLIN)) continue;
-    if (errno != EINTR) return {0, shownError(errno)};
+    if (errno != EINTR) return {0, refusal(errno)};
   }
 }
 
@@ -135,13 +110,13 @@ Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t off
   for (;;) {
     ssize_t got = ::pread(descriptor(handle), buffer, size, static_cast<off_t>(offset));
     if (got >= 0) return {static_cast<std::size_t>(got), 0};
-    if (errno != EINTR) return {0, shownError(errno)};
+    if (errno != EINTR) return {0, refusal(errno)};
   }
 }
 
 Transfer copySome(Handle, std::uint64_t, Handle, std::size_t) {
   // WASI has no copy between two descriptors: the caller moves the bytes.
-  return {0, shownError(ENOSYS)};
+  return {0, ENOSYS};
 }
 
 void enlargePipe(Handle) {
@@ -154,9 +129,27 @@ std::int64_t positionOfFile(Handle handle) {
   return position < 0 ? -1 : static_cast<std::int64_t>(position);
 }
 
-int libraryErrorNumber(int error) {
-  for (const ErrorNumber& number : kErrorNumbers) {
-    if (number.shown == error) return number.wasi;
+// WASI's C library numbers its errors in an order of its own; message 22
+// shows the numbers the C runtimes of Linux and Windows give (the same for
+// these), so that it reads the same everywhere.
+int shownErrorNumber(int error) {
+  struct Number {
+    int wasi;
+    int shown;
+  };
+  static constexpr Number kNumbers[] = {
+      {EPERM, 1},   {ENOENT, 2},   {ESRCH, 3},      {EINTR, 4},       {EIO, 5},
+      {ENXIO, 6},   {E2BIG, 7},    {ENOEXEC, 8},    {EBADF, 9},       {ECHILD, 10},
+      {EAGAIN, 11}, {ENOMEM, 12},  {EACCES, 13},    {EFAULT, 14},     {EBUSY, 16},
+      {EEXIST, 17}, {EXDEV, 18},   {ENODEV, 19},    {ENOTDIR, 20},    {EISDIR, 21},
+      {EINVAL, 22}, {ENFILE, 23},  {EMFILE, 24},    {ENOTTY, 25},     {ETXTBSY, 26},
+      {EFBIG, 27},  {ENOSPC, 28},  {ESPIPE, 29},    {EROFS, 30},      {EMLINK, 31},
+      {EPIPE, 32},  {EDOM, 33},    {ERANGE, 34},    {EDEADLK, 35},    {ENAMETOOLONG, 36},
+      {ENOLCK, 37}, {ENOSYS, 38},  {ENOTEMPTY, 39}, {ELOOP, 40},      {EOVERFLOW, 75},
+      {EILSEQ, 84}, {ENOTSUP, 95}, {EDQUOT, 122},   {ECANCELED, 125},
+  };
+  for (const Number& number : kNumbers) {
+    if (number.wasi == error) return number.shown;
   }
   return error;
 }
@@ -178,7 +171,7 @@ FileKind queryFile(const char* name) {
 
 int createEmptyFile(const char* name) {
   int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-  if (fd < 0) return shownError(errno);
+  if (fd < 0) return refusal(errno);
   ::close(fd);
   return 0;
 }
@@ -187,7 +180,7 @@ OpenedFile openForReading(const char* name) {
   OpenedFile opened;
   int fd = ::open(name, O_RDONLY);
   if (fd < 0) {
-    opened.error = errno == EISDIR ? 0 : shownError(errno);
+    opened.error = errno == EISDIR ? 0 : refusal(errno);
     opened.directory = errno == EISDIR;
     return opened;
   }
@@ -212,7 +205,7 @@ OpenedFile openTemporaryFile() {
   for (int attempt = 0; attempt < 16; ++attempt) {
     unsigned char random[sizeof name - 1 - kRandomAt];
     if (__wasi_random_get(random, sizeof random) != __WASI_ERRNO_SUCCESS) {
-      opened.error = shownError(EIO);
+      opened.error = EIO;
       return opened;
     }
     for (std::size_t i = 0; i < sizeof random; ++i) name[kRandomAt + i] = kDigits[random[i] % 32];
@@ -224,7 +217,7 @@ OpenedFile openTemporaryFile() {
     }
     if (errno != EEXIST) break;
   }
-  opened.error = shownError(errno);
+  opened.error = refusal(errno);
   return opened;
 }
 

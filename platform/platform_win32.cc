@@ -196,7 +196,7 @@ Transfer copySome(Handle /*from*/, std::uint64_t /*offset*/, Handle /*to*/, std:
   return {0, ENOSYS};
 }
 
-int libraryErrorNumber(int error) { return error; }
+int shownErrorNumber(int error) { return error; }
 
 // A pipe's buffer is fixed when it is made, by the program that makes it.
 void enlargePipe(Handle /*handle*/) {}

@@ -49,9 +49,9 @@ Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t off
 // then.
 Transfer copySome(Handle from, std::uint64_t offset, Handle to, std::size_t size);
 
-// The C library's own number for a refusal as platform.h numbers it: the
-// same number, except where the system numbers its errors otherwise.
-int libraryErrorNumber(int error);
+// As platform.h's shownErrorNumber: `error` itself, except where the C
+// library numbers its errors otherwise than Linux and Windows.
+int shownErrorNumber(int error);
 
 void enlargePipe(Handle handle);
 std::int64_t positionOfFile(Handle handle);

@@ -6,8 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <wasi/api.h>
 
 namespace bocal::testing {
 
@@ -17,8 +22,68 @@ Pipe makePipe() {
   std::abort();
 }
 
-// The host may give no device at all; this is the name other systems use.
+std::string withoutPipes() { return "a WASI command has no pipes"; }
+
+// The host opens one directory for the program, the working directory.
 const char* nullDeviceName() { return "/dev/null"; }
+
+std::string withoutNullDevice() {
+  return "a WASI command reaches no device by name, only the files of its working directory";
+}
+
+// A WASI command has no std::filesystem; its C library has the calls. The
+// scratch directories go in the working directory, where the platform makes
+// its temporary files, named from the root of the directory the host opened
+// (so that they still hold when a test moves the working directory).
+std::string makeScratchDirectory() {
+  char here[4096];
+  if (::getcwd(here, sizeof here) == nullptr) std::abort();
+  std::uint64_t random = 0;
+  if (__wasi_random_get(reinterpret_cast<std::uint8_t*>(&random), sizeof random) !=
+      __WASI_ERRNO_SUCCESS)
+    std::abort();
+  std::string path = here;
+  if (path.back() != '/') path += '/';
+  path += "bocal_scratch_" + std::to_string(random);
+  makeDirectory(path);
+  return path;
+}
+
+std::string pathIn(const std::string& directory, const std::string& name) {
+  return directory + "/" + name;
+}
+
+void makeDirectory(const std::string& path) { (void)::mkdir(path.c_str(), 0777); }
+
+void removeDirectoryTree(const std::string& path) {
+  if (DIR* directory = ::opendir(path.c_str())) {
+    while (const dirent* entry = ::readdir(directory)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      const std::string inside = pathIn(path, name);
+      struct stat status;
+      if (::lstat(inside.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        removeDirectoryTree(inside);
+      } else {
+        (void)::unlink(inside.c_str());
+      }
+    }
+    ::closedir(directory);
+  }
+  (void)::rmdir(path.c_str());
+}
+
+bool isEmptyDirectory(const std::string& path) {
+  DIR* directory = ::opendir(path.c_str());
+  if (directory == nullptr) return false;
+  bool empty = true;
+  while (const dirent* entry = ::readdir(directory)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") empty = false;
+  }
+  ::closedir(directory);
+  return empty;
+}
 
 volatile int* forbiddenPage() {
   // WebAssembly memory has no protected pages: an access beyond the end of
@@ -29,11 +94,16 @@ volatile int* forbiddenPage() {
 
 TemporaryDirectoryOverride::TemporaryDirectoryOverride(const std::string& path) {
   // The platform makes its temporary files in the working directory, so that
-  // is what moves.
+  // is what moves. A directory that is not there becomes a working directory
+  // that is gone: made, entered and removed.
   char before[4096];
   if (::getcwd(before, sizeof before) == nullptr) std::abort();
   saved_.emplace_back("", std::optional<std::string>(before));
-  (void)::chdir(path.c_str());
+  if (::chdir(path.c_str()) != 0) {
+    makeDirectory(path);
+    (void)::chdir(path.c_str());
+    (void)::rmdir(path.c_str());
+  }
 }
 
 TemporaryDirectoryOverride::~TemporaryDirectoryOverride() {
