@@ -114,12 +114,12 @@ Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t off
   }
 }
 
-Transfer copySome(Handle, std::uint64_t, Handle, std::size_t) {
+Transfer copySome(Handle /*from*/, std::uint64_t /*offset*/, Handle /*to*/, std::size_t /*size*/) {
   // WASI has no copy between two descriptors: the caller moves the bytes.
   return {0, ENOSYS};
 }
 
-void enlargePipe(Handle) {
+void enlargePipe(Handle /*handle*/) {
   // The host sizes its own pipes.
 }
 
@@ -293,8 +293,9 @@ extern "C" __attribute__((export_name("bocal_processor_exception"))) void bocalP
 // a trap must find the run's state as the trap left it. So the program has
 // its own start, which runs them once itself (and is linked instead of the C
 // library's, see CMakeLists.txt): the export is then called as it is.
+// The linker's and the C library's names. NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" void __wasm_call_ctors();
-extern "C" int __original_main();
+extern "C" int __original_main();  // NOLINT(bugprone-reserved-identifier)
 
 extern "C" __attribute__((export_name("_start"))) void _start() {
   __wasm_call_ctors();

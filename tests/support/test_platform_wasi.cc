@@ -89,7 +89,8 @@ volatile int* forbiddenPage() {
   // WebAssembly memory has no protected pages: an access beyond the end of
   // the memory is the access that traps. The top of the 32-bit address range
   // is far past it and far from the stack, at the foot of the memory.
-  return reinterpret_cast<volatile int*>(std::uintptr_t{0xFFFF0000});
+  return reinterpret_cast<volatile int*>(  // NOLINT(performance-no-int-to-ptr)
+      std::uintptr_t{0xFFFF0000});
 }
 
 TemporaryDirectoryOverride::TemporaryDirectoryOverride(const std::string& path) {
@@ -111,6 +112,6 @@ TemporaryDirectoryOverride::~TemporaryDirectoryOverride() {
 }
 
 // WASI has no limit on the size of the files a program writes.
-bool limitFileSize(std::uint64_t) { return false; }
+bool limitFileSize(std::uint64_t /*bytes*/) { return false; }
 
 }  // namespace bocal::testing
