@@ -3,7 +3,8 @@
 // Conversion: convertRealToken against strtof and std::from_chars<float> on
 // the same tokens.
 // Lines: a read operation that first passes over 1 GiB of blank lines, one
-// that looks through 1 GiB of blanks inside its line, and one that throws
+// that first passes over one blank line of 1 GiB, one that looks through
+// 1 GiB of blanks inside its line, and one that throws
 // away a 1 GiB rest of its line, all through the descriptor line source; `wc -l` on the same files
 // is measured beside them. The files are written under the temporary directory on first use and
 // removed at the end. Each line benchmark reports the process's peak resident memory.
@@ -151,6 +152,14 @@ const std::string& blanksInsideFile() {
   return path;
 }
 
+// A blank line of 1 GiB (blanks, a tab among them), then a line of six
+// values: every piece is passed over, then searched back for a line feed.
+const std::string& longBlankLineFile() {
+  static const std::string path = writeFile("long_blank_line.txt", "\n",
+                                            std::string(63, ' ') + "\t", kGiB, "\n1 2 3 4 5 6\n");
+  return path;
+}
+
 // A line of six values with a 1 GiB rest, then a line of six more.
 const std::string& longTailFile() {
   static const std::string path =
@@ -204,6 +213,11 @@ void SkipBlankLines(benchmark::State& state) {
 }
 BENCHMARK(SkipBlankLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+void SkipALongBlankLine(benchmark::State& state) {
+  readSixes(state, longBlankLineFile(), {{1, 2, 3, 4, 5, 6}});
+}
+BENCHMARK(SkipALongBlankLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 void BlanksInsideALine(benchmark::State& state) {
   readSixes(state, blanksInsideFile(), {{1, 2, 3, 4, 5, 6}});
 }
@@ -223,6 +237,10 @@ void WcLines(benchmark::State& state, const std::string& (*file)()) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kGiB));
 }
 BENCHMARK_CAPTURE(WcLines, blank_lines, blankLinesFile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(WcLines, long_blank_line, longBlankLineFile)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);

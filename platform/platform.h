@@ -3,7 +3,7 @@
 // guard, the immediate exit). Nothing above this header knows which system it
 // runs on.
 //
-// platform.cc implements this header once for every system: the rules they
+// common.cc implements this header once for every system: the rules they
 // share (the refusal of Handle::None, the write loop, the console fallback,
 // the end of a process whose exception handler returns). Beneath it each
 // system is one file of primitives, platform_posix.cc, platform_win32.cc or

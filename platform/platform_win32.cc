@@ -114,6 +114,8 @@ bool isDirectoryHandle(HANDLE handle) {
 // report lines and the closing of the channels.
 constexpr ULONG kHandlerStack = 64 * 1024;
 
+// The three processor exceptions are reported, and the report ends the
+// process; any other exception goes on to the system's own handling.
 LONG CALLBACK onException(EXCEPTION_POINTERS* pointers) {
   switch (pointers->ExceptionRecord->ExceptionCode) {
     case EXCEPTION_ACCESS_VIOLATION:

@@ -3,7 +3,7 @@
 // platform_wasi.cc) that defines every function of this header, chosen in
 // CMakeLists.txt.
 //
-// The rules common to every system are not repeated there: platform.cc
+// The rules common to every system are not repeated there: common.cc
 // writes them once over these primitives. It refuses Handle::None before any
 // primitive sees it (as platform.h says beside Handle), so a
 // primitive is only ever given a handle it opened or took; it loops over
@@ -13,7 +13,7 @@
 // kProcessorExceptionStatus should that handler return.
 //
 // Refusals are the C runtime's errno values, as in platform.h. A primitive
-// retries an interrupted call itself (EINTR never reaches platform.cc).
+// retries an interrupted call itself (EINTR never reaches common.cc).
 //
 // WASI (platform_wasi.cc) is a system of its own too: a WebAssembly command
 // whose host calls its export after a trap (the processor exception).
@@ -57,7 +57,7 @@ void enlargePipe(Handle handle);
 std::int64_t positionOfFile(Handle handle);
 
 // The console the program runs in, opened for writing, or None when there is
-// none. platform.cc closes it again with close.
+// none. common.cc closes it again with close.
 Handle openConsole();
 
 FileKind queryFile(const char* name);
@@ -73,7 +73,7 @@ void catchProcessorExceptions();
 
 [[noreturn]] void exitNow(int status);
 
-// Defined in platform.cc, called by the system's exception hook: runs the
+// Defined in common.cc, called by the system's exception hook: runs the
 // installed handler and ends the process if it returns.
 [[noreturn]] void reportProcessorException(ProcessorException exception);
 

@@ -33,29 +33,10 @@ const char* skipAcrossLines(const char* p, const char* e) {
   return findNoneOf<' ', '\t', '\r', '\n'>(p, e);
 }
 
-// Carriage returns in [p, e). Counted block by block where the compiler can,
-// since a skip may pass over gigabytes of a line.
+// Carriage returns in [p, e), counted block by block: a skip may pass over
+// gigabytes of a line.
 std::uint64_t carriageReturnsIn(const char* p, const char* e) {
-  std::uint64_t count = 0;
-#if defined(__GNUC__)
-  constexpr std::size_t kBlock = 16;
-  using Block = unsigned char __attribute__((vector_size(kBlock)));
-  // Each lane counts up to 255 before the lanes are summed.
-  constexpr std::size_t kRound = 255 * kBlock;
-  while (static_cast<std::size_t>(e - p) >= kBlock) {
-    const std::size_t blocks =
-        std::min<std::size_t>(static_cast<std::size_t>(e - p), kRound) / kBlock;
-    Block lanes = {};
-    for (std::size_t i = 0; i < blocks; ++i, p += kBlock) {
-      Block b;
-      std::memcpy(&b, p, kBlock);
-      lanes -= reinterpret_cast<Block>(b == '\r');  // a match is all ones: minus -1
-    }
-    for (std::size_t i = 0; i < kBlock; ++i) count += lanes[i];
-  }
-#endif
-  for (; p < e; ++p) count += *p == kCarriageReturn;
-  return count;
+  return countOf<kCarriageReturn>(p, e);
 }
 
 // Characters that the bytes [begin, end) stand for: every byte but the
@@ -64,20 +45,11 @@ std::uint64_t charactersIn(const char* begin, const char* end) {
   return static_cast<std::uint64_t>(end - begin) - carriageReturnsIn(begin, end);
 }
 
-// The last line feed of [begin, end), or nullptr. A blank line can fill a
-// whole piece, so the C library's own backward search is used where there is
-// one.
+// The last line feed of [begin, end), or nullptr. Searched from the end
+// block by block, since a blank line can fill a whole piece.
 const char* lastLineFeed(const char* begin, const char* end) {
-#if defined(__GLIBC__)
-  return static_cast<const char*>(
-      ::memrchr(begin, kLineFeed, static_cast<std::size_t>(end - begin)));
-#else
-  for (const char* p = end; p != begin;) {
-    --p;
-    if (*p == kLineFeed) return p;
-  }
-  return nullptr;
-#endif
+  const char* found = findLastAnyOf<kLineFeed>(begin, end);
+  return found == end ? nullptr : found;
 }
 
 const char* find(const char* begin, const char* end, char c) {

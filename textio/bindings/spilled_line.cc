@@ -11,17 +11,10 @@ namespace bocal {
 namespace {
 
 // Where the blanks at the end of [p, e) begin (e when it ends otherwise).
-// Eight bytes at a time, since a piece may end in a long run.
+// Searched from the end block by block, since a piece may end in a long run.
 const char* trailingBlanks(const char* p, const char* e) {
-  constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
-  while (e - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, e - 8, 8);
-    if (word != kEightBlanks) break;
-    e -= 8;
-  }
-  while (e != p && e[-1] == ' ') --e;
-  return e;
+  const char* lastOther = findLastNoneOf<' '>(p, e);
+  return lastOther == e ? p : lastOther + 1;
 }
 
 }  // namespace
