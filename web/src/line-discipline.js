@@ -34,8 +34,10 @@ export class LineDiscipline {
         if (this.line.length > 0) {
           const last = Array.from(this.line).pop();
           this.line = this.line.slice(0, this.line.length - last.length);
-          // "^Z" takes two columns on the screen.
-          actions.push({ echo: last === '\x1a' ? '\b\b  \b\b' : '\b \b' });
+          // "^Z" takes two columns on the screen. The cells are cleared
+          // rather than overwritten with blanks, so that the screen's text
+          // ends where the typed text ends.
+          actions.push({ echo: last === '\x1a' ? '\b\b\x1b[K' : '\b\x1b[K' });
         }
       } else if (c === '\x04') {
         if (this.line === '') {

@@ -182,10 +182,14 @@ async function main() {
     keepTable(exampleTable);
   });
   $('download-table').addEventListener('click', () => download('quenvartis.dat', tableText.value));
-  $('save-session').addEventListener('click', () => download('bocal-session.txt', screenTranscript(terminal.buffer.active)));
+  // Saving in the middle of a dialogue leaves the keyboard with the console.
+  $('save-session').addEventListener('click', () => {
+    download('bocal-session.txt', screenTranscript(terminal.buffer.active));
+    if (session && session.running) terminal.focus();
+  });
 
-  const module = await compiled;
   let session = null;
+  const module = await compiled;
   const start = async () => {
     terminal.reset();
     $('status').textContent = 'Running: answer in the terminal.';

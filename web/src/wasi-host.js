@@ -55,6 +55,7 @@ export function createWasiHost({ args, files, input, write }) {
     [PREOPEN_FD, { kind: 'directory' }],
   ]);
   let nextFd = PREOPEN_FD + 1;
+  let randomState = 0x2545f491;
 
   const view = () => new DataView(memory.buffer);
   const bytes = (ptr, len) => new Uint8Array(memory.buffer, ptr, len);
@@ -145,8 +146,16 @@ export function createWasiHost({ args, files, input, write }) {
       view().setBigUint64(timePtr, 0n, true);
       return ERRNO.SUCCESS;
     },
+    // Random bytes from a fixed seed, for the same reason: every run draws
+    // the same sequence, and successive draws still differ.
     random_get(ptr, len) {
-      bytes(ptr, len).fill(0);
+      const out = bytes(ptr, len);
+      for (let i = 0; i < len; i++) {
+        randomState ^= randomState << 13;
+        randomState ^= randomState >>> 17;
+        randomState ^= randomState << 5;
+        out[i] = randomState & 0xff;
+      }
       return ERRNO.SUCCESS;
     },
     fd_prestat_get(fd, ptr) {
@@ -274,6 +283,24 @@ export function createWasiHost({ args, files, input, write }) {
         entry.position = p;
       }
       view().setUint32(nwrittenPtr, total, true);
+      return ERRNO.SUCCESS;
+    },
+    fd_pread(fd, iovs, count, offset, nreadPtr) {
+      const entry = open.get(fd);
+      if (!entry) return ERRNO.BADF;
+      if (entry.kind !== 'file') return entry.kind === 'directory' ? ERRNO.ISDIR : ERRNO.SPIPE;
+      if (!(entry.rights & RIGHTS_FD_READ)) return ERRNO.BADF;
+      const data = files.get(entry.name);
+      let at = Number(offset);
+      let total = 0;
+      for (const [p, len] of iovecs(iovs, count)) {
+        const n = Math.max(0, Math.min(len, data.length - at));
+        bytes(p, n).set(data.subarray(at, at + n));
+        at += n;
+        total += n;
+        if (n < len) break;
+      }
+      view().setUint32(nreadPtr, total, true);
       return ERRNO.SUCCESS;
     },
     fd_seek(fd, offset, whence, newOffsetPtr) {

@@ -1,0 +1,54 @@
+// The page's in-memory WASI host running the real bocal.wasm under Node,
+// without a browser: the bytes the program writes on a console.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { runProgram } from '../src/run-program.js';
+import { END_OF_INPUT } from '../src/wasi-host.js';
+import { WASM, WORKED_TABLE, WORKED_ANSWERS, WORKED_GOLDEN } from './paths.mjs';
+
+const module = await WebAssembly.compile(readFileSync(WASM));
+const encode = (s) => new TextEncoder().encode(s);
+const decode = (b) => new TextDecoder().decode(b);
+const stream = (result, fd) => result.output.filter((o) => o.fd === fd).map((o) => decode(o.bytes)).join('');
+
+test('the worked example on a console: the screen output is the redirected output behind one CR, the closing prompt waits', async () => {
+  const input = WORKED_ANSWERS.map((l) => encode(`${l}\n`));
+  const waiting = await runProgram(module, { table: encode(WORKED_TABLE), input });
+  assert.equal(waiting.waiting, true, 'the closing prompt waits for Enter on a console');
+  assert.equal(stream(waiting, 1), `\r${WORKED_GOLDEN}`);
+  assert.equal(stream(waiting, 2), 'Program Completed\nPress Enter to Continue.\n');
+  const done = await runProgram(module, { table: encode(WORKED_TABLE), input: [...input, encode('\n')] });
+  assert.equal(done.waiting, false);
+  assert.equal(done.status, 0);
+  assert.equal(stream(done, 1), stream(waiting, 1), 'a later run repeats the earlier output exactly');
+});
+
+test('each typed line lets the run go one question further, repeating the output before it', async () => {
+  const input = [];
+  let previous = '';
+  for (const line of WORKED_ANSWERS) {
+    const result = await runProgram(module, { table: encode(WORKED_TABLE), input });
+    assert.equal(result.waiting, true);
+    const out = stream(result, 1);
+    assert.ok(out.startsWith(previous), 'the output of the shorter run is a prefix');
+    assert.ok(out.length > previous.length || previous === '', 'every question writes its prompt');
+    previous = out;
+    input.push(encode(`${line}\n`));
+  }
+});
+
+test('the end of input and an empty or missing table end the run with the program\'s own reports', async () => {
+  const cases = [
+    { name: 'end of input at the first question', table: encode(WORKED_TABLE), input: [END_OF_INPUT, END_OF_INPUT], unit: 5, line: 38 },
+    { name: 'empty table', table: new Uint8Array(0), input: [encode('\n')], unit: 7, line: 28 },
+    { name: 'no table file', table: null, input: [encode('\n')], unit: 7, line: 28 },
+  ];
+  for (const c of cases) {
+    const result = await runProgram(module, { table: c.table, input: c.input });
+    assert.equal(result.waiting, false, c.name);
+    assert.equal(result.status, 12, c.name);
+    const err = stream(result, 2);
+    assert.match(err, new RegExp(`^.*end-of-file.*\\(unit= ${c.unit}\\)\\.\\n Error occurs at or near line ${c.line} of _MAIN__   \\nProgram Completed\\nPress Enter to Continue\\.\\n$`, 'i'), c.name);
+  }
+});
