@@ -15,12 +15,25 @@ const decoder = new TextDecoder();
 const $ = (id) => document.getElementById(id);
 
 // The module travels inside the page as base64, so that the page opens from
-// a file on disk with no request at all.
+// a file on disk with no request at all. It is compiled at once where the
+// browser allows it (the module is small), so that nothing waits for another
+// task before the first prompt; otherwise asynchronously.
 function embeddedModule() {
-  const text = atob($('bocal-wasm').textContent.trim());
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-  return WebAssembly.compile(bytes);
+  const base64 = $('bocal-wasm').textContent.trim();
+  let bytes;
+  if (typeof Uint8Array.fromBase64 === 'function') {
+    bytes = Uint8Array.fromBase64(base64);
+  } else {
+    const text = atob(base64);
+    bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  }
+  try {
+    return new WebAssembly.Module(bytes);
+  } catch (error) {
+    if (!(error instanceof RangeError)) throw error;
+    return WebAssembly.compile(bytes);
+  }
 }
 
 function storedTable() {
@@ -160,8 +173,10 @@ function showEnd(end) {
   $('new-run').focus();
 }
 
+// The first prompt comes first: the terminal is opened and the program run
+// in the page's first task; the table editor and the buttons are set up
+// once the prompt is on screen.
 async function main() {
-  const compiled = embeddedModule();
   const terminal = new Terminal({
     convertEol: true,
     cursorBlink: true,
@@ -173,8 +188,21 @@ async function main() {
   });
   terminal.open($('terminal'));
   window.bocalTerminal = terminal;
+  const module = await embeddedModule();
 
   const tableText = $('table');
+  let session = null;
+  const start = async (table) => {
+    session = new Session(module, encoder.encode(table), terminal, showEnd);
+    await session.step();
+  };
+  terminal.onData((data) => session && session.key(data));
+  await start(storedTable());
+  await new Promise((resolve) => requestAnimationFrame(resolve));
+  performance.mark('bocal-first-prompt');
+
+  $('status').textContent = 'Running: answer in the terminal.';
+  terminal.focus();
   tableText.value = storedTable();
   tableText.addEventListener('input', () => keepTable(tableText.value));
   $('restore-table').addEventListener('click', () => {
@@ -187,27 +215,16 @@ async function main() {
     download('bocal-session.txt', screenTranscript(terminal.buffer.active));
     if (session && session.running) terminal.focus();
   });
-
-  let session = null;
-  const module = await compiled;
-  const start = async () => {
+  $('new-run').addEventListener('click', () => {
     terminal.reset();
     $('status').textContent = 'Running: answer in the terminal.';
     $('status').dataset.status = 'running';
     $('result').hidden = true;
     $('new-run').hidden = true;
-    session = new Session(module, encoder.encode(tableText.value), terminal, showEnd);
     terminal.focus();
-    await session.step();
-  };
-  terminal.onData((data) => session && session.key(data));
-  $('new-run').addEventListener('click', start);
-
-  await start();
-  requestAnimationFrame(() => {
-    performance.mark('bocal-first-prompt');
-    document.body.dataset.ready = 'true';
+    start(tableText.value);
   });
+  document.body.dataset.ready = 'true';
 }
 
 main().catch((error) => {

@@ -20,7 +20,7 @@ export async function runProgram(module, { table, input }) {
     input,
     write: (fd, bytes) => output.push({ fd, bytes }),
   });
-  const instance = await WebAssembly.instantiate(module, wasiImports(module, host));
+  const instance = await instantiate(module, wasiImports(module, host));
   host.setMemory(instance.exports.memory);
   try {
     instance.exports._start();
@@ -39,6 +39,19 @@ export async function runProgram(module, { table, input }) {
       }
     }
     return { output, waiting: false, status: PROCESSOR_EXCEPTION_STATUS, trap: kind };
+  }
+}
+
+// At once where the browser allows it, so that the first prompt is written
+// in the same task that opened the terminal; a browser that refuses to
+// instantiate a module of this size on its main thread does it
+// asynchronously.
+async function instantiate(module, imports) {
+  try {
+    return new WebAssembly.Instance(module, imports);
+  } catch (error) {
+    if (!(error instanceof RangeError)) throw error;
+    return (await WebAssembly.instantiate(module, imports));
   }
 }
 
