@@ -9,13 +9,14 @@ export const TABLE_FILE = 'quenvartis.dat';
 // Result: { output: [{fd, bytes}] in the order written, waiting: true when
 // the program stopped for want of a typed line, else status (the exit
 // status) and trap (the processor-exception kind, or null) }.
-// table: a Uint8Array, or null for no table file at all.
-export async function runProgram(module, { table, input }) {
+// table: a Uint8Array, or null for no table file at all; args: the
+// program's arguments, its name first.
+export async function runProgram(module, { table, input, args = ['bocal'] }) {
   const files = new Map();
   if (table !== null) files.set(TABLE_FILE, table);
   const output = [];
   const host = createWasiHost({
-    args: ['bocal'],
+    args,
     files,
     input,
     write: (fd, bytes) => output.push({ fd, bytes }),

@@ -333,6 +333,11 @@ export function createWasiHost({ args, files, input, write }) {
       if (!files.delete(where.name)) return ERRNO.NOENT;
       return ERRNO.SUCCESS;
     },
+    // Nothing in a run may wait on a clock: the page's runs must not
+    // depend on time. (The test programs import it for their own helpers.)
+    poll_oneoff() {
+      return ERRNO.NOSYS;
+    },
     proc_exit(status) {
       throw new ProcExit(status);
     },

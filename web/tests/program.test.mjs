@@ -2,10 +2,13 @@
 // without a browser: the bytes the program writes on a console.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { runProgram } from '../src/run-program.js';
 import { END_OF_INPUT } from '../src/wasi-host.js';
-import { WASM, WORKED_TABLE, WORKED_ANSWERS, WORKED_GOLDEN } from './paths.mjs';
+import { trapKind, ACCESS_VIOLATION, ILLEGAL_INSTRUCTION, STACK_OVERFLOW } from '../trap-kind.mjs';
+import { FAULT_PROGRAM, ROOT, WASM, WORKED_TABLE, WORKED_ANSWERS, WORKED_GOLDEN } from './paths.mjs';
 
 const module = await WebAssembly.compile(readFileSync(WASM));
 const encode = (s) => new TextEncoder().encode(s);
@@ -51,4 +54,39 @@ test('the end of input and an empty or missing table end the run with the progra
     const err = stream(result, 2);
     assert.match(err, new RegExp(`^.*end-of-file.*\\(unit= ${c.unit}\\)\\.\\n Error occurs at or near line ${c.line} of _MAIN__   \\nProgram Completed\\nPress Enter to Continue\\.\\n$`, 'i'), c.name);
   }
+});
+
+// The program's processor-exception guard cannot catch a trap: the host
+// does, and both hosts (the page's and the node launcher) must report it
+// the same way, through the program's own report and status 240.
+test('a trap in the page\'s host and under the node launcher: the same report, status 240', async () => {
+  const faults = await WebAssembly.compile(readFileSync(FAULT_PROGRAM));
+  const cases = [
+    ['access', ACCESS_VIOLATION, /EXCEPTION_ACCESS_VIOLATION\.\n Error occurs at or near line 46 of _MAIN__   \n/],
+    ['illegal', ILLEGAL_INSTRUCTION, /EXCEPTION_ILLIGAL_INSTRUCTION\.\n Error occurs at or near line 46 of _MAIN__   \n/],
+    ['stack', STACK_OVERFLOW, /EXCEPTION_STACK_OVERFLOW\.\nerror summary/],
+  ];
+  for (const [fault, kind, report] of cases) {
+    const page = await runProgram(faults, { table: null, input: [], args: ['fault_program', fault] });
+    assert.equal(page.status, 240, fault);
+    assert.equal(page.trap, kind, fault);
+    assert.match(stream(page, 2), report, fault);
+    const node = spawnSync(process.execPath, [join(ROOT, 'web', 'bocal-node.mjs'), FAULT_PROGRAM, fault], { input: '' });
+    assert.equal(node.status, 240, fault);
+    assert.equal(node.stderr.toString(), stream(page, 2), `${fault}: the same report from both hosts`);
+    assert.equal(node.stdout.toString(), stream(page, 1), fault);
+  }
+});
+
+test('trap kinds: the engine\'s stack overflow, an unreachable instruction, any other trap; not a host error', () => {
+  let overflow;
+  const recurse = () => recurse() + 1;
+  try { recurse(); } catch (e) { overflow = e; }
+  const unreachable = new WebAssembly.RuntimeError('unreachable');
+  const outOfBounds = new WebAssembly.RuntimeError('memory access out of bounds');
+  assert.equal(trapKind(overflow), STACK_OVERFLOW);
+  assert.equal(trapKind(unreachable), ILLEGAL_INSTRUCTION);
+  assert.equal(trapKind(outOfBounds), ACCESS_VIOLATION);
+  assert.equal(trapKind(new TypeError('x')), null);
+  assert.equal(trapKind(new RangeError('Invalid array length')), null);
 });
