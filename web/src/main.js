@@ -79,12 +79,16 @@ class Session {
     this.deviationLines = null;
     this.shown = 0;
     this.running = true;
+    this.ended = false;
     this.busy = Promise.resolve();
   }
 
   // Runs the program once more; resolves after the new output is on screen.
   step() {
     this.busy = this.busy.then(async () => {
+      // Lines typed after the run's end (a paste of more than it reads) are
+      // not run again.
+      if (this.ended) return;
       const result = await runProgram(this.module, { table: this.table, input: this.input });
       const all = result.output.map((o) => o.bytes);
       const total = all.reduce((n, b) => n + b.length, 0);
@@ -113,6 +117,7 @@ class Session {
       if (action.echo) this.terminal.write(action.echo);
       if (action.interrupt) {
         this.running = false;
+        this.ended = true;
         this.busy = this.busy.then(() => this.onEnd({ interrupted: true }));
         return;
       }
@@ -125,6 +130,7 @@ class Session {
 
   finish(result) {
     this.running = false;
+    this.ended = true;
     const values = result.status === 0 ? reportValues(this.stdout) : null;
     this.onEnd({ status: result.status, trap: result.trap, values, measured: values && this.deviationLines ? typedDeviations(this.deviationLines) : null });
   }

@@ -235,3 +235,31 @@ for (const c of END_OF_INPUT_KEYS) {
     await page.close();
   });
 }
+
+// Ctrl-C ends the run at once, as the console's interrupt does: no report,
+// no closing prompt. A paste of every answer at once (and an Enter too
+// many) runs to the end.
+test('Ctrl-C interrupts the run; a pasted dialogue runs as typed', async () => {
+  const { page } = await openPage('served', { table: WORKED_TABLE });
+  await page.keyboard.type('1 2');
+  await page.keyboard.press('Control+C');
+  await settle(page);
+  assert.equal(await finishedStatus(page), 'interrupted');
+  const screen = await savedSession(page);
+  assert.ok(screen.endsWith('avec le bocal initial 1 2^C\r\n'), screen);
+
+  await page.click('#new-run');
+  await settle(page);
+  await page.evaluate((answers) => window.bocalTerminal.paste(`${answers.join('\n')}\n\n\n`), WORKED_ANSWERS);
+  assert.equal(await finishedStatus(page), '0');
+  await settle(page);
+  // As on a console, lines typed ahead are echoed at once, before the
+  // questions that read them; the report follows, then the closing prompt.
+  const echoed = `avec le bocal initial ${WORKED_ANSWERS.join('\r\n')}\r\n\r\n\r\n`;
+  const report = WORKED_GOLDEN.slice(WORKED_GOLDEN.indexOf('B1, B2, B3'));
+  const screen2 = await savedSession(page);
+  assert.ok(screen2.includes(echoed), screen2);
+  assert.ok(screen2.endsWith(`${report}Program Completed\r\nPress Enter to Continue.\r\n`), screen2);
+  assert.equal(await page.locator('#chart [class~="predicted"][data-note]').count(), 6);
+  await page.close();
+});
