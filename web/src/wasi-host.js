@@ -40,12 +40,15 @@ const PREOPEN_FD = 3;
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
-// files: Map from a name in the directory to a Uint8Array (changed in place
-// by the run: created, truncated or written files are replaced there).
+// files: Map from a name in the directory to its contents, a Uint8Array
+// (the run works on its own copy of the directory).
 // input: array of Uint8Array pieces and END_OF_INPUT markers.
 // write(fd, bytes): receives every write on descriptors 1 and 2.
 export function createWasiHost({ args, files, input, write }) {
   let memory = null;
+  // A name leads to a file; an open descriptor holds the file itself, so a
+  // file removed while open stays readable and writable through it.
+  const directory = new Map([...files].map(([name, data]) => [name, { data }]));
   let inputIndex = 0;
   let inputOffset = 0;
   const open = new Map([
@@ -197,14 +200,14 @@ export function createWasiHost({ args, files, input, write }) {
       if (!entry) return ERRNO.BADF;
       if (entry.kind === 'console') writeFilestat(ptr, FILETYPE.CHARACTER_DEVICE, 0);
       else if (entry.kind === 'directory') writeFilestat(ptr, FILETYPE.DIRECTORY, 0);
-      else writeFilestat(ptr, FILETYPE.REGULAR_FILE, files.get(entry.name).length);
+      else writeFilestat(ptr, FILETYPE.REGULAR_FILE, entry.node.data.length);
       return ERRNO.SUCCESS;
     },
     path_filestat_get(dirFd, _flags, ptr, len, statPtr) {
       const where = resolve(dirFd, ptr, len);
       if (where.errno) return where.errno;
       if (where.directory) writeFilestat(statPtr, FILETYPE.DIRECTORY, 0);
-      else if (files.has(where.name)) writeFilestat(statPtr, FILETYPE.REGULAR_FILE, files.get(where.name).length);
+      else if (directory.has(where.name)) writeFilestat(statPtr, FILETYPE.REGULAR_FILE, directory.get(where.name).data.length);
       else return ERRNO.NOENT;
       return ERRNO.SUCCESS;
     },
@@ -215,13 +218,15 @@ export function createWasiHost({ args, files, input, write }) {
         if (oflags & (OFLAGS.CREAT | OFLAGS.TRUNC)) return ERRNO.ISDIR;
         open.set(nextFd, { kind: 'directory' });
       } else {
-        if (oflags & OFLAGS.DIRECTORY) return files.has(where.name) ? ERRNO.NOTDIR : ERRNO.NOENT;
-        const exists = files.has(where.name);
+        if (oflags & OFLAGS.DIRECTORY) return directory.has(where.name) ? ERRNO.NOTDIR : ERRNO.NOENT;
+        const exists = directory.has(where.name);
         if (exists && (oflags & OFLAGS.CREAT) && (oflags & OFLAGS.EXCL)) return ERRNO.EXIST;
         if (!exists && !(oflags & OFLAGS.CREAT)) return ERRNO.NOENT;
-        if (!exists || (oflags & OFLAGS.TRUNC)) files.set(where.name, new Uint8Array(0));
+        if (!exists) directory.set(where.name, { data: new Uint8Array(0) });
+        const node = directory.get(where.name);
+        if (oflags & OFLAGS.TRUNC) node.data = new Uint8Array(0);
         open.set(nextFd, {
-          kind: 'file', name: where.name, position: 0,
+          kind: 'file', node, position: 0,
           rights: BigInt.asUintN(64, rightsBase) & ALL_RIGHTS,
           append: (fdflags & FDFLAGS.APPEND) !== 0,
         });
@@ -246,7 +251,7 @@ export function createWasiHost({ args, files, input, write }) {
         return ERRNO.ISDIR;
       } else {
         if (!(entry.rights & RIGHTS_FD_READ)) return ERRNO.BADF;
-        const data = files.get(entry.name);
+        const { data } = entry.node;
         for (const [p, len] of iovecs(iovs, count)) {
           const n = Math.max(0, Math.min(len, data.length - entry.position));
           bytes(p, n).set(data.subarray(entry.position, entry.position + n));
@@ -270,7 +275,7 @@ export function createWasiHost({ args, files, input, write }) {
         return ERRNO.ISDIR;
       } else {
         if (!(entry.rights & RIGHTS_FD_WRITE)) return ERRNO.BADF;
-        const old = files.get(entry.name);
+        const old = entry.node.data;
         const at = entry.append ? old.length : entry.position;
         const grown = new Uint8Array(Math.max(old.length, at + total));
         grown.set(old);
@@ -279,7 +284,7 @@ export function createWasiHost({ args, files, input, write }) {
           grown.set(b, p);
           p += b.length;
         }
-        files.set(entry.name, grown);
+        entry.node.data = grown;
         entry.position = p;
       }
       view().setUint32(nwrittenPtr, total, true);
@@ -290,7 +295,7 @@ export function createWasiHost({ args, files, input, write }) {
       if (!entry) return ERRNO.BADF;
       if (entry.kind !== 'file') return entry.kind === 'directory' ? ERRNO.ISDIR : ERRNO.SPIPE;
       if (!(entry.rights & RIGHTS_FD_READ)) return ERRNO.BADF;
-      const data = files.get(entry.name);
+      const { data } = entry.node;
       let at = Number(offset);
       let total = 0;
       for (const [p, len] of iovecs(iovs, count)) {
@@ -307,7 +312,7 @@ export function createWasiHost({ args, files, input, write }) {
       const entry = open.get(fd);
       if (!entry) return ERRNO.BADF;
       if (entry.kind !== 'file') return ERRNO.SPIPE;
-      const size = files.get(entry.name).length;
+      const size = entry.node.data.length;
       const base = whence === 0 ? 0 : whence === 1 ? entry.position : whence === 2 ? size : null;
       if (base === null) return ERRNO.INVAL;
       const target = base + Number(offset);
@@ -330,7 +335,7 @@ export function createWasiHost({ args, files, input, write }) {
       const where = resolve(dirFd, ptr, len);
       if (where.errno) return where.errno;
       if (where.directory) return ERRNO.ISDIR;
-      if (!files.delete(where.name)) return ERRNO.NOENT;
+      if (!directory.delete(where.name)) return ERRNO.NOENT;
       return ERRNO.SUCCESS;
     },
     // Nothing in a run may wait on a clock: the page's runs must not

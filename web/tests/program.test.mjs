@@ -3,7 +3,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { runProgram } from '../src/run-program.js';
 import { END_OF_INPUT } from '../src/wasi-host.js';
@@ -89,4 +90,25 @@ test('trap kinds: the engine\'s stack overflow, an unreachable instruction, any 
   assert.equal(trapKind(outOfBounds), ACCESS_VIOLATION);
   assert.equal(trapKind(new TypeError('x')), null);
   assert.equal(trapKind(new RangeError('Invalid array length')), null);
+});
+
+// A typed line longer than the program keeps in memory: its rest goes to a
+// file in the working directory, removed as soon as it is open, and comes
+// back for the report. The page's directory in memory must give the same
+// report as a real directory under the node launcher.
+test('a long faulty line typed at the console: the same report from the page\'s host and from a real directory', async () => {
+  const line = `${' '.repeat(1536 * 1024)}12.5mm`;
+  const page = await runProgram(module, { table: encode(WORKED_TABLE), input: [encode(`${line}\n`), encode('\n')] });
+  assert.equal(page.status, 4);
+  const dir = mkdtempSync(join(tmpdir(), 'bocal-web-long-'));
+  try {
+    writeFileSync(join(dir, 'quenvartis.dat'), WORKED_TABLE);
+    const node = spawnSync(process.execPath, [join(ROOT, 'web', 'bocal-node.mjs'), WASM], { cwd: dir, input: `${line}\n`, maxBuffer: 1 << 24 });
+    assert.equal(node.status, 4);
+    assert.equal(stream(page, 2), node.stderr.toString());
+    assert.deepEqual(readdirSync(dir), ['quenvartis.dat'], 'nothing left beside the table');
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+  assert.ok(stream(page, 2).includes(`(the relative position causing an error in a record = ${line.length - 2} )\n${line}\n${' '.repeat(line.length - 2)}?\n`));
 });
