@@ -210,6 +210,7 @@ async function main() {
   $('status').textContent = 'Running: answer in the terminal.';
   terminal.focus();
   tableText.value = storedTable();
+  $('table-editor').hidden = false;
   tableText.addEventListener('input', () => keepTable(tableText.value));
   $('restore-table').addEventListener('click', () => {
     tableText.value = exampleTable;
