@@ -90,16 +90,11 @@ class Session {
       // not run again.
       if (this.ended) return;
       const result = await runProgram(this.module, { table: this.table, input: this.input });
-      const all = result.output.map((o) => o.bytes);
-      const total = all.reduce((n, b) => n + b.length, 0);
-      const joined = new Uint8Array(total);
-      let at = 0;
-      for (const b of all) {
-        joined.set(b, at);
-        at += b.length;
-      }
-      const fresh = joined.subarray(this.shown);
-      this.shown = total;
+      // Standard output and standard error share the screen, in the order
+      // written.
+      const screen = concat(result.output.map((o) => o.bytes));
+      const fresh = screen.subarray(this.shown);
+      this.shown = screen.length;
       this.stdout = decoder.decode(concat(result.output.filter((o) => o.fd === 1).map((o) => o.bytes)));
       // The answers read before the dimension questions are the deviations.
       if (this.deviationLines === null && this.stdout.includes('donner en mm')) {
