@@ -92,4 +92,8 @@ const floor = median(sample.floor);
 const first = median(sample.page);
 console.log(`navigation to one line, floor page     median ${floor.toFixed(1)} ms over ${loads} loads`);
 console.log(`navigation to the first prompt         median ${first.toFixed(1)} ms over ${loads} loads, ${(first / floor).toFixed(3)} x floor   target <= 1.25 x`);
+// Each load of the page beside the floor load next to it: less swayed by
+// what else the machine runs meanwhile.
+const paired = median(sample.page.map((p, i) => p / sample.floor[i]));
+console.log(`the same, paired load by load             median ratio ${paired.toFixed(3)} x floor`);
 console.log(`worked example in the page             median ${median(sample.run).toFixed(1)} ms (five runs of the program from the first answer to the exit status)`);
