@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/fixtures.h"
+
 namespace bocal::testing {
 
 // A fresh working directory, removed with its contents at the end.
@@ -128,21 +130,5 @@ class PtySession {
 
 // Counts the non-overlapping occurrences of `needle` in `text`.
 std::size_t countOf(std::string_view text, std::string_view needle);
-
-}  // namespace bocal::testing
-
-namespace bocal::testing {
-
-// The bytes of a file under the source tree (fixtures, golden outputs).
-std::string sourceFile(std::string_view relative);
-
-inline constexpr std::string_view kClosingPrompt = "Program Completed\nPress Enter to Continue.\n";
-
-inline const std::string kTableName = "quenvartis.dat";
-
-// The location line of a report for the step with `statement`.
-inline std::string located(int statement) {
-  return " Error occurs at or near line " + std::to_string(statement) + " of _MAIN__   \n";
-}
 
 }  // namespace bocal::testing

@@ -1,0 +1,104 @@
+// The whole program on the memory platform: the worked example and the
+// dialogue's cases give the bytes the real binary owes, run after run in
+// one process, and the console's closing prompt waits for its Enter.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/memory_run.h"
+#include "tests/support/dialogue_cases.h"
+#include "tests/support/fixtures.h"
+
+namespace bocal::testing {
+namespace {
+
+namespace memory = platform::memory;
+
+memory::Setup piped(const std::string& table, const std::string& input) {
+  memory::Setup setup;
+  setup.files[kTableName] = table;
+  setup.keyboard = input;
+  return setup;
+}
+
+TEST(MemoryProgram, WorkedExample) {
+  const std::string table = sourceFile("tests/fixtures/worked_example.dat");
+  const memory::Result result =
+      runInMemory(piped(table, sourceFile("tests/fixtures/worked_example.in")));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, sourceFile("tests/golden/worked_example.out"));
+  EXPECT_EQ(result.err, kClosingPrompt);
+  EXPECT_EQ(result.files.at(kTableName), table);
+  EXPECT_EQ(result.openAtExit, 0u);
+}
+
+TEST(MemoryProgram, DialogueTablesAndReports) {
+  for (const ProgramCase& c : dialogueCases()) {
+    SCOPED_TRACE(c.name);
+    const memory::Result result = runInMemory(piped(c.table, c.input));
+    EXPECT_EQ(result.status, c.exitStatus);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.files.at(kTableName), c.table);
+  }
+}
+
+// Nothing of one run reaches the next: a run that ends in a report between
+// two worked examples leaves the second one as the first.
+TEST(MemoryProgram, EachRunStartsAfresh) {
+  const std::string table = sourceFile("tests/fixtures/worked_example.dat");
+  const memory::Setup example = piped(table, sourceFile("tests/fixtures/worked_example.in"));
+  const memory::Result first = runInMemory(example);
+  // Ends inside the keyboard reader, with its line held and its status 4.
+  const memory::Result faulty = runInMemory(piped(table, "-4 11 6.3 -6.9 -1.4 8.6\n12.5mm\n"));
+  EXPECT_EQ(faulty.status, 4);
+  const memory::Result second = runInMemory(example);
+  EXPECT_EQ(second.status, first.status);
+  EXPECT_EQ(second.out, first.out);
+  EXPECT_EQ(second.err, first.err);
+  EXPECT_EQ(second.calls, first.calls);
+}
+
+// With the keyboard and the message channel on the console, the closing
+// prompt waits for an Enter: a line lets the run end as it is; the end of
+// the input is reported after the prompt, with no location line, and the
+// end sequence runs once more.
+TEST(MemoryProgram, ClosingPromptOnTheConsole) {
+  const std::string table = sourceFile("tests/fixtures/worked_example.dat");
+  const std::string answers = sourceFile("tests/fixtures/worked_example.in");
+  memory::Setup setup = piped(table, answers + "\n");
+  setup.inputConsole = true;
+  setup.errorConsole = true;
+  const memory::Result entered = runInMemory(setup);
+  EXPECT_EQ(entered.status, 0);
+  EXPECT_EQ(entered.err, kClosingPrompt);
+
+  setup.keyboard = answers;
+  const memory::Result ended = runInMemory(setup);
+  EXPECT_EQ(ended.status, 12);
+  EXPECT_EQ(ended.err, std::string(kClosingPrompt) +
+                           "An end-of-file record was met during a read (unit= 5).\n" +
+                           std::string(kClosingPrompt));
+  EXPECT_EQ(ended.out, entered.out);
+}
+
+// A table missing at the start is left behind empty; a directory is
+// reported as one and stays.
+TEST(MemoryProgram, MissingTableAndDirectory) {
+  memory::Setup missing;
+  const memory::Result left = runInMemory(missing);
+  EXPECT_EQ(left.status, 12);
+  EXPECT_EQ(left.files.at(kTableName), "");
+
+  memory::Setup directory;
+  directory.directories.insert(kTableName);
+  const memory::Result refused = runInMemory(directory);
+  EXPECT_EQ(refused.status, 8);
+  EXPECT_EQ(refused.err, "An I/O statement cannot be executed for a directory (unit= 7).\n" +
+                             located(28) + std::string(kClosingPrompt));
+  EXPECT_FALSE(refused.files.contains(kTableName));
+  EXPECT_TRUE(refused.directories.contains(kTableName));
+}
+
+}  // namespace
+}  // namespace bocal::testing
