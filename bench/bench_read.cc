@@ -155,8 +155,8 @@ const std::string& blanksInsideFile() {
 // A blank line of 1 GiB (blanks, a tab among them), then a line of six
 // values: every piece is passed over, then searched back for a line feed.
 const std::string& longBlankLineFile() {
-  static const std::string path = writeFile("long_blank_line.txt", "\n",
-                                            std::string(63, ' ') + "\t", kGiB, "\n1 2 3 4 5 6\n");
+  static const std::string path =
+      writeFile("long_blank_line.txt", "\n", std::string(63, ' ') + "\t", kGiB, "\n1 2 3 4 5 6\n");
   return path;
 }
 

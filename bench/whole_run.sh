@@ -19,4 +19,15 @@ printf 'int main(void) { return 0; }\n' > "$work/nothing.c"
 cc -O2 -static -o "$work/nothing" "$work/nothing.c"
 cp "$root/tests/fixtures/worked_example.dat" "$work/quenvartis.dat"
 cp "$root/tests/fixtures/worked_example.in" "$work/answers"
-"$work/spawn_timer" "$runs" "$work/answers" "$work" "$work/nothing" "$build/app/bocal" "${others[@]}"
+# Every timed program is started from the same directory as the floor: where
+# the binary lies (another file system, another cache) costs more than the
+# whole run itself.
+timed=("$work/nothing")
+for program in "$build/app/bocal" "${others[@]}"; do
+  copy="$work/bin$(( ${#timed[@]} ))/$(basename "$program")"
+  mkdir -p "$(dirname "$copy")"
+  cp "$program" "$copy"
+  timed+=("$copy")
+  echo "$copy: $program"
+done
+"$work/spawn_timer" "$runs" "$work/answers" "$work" "${timed[@]}"

@@ -30,6 +30,8 @@ void reportProcessorException(ProcessorException exception) {
 
 }  // namespace native
 
+int shownErrorNumber(int error) { return native::shownErrorNumber(error); }
+
 StandardStreamsPresent takeStandardStreams() { return native::takeStandardStreams(); }
 
 Handle standardStream(StandardStream which) { return native::standardStream(which); }

@@ -6,12 +6,14 @@
 // common.cc implements this header once for every system: the rules they
 // share (the refusal of Handle::None, the write loop, the console fallback,
 // the end of a process whose exception handler returns). Beneath it each
-// system is one file of primitives, platform_posix.cc or platform_win32.cc,
-// chosen by the build; primitives.h lists what such a file must define.
+// system is one file of primitives, platform_posix.cc, platform_win32.cc or
+// platform_wasi.cc, chosen by the build; primitives.h lists what such a file
+// must define.
 //
 // Refusals are given as the C runtime's error numbers (errno values), so that
 // message 22 names them the same way everywhere; the Windows side maps its
-// system error codes onto them.
+// system error codes onto them. WASI's C library numbers the same errors
+// otherwise: shownErrorNumber gives the number message 22 shows.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +37,10 @@ struct Transfer {
   std::size_t count = 0;
   int error = 0;
 };
+
+// The number message 22 shows for a refusal: its errno value as Linux and
+// Windows number it (the same value, except under WASI).
+int shownErrorNumber(int error);
 
 // Start-up: records which standard streams the process was given. An absent
 // one is held on the null device, so that nothing the program opens later

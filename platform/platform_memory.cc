@@ -288,6 +288,9 @@ bool isConsole(Handle handle) {
   return false;
 }
 
+// The refusals the runs are given are the host's own errno values.
+int shownErrorNumber(int error) { return error; }
+
 // A buffer takes every byte at once.
 Transfer writeSome(Handle handle, const char* data, std::size_t size) {
   if (const int error = refusal(Call::Write); error != 0) return {0, error};

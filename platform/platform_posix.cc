@@ -151,6 +151,8 @@ Transfer copySome(Handle from, std::uint64_t offset, Handle to, std::size_t size
 #endif
 }
 
+int shownErrorNumber(int error) { return error; }
+
 void enlargePipe(Handle handle) {
 #if defined(F_SETPIPE_SZ)
   // A megabyte is what an ordinary user may ask for by default.

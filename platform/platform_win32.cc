@@ -198,6 +198,8 @@ Transfer copySome(Handle /*from*/, std::uint64_t /*offset*/, Handle /*to*/, std:
   return {0, ENOSYS};
 }
 
+int shownErrorNumber(int error) { return error; }
+
 // A pipe's buffer is fixed when it is made, by the program that makes it.
 void enlargePipe(Handle /*handle*/) {}
 

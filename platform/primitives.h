@@ -1,6 +1,7 @@
 // What one system gives the platform layer: the primitives below, and
-// nothing else. A system is one file (platform_posix.cc, platform_win32.cc)
-// that defines every function of this header, chosen in CMakeLists.txt.
+// nothing else. A system is one file (platform_posix.cc, platform_win32.cc,
+// platform_wasi.cc) that defines every function of this header, chosen in
+// CMakeLists.txt.
 //
 // The rules common to every system are not repeated there: common.cc
 // writes them once over these primitives. It refuses Handle::None before any
@@ -13,6 +14,9 @@
 //
 // Refusals are the C runtime's errno values, as in platform.h. A primitive
 // retries an interrupted call itself (EINTR never reaches common.cc).
+//
+// WASI (platform_wasi.cc) is a system of its own too: a WebAssembly command
+// whose host calls its export after a trap (the processor exception).
 #pragma once
 
 #include <cstddef>
@@ -44,6 +48,10 @@ Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t off
 // the system has no such copy between these two streams; nothing is moved
 // then.
 Transfer copySome(Handle from, std::uint64_t offset, Handle to, std::size_t size);
+
+// As platform.h's shownErrorNumber: `error` itself, except where the C
+// library numbers its errors otherwise than Linux and Windows.
+int shownErrorNumber(int error);
 
 void enlargePipe(Handle handle);
 std::int64_t positionOfFile(Handle handle);

@@ -78,8 +78,14 @@ struct ErrorReport {
   bool hasPosition = false;   // InvalidCharacter: the failing position is known
   std::int64_t position = 0;  // characters of the line before the failing one
 
+  // An operation the system refused on a channel: `call` names it (message
+  // 22's insert).
+  static ErrorReport ioError(std::int32_t channel, std::int32_t statement, std::string call) {
+    return of(Message::IoError, channel, statement, std::move(call));
+  }
+
   // A message with nothing but its channel and step (EndOfFile, Directory,
-  // CharacterConstant), or with a text insert (IoError: the refused call).
+  // CharacterConstant), or with a text insert.
   static ErrorReport of(Message message, std::int32_t channel, std::int32_t statement,
                         std::string insert = {}) {
     ErrorReport report;

@@ -1,5 +1,6 @@
 #include "report/io_error_insert.h"
 
+#include "platform/platform.h"
 #include "report/report_lines.h"
 
 #include <cstring>
@@ -14,7 +15,7 @@ std::string systemCallInsert(std::string_view call, int error) {
   std::string insert = "system call=";
   insert += call;
   insert += ", errno=";
-  insert += std::to_string(error);
+  insert += std::to_string(platform::shownErrorNumber(error));
   insert += ", system message=\"";
   insert += text;
   insert += '"';

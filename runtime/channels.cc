@@ -91,8 +91,7 @@ void flushScreen() {
     // the lines after it never reached the screen: no line is pending, so the
     // report does not end one a second time.
     screen.linePending = false;
-    raiseError(
-        ErrorReport::of(Message::IoError, kScreenChannel, failedAt, cLibraryInsert("fwrite")));
+    raiseError(ErrorReport::ioError(kScreenChannel, failedAt, cLibraryInsert("fwrite")));
   }
 }
 

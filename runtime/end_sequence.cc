@@ -59,10 +59,10 @@ void waitForEnter() {
   const PromptAnswer answer = readPromptLine(error);
   if (answer == PromptAnswer::Line) return;
   const std::int32_t statement = runState().statement;
-  reportError(answer == PromptAnswer::EndOfInput
-                  ? ErrorReport::of(Message::EndOfFile, kKeyboardChannel, statement)
-                  : ErrorReport::of(Message::IoError, kKeyboardChannel, statement,
-                                    systemCallInsert("read", error)));
+  reportError(
+      answer == PromptAnswer::EndOfInput
+          ? ErrorReport::of(Message::EndOfFile, kKeyboardChannel, statement)
+          : ErrorReport::ioError(kKeyboardChannel, statement, systemCallInsert("read", error)));
 }
 
 bool bothConsoles(const RunState& state) {

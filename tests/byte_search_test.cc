@@ -103,8 +103,7 @@ TEST(ByteSearch, CountsCarriageReturnsAcrossManyBlocks) {
       {"256 a position", std::string(4096, '\r'), 4096},
       {"256 a position, and one", std::string(4097, '\r'), 4097},
       {"a megabyte of them", std::string(1 << 20, '\r'), 1 << 20},
-      {"among line feeds and blanks", std::string(5000, '\n') + " \r\r " + std::string(90, ' '),
-       2},
+      {"among line feeds and blanks", std::string(5000, '\n') + " \r\r " + std::string(90, ' '), 2},
       {"every third byte of 100000", everyThird(100000), 33334},
       {"none in 100000", std::string(100000, '\x8d'), 0},
   };

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -20,13 +19,11 @@
 namespace bocal {
 namespace {
 
-namespace fs = std::filesystem;
-
 enum class Setup { Nothing, File, Directory };
 
 void prepare(const testing::ScratchDirectory& scratch, Setup setup, const std::string& name) {
   if (setup == Setup::File) scratch.write(name, "1 2 3\r\n");
-  if (setup == Setup::Directory) fs::create_directory(scratch.file(name));
+  if (setup == Setup::Directory) testing::makeDirectory(scratch.file(name));
 }
 
 std::string readAll(platform::Handle handle) {
@@ -95,6 +92,7 @@ TEST(Platform, StatusCreationAndOpeningOfANamedFile) {
 // Bytes that a text-mode stream would change (CR, LF, Ctrl-Z) go through a
 // pipe exactly as written.
 TEST(Platform, PipeTransfersAreRaw) {
+  if (const std::string why = testing::withoutPipes(); !why.empty()) GTEST_SKIP() << why;
   const testing::Pipe pipe = testing::makePipe();
   const std::string bytes =
       "a\r\nb\n\x1a"
@@ -109,6 +107,7 @@ TEST(Platform, PipeTransfersAreRaw) {
 // The null device is a character device, not a console: a program whose
 // standard streams are on it must not wait for Enter.
 TEST(Platform, TheNullDeviceIsNotAConsole) {
+  if (const std::string why = testing::withoutNullDevice(); !why.empty()) GTEST_SKIP() << why;
   const platform::OpenedFile device = platform::openForReading(testing::nullDeviceName());
   ASSERT_NE(device.handle, platform::Handle::None) << device.error;
   EXPECT_FALSE(platform::isConsole(device.handle));
@@ -158,6 +157,7 @@ TEST(Platform, TemporaryFileReadsAtAnOffset) {
 // position stays. Where the system has no such copy, nothing is moved and
 // the refusal is given, so that the caller copies the bytes itself.
 TEST(Platform, ARangeOfAFileIsCopiedInsideTheSystemOrNotAtAll) {
+  if (const std::string why = testing::withoutPipes(); !why.empty()) GTEST_SKIP() << why;
   const platform::OpenedFile source = platform::openTemporaryFile();
   const platform::OpenedFile target = platform::openTemporaryFile();
   ASSERT_NE(source.handle, platform::Handle::None) << source.error;
@@ -216,6 +216,7 @@ TEST(Platform, ARangeOfAFileIsCopiedInsideTheSystemOrNotAtAll) {
 // A pipe read by the program may be given a larger buffer; any other stream
 // is left as it is.
 TEST(Platform, APipeCanBeEnlarged) {
+  if (const std::string why = testing::withoutPipes(); !why.empty()) GTEST_SKIP() << why;
   const testing::Pipe pipe = testing::makePipe();
   platform::enlargePipe(pipe.readEnd);
 #if defined(F_GETPIPE_SZ)
@@ -272,16 +273,18 @@ TEST(Platform, OnlyAFileHasAPositionToReadAgainFrom) {
   EXPECT_EQ(std::string(again, sizeof again), "4 5");
   EXPECT_EQ(platform::positionOfFile(file.handle), 5);
   platform::close(file.handle);
+  EXPECT_EQ(platform::positionOfFile(platform::Handle::None), -1);
 
+  if (const std::string why = testing::withoutPipes(); !why.empty()) GTEST_SKIP() << why;
   const testing::Pipe pipe = testing::makePipe();
   EXPECT_EQ(platform::positionOfFile(pipe.readEnd), -1);
   platform::close(pipe.readEnd);
   platform::close(pipe.writeEnd);
+  if (const std::string why = testing::withoutNullDevice(); !why.empty()) GTEST_SKIP() << why;
   const platform::OpenedFile device = platform::openForReading(testing::nullDeviceName());
   ASSERT_NE(device.handle, platform::Handle::None) << device.error;
   EXPECT_EQ(platform::positionOfFile(device.handle), -1);
   platform::close(device.handle);
-  EXPECT_EQ(platform::positionOfFile(platform::Handle::None), -1);
 }
 
 struct NoStreamCase {

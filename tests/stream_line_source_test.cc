@@ -42,9 +42,10 @@ class TemporaryFile {
   explicit TemporaryFile(const std::string& bytes) {
     // A random name: test programs of other build trees may run at the same time.
     static std::random_device random;
-    path_ = (std::filesystem::temp_directory_path() /
-             ("bocal_fd_line_source_" + std::to_string(random()) + "_" + std::to_string(random())))
-                .string();
+    path_ =
+        (std::filesystem::temp_directory_path() /
+         ("bocal_stream_line_source_" + std::to_string(random()) + "_" + std::to_string(random())))
+            .string();
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) std::abort();

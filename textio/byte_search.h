@@ -140,8 +140,7 @@ std::uint64_t countOf(const char* p, const char* e) {
   constexpr std::size_t kBlocksPerRound = std::numeric_limits<unsigned char>::max();
   static_assert(sizeof(Block) == kBlock * sizeof(unsigned char));
   while (static_cast<std::size_t>(e - p) >= kBlock) {
-    const std::size_t blocks =
-        std::min(static_cast<std::size_t>(e - p) / kBlock, kBlocksPerRound);
+    const std::size_t blocks = std::min(static_cast<std::size_t>(e - p) / kBlock, kBlocksPerRound);
     Block lanes = {};
     for (std::size_t i = 0; i < blocks; ++i, p += kBlock) {
       // A match is a lane of all ones, minus one: subtracting it adds one.

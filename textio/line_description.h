@@ -25,6 +25,13 @@
 
 namespace bocal {
 
+// Never defined and not constexpr: a description that breaks one of its rules
+// calls it while the description is built at compile time, which stops the
+// build there with the rule in the message. (No throw: some targets build
+// without exceptions, and reject a throw even where it can only be evaluated
+// at compile time.)
+void lineDescriptionBreaks(const char* rule);
+
 using LineDescription = std::span<const std::uint8_t>;
 
 enum class LineCode : std::uint8_t {
@@ -70,7 +77,7 @@ struct Repeat {
   std::uint16_t count;
 
   consteval explicit Repeat(int n) : count(static_cast<std::uint16_t>(n)) {
-    if (n < 0 || n > 0xFFFF) throw "a repeat count is held in two bytes";
+    if (n < 0 || n > 0xFFFF) lineDescriptionBreaks("a repeat count is held in two bytes");
   }
 
   template <std::size_t Size>
@@ -92,8 +99,8 @@ struct FieldElement {
 
   consteval FieldElement(int width, int decimals)
       : w(static_cast<std::uint8_t>(width)), d(static_cast<std::uint8_t>(decimals)) {
-    if (width < 1 || width > 255) throw "a field is 1 to 255 characters wide";
-    if (decimals < 0 || decimals > 255) throw "a field has 0 to 255 decimals";
+    if (width < 1 || width > 255) lineDescriptionBreaks("a field is 1 to 255 characters wide");
+    if (decimals < 0 || decimals > 255) lineDescriptionBreaks("a field has 0 to 255 decimals");
   }
 
   template <std::size_t Size>

@@ -68,7 +68,8 @@ std::vector<FrameCase> frameCases() {
        "denied\", unit= 7).\n" +
            located(28) + std::string(kClosingPrompt),
        ""},
-      {"standard output closed", Setup::ValidTable, stdoutClosed, 12, refusedScreen, ""},
+      {"standard output closed", Setup::ValidTable, stdoutClosed, 12, refusedScreen, "",
+       "closed-stream"},
       {"standard output full", Setup::ValidTable, stdoutFull, 12, refusedScreen, ""},
       {"standard output a closed pipe", Setup::ValidTable, stdoutBroken, 12, refusedScreen, ""},
       // The null device is no console: after the report (written where it
@@ -78,7 +79,8 @@ std::vector<FrameCase> frameCases() {
        ""},
       // After a normal run the closing prompt finds neither standard error
       // nor a console: a failure while reporting.
-      {"standard error closed and no terminal", Setup::ValidTable, stderrClosed, 16, "", golden},
+      {"standard error closed and no terminal", Setup::ValidTable, stderrClosed, 16, "", golden,
+       "closed-stream"},
       {"standard error full and no terminal", Setup::ValidTable, stderrFull, 16, "", golden},
   };
 }

@@ -90,8 +90,8 @@ std::string bocalBinary();
 std::string faultProgram();
 
 // Why cases of `kind` cannot run on the tested platform here ("terminal",
-// "other-user", "stack-overflow", "temporary-directory", "file-mode"),
-// or empty when they can. Such cases skip with this reason.
+// "other-user", "stack-overflow", "temporary-directory", "file-mode",
+// "closed-stream"), or empty when they can. Such cases skip with this reason.
 std::string skipReason(std::string_view kind);
 
 // A session on a pseudo-terminal: standard input, output and error are the

@@ -32,6 +32,23 @@ inline std::size_t readStored(platform::Handle stored, std::uint64_t offset, cha
 // A new anonymous pipe; aborts the test program when the system refuses.
 Pipe makePipe();
 
+// Why this platform has no pipe for a test (a WASI command has none), or
+// empty when makePipe works; such a test skips with this reason.
+std::string withoutPipes();
+
+// Why the null device cannot be opened by name here, or empty when it can.
+std::string withoutNullDevice();
+
+// The operations of ScratchDirectory (std::filesystem's, where the C++
+// library has it): a new directory of a random name in the temporary
+// directory; a name in a directory; a directory made, removed with all it
+// holds, found empty.
+std::string makeScratchDirectory();
+std::string pathIn(const std::string& directory, const std::string& name);
+void makeDirectory(const std::string& path);
+void removeDirectoryTree(const std::string& path);
+bool isEmptyDirectory(const std::string& path);
+
 // The name of the null device, which reads as empty and swallows writes.
 const char* nullDeviceName();
 

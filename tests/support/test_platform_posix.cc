@@ -18,6 +18,10 @@ Pipe makePipe() {
 
 const char* nullDeviceName() { return "/dev/null"; }
 
+std::string withoutPipes() { return {}; }
+
+std::string withoutNullDevice() { return {}; }
+
 volatile int* forbiddenPage() {
   // The middle of a forbidden mapping of 1 MiB: far from the stack even where
   // the mapping lands right next to it, as under qemu-user, so that the guard

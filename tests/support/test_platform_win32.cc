@@ -24,6 +24,10 @@ Pipe makePipe() {
 
 const char* nullDeviceName() { return "NUL"; }
 
+std::string withoutPipes() { return {}; }
+
+std::string withoutNullDevice() { return {}; }
+
 volatile int* forbiddenPage() {
   void* page = ::VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
   if (page == nullptr) std::abort();

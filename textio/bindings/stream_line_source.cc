@@ -27,8 +27,8 @@ std::size_t StreamLineSource::supply(char* buffer, std::size_t size) {
   if (beforeRead_ != nullptr) beforeRead_();
   const platform::Transfer got = platform::readSome(stream_, buffer, size);
   if (got.error != 0) {
-    raiseReport(sink_, ErrorReport::of(Message::IoError, channel_, runState().statement,
-                                       systemCallInsert("read", got.error)));
+    raiseReport(sink_, ErrorReport::ioError(channel_, runState().statement,
+                                            systemCallInsert("read", got.error)));
   }
   return got.count;
 }

@@ -1,0 +1,235 @@
+// The page: the program's console in a terminal, the sensitivity table
+// editor, the exit status, and the chart of a finished run.
+import { Terminal } from '@xterm/xterm';
+import exampleTable from '../../examples/quenvartis.dat';
+import { runProgram, STATUS_MEANING } from './run-program.js';
+import { END_OF_INPUT } from './wasi-host.js';
+import { LineDiscipline } from './line-discipline.js';
+import { reportValues, typedDeviations } from './report-values.js';
+import { chartSvg } from './chart.js';
+import { screenTranscript } from './transcript.js';
+
+const TABLE_KEY = 'bocal.quenvartis.dat';
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+const $ = (id) => document.getElementById(id);
+
+// The module travels inside the page as base64, so that the page opens from
+// a file on disk with no request at all. It is compiled at once where the
+// browser allows it (the module is small), so that nothing waits for another
+// task before the first prompt; otherwise asynchronously.
+function embeddedModule() {
+  const base64 = $('bocal-wasm').textContent.trim();
+  let bytes;
+  if (typeof Uint8Array.fromBase64 === 'function') {
+    bytes = Uint8Array.fromBase64(base64);
+  } else {
+    const text = atob(base64);
+    bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  }
+  try {
+    return new WebAssembly.Module(bytes);
+  } catch (error) {
+    if (!(error instanceof RangeError)) throw error;
+    return WebAssembly.compile(bytes);
+  }
+}
+
+function storedTable() {
+  try {
+    const kept = localStorage.getItem(TABLE_KEY);
+    if (kept !== null) return kept;
+  } catch {
+    // Storage refused (private mode, file:// in some browsers): the example.
+  }
+  return exampleTable;
+}
+
+function keepTable(text) {
+  try {
+    localStorage.setItem(TABLE_KEY, text);
+  } catch {
+    // Not kept between visits; the run still uses the text as edited.
+  }
+}
+
+function download(name, text) {
+  const url = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 0);
+}
+
+// One run of the dialogue. Each typed line re-runs the program from its
+// start with every line typed so far; only the output beyond what the
+// screen already shows is written.
+class Session {
+  constructor(module, table, terminal, onEnd) {
+    this.module = module;
+    this.table = table;
+    this.terminal = terminal;
+    this.onEnd = onEnd;
+    this.discipline = new LineDiscipline();
+    this.input = [];
+    this.deviationLines = null;
+    this.shown = 0;
+    this.running = true;
+    this.ended = false;
+    this.busy = Promise.resolve();
+  }
+
+  // Runs the program once more; resolves after the new output is on screen.
+  step() {
+    this.busy = this.busy.then(async () => {
+      // Lines typed after the run's end (a paste of more than it reads) are
+      // not run again.
+      if (this.ended) return;
+      const result = await runProgram(this.module, { table: this.table, input: this.input });
+      // Standard output and standard error share the screen, in the order
+      // written.
+      const screen = concat(result.output.map((o) => o.bytes));
+      const fresh = screen.subarray(this.shown);
+      this.shown = screen.length;
+      this.stdout = decoder.decode(concat(result.output.filter((o) => o.fd === 1).map((o) => o.bytes)));
+      // The answers read before the dimension questions are the deviations.
+      if (this.deviationLines === null && this.stdout.includes('donner en mm')) {
+        this.deviationLines = this.input.filter((p) => p !== END_OF_INPUT).map((p) => decoder.decode(p));
+      }
+      await new Promise((resolve) => this.terminal.write(fresh, resolve));
+      if (!result.waiting) this.finish(result);
+    });
+    return this.busy;
+  }
+
+  key(data) {
+    if (!this.running) return;
+    for (const action of this.discipline.feed(data)) {
+      if (action.echo) this.terminal.write(action.echo);
+      if (action.interrupt) {
+        this.running = false;
+        this.ended = true;
+        this.busy = this.busy.then(() => this.onEnd({ interrupted: true }));
+        return;
+      }
+      if (action.line !== undefined || action.end) {
+        this.input.push(action.end ? END_OF_INPUT : encoder.encode(action.line));
+        this.step();
+      }
+    }
+  }
+
+  finish(result) {
+    this.running = false;
+    this.ended = true;
+    const values = result.status === 0 ? reportValues(this.stdout) : null;
+    this.onEnd({ status: result.status, trap: result.trap, values, measured: values && this.deviationLines ? typedDeviations(this.deviationLines) : null });
+  }
+}
+
+function concat(list) {
+  const out = new Uint8Array(list.reduce((n, b) => n + b.length, 0));
+  let at = 0;
+  for (const b of list) {
+    out.set(b, at);
+    at += b.length;
+  }
+  return out;
+}
+
+const TRAP_NAMES = ['access violation', 'illegal instruction', 'stack overflow'];
+
+function showEnd(end) {
+  const status = $('status');
+  if (end.interrupted) {
+    status.textContent = 'Run interrupted (Ctrl-C): no report, no closing prompt.';
+    status.dataset.status = 'interrupted';
+  } else {
+    const meaning = STATUS_MEANING.get(end.status) ?? 'exit status';
+    const trap = end.trap !== null && end.trap !== undefined ? ` (${TRAP_NAMES[end.trap]})` : '';
+    status.textContent = `Exit status ${end.status}: ${meaning}${trap}.`;
+    status.dataset.status = String(end.status);
+  }
+  if (end.values) {
+    $('chart').innerHTML = chartSvg(end.measured, end.values.predicted);
+    const dims = $('dimensions');
+    dims.replaceChildren();
+    for (const d of end.values.dimensions) {
+      const row = document.createElement('tr');
+      const name = document.createElement('th');
+      name.textContent = d.name;
+      const value = document.createElement('td');
+      value.textContent = `${d.text} mm`;
+      value.dataset.printed = d.text;
+      row.append(name, value);
+      dims.append(row);
+    }
+    $('result').hidden = false;
+  }
+  $('new-run').hidden = false;
+  $('new-run').focus();
+}
+
+// The first prompt comes first: the terminal is opened and the program run
+// in the page's first task; the table editor and the buttons are set up
+// once the prompt is on screen.
+async function main() {
+  const terminal = new Terminal({
+    convertEol: true,
+    cursorBlink: true,
+    cols: 80,
+    rows: 30,
+    scrollback: 1000,
+    fontFamily: 'ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace',
+    fontSize: 14,
+  });
+  terminal.open($('terminal'));
+  window.bocalTerminal = terminal;
+  const module = await embeddedModule();
+
+  const tableText = $('table');
+  let session = null;
+  const start = async (table) => {
+    session = new Session(module, encoder.encode(table), terminal, showEnd);
+    await session.step();
+  };
+  terminal.onData((data) => session && session.key(data));
+  await start(storedTable());
+  await new Promise((resolve) => requestAnimationFrame(resolve));
+  performance.mark('bocal-first-prompt');
+
+  $('status').textContent = 'Running: answer in the terminal.';
+  terminal.focus();
+  tableText.value = storedTable();
+  $('table-editor').hidden = false;
+  tableText.addEventListener('input', () => keepTable(tableText.value));
+  $('restore-table').addEventListener('click', () => {
+    tableText.value = exampleTable;
+    keepTable(exampleTable);
+  });
+  $('download-table').addEventListener('click', () => download('quenvartis.dat', tableText.value));
+  // Saving in the middle of a dialogue leaves the keyboard with the console.
+  $('save-session').addEventListener('click', () => {
+    download('bocal-session.txt', screenTranscript(terminal.buffer.active));
+    if (session && session.running) terminal.focus();
+  });
+  $('new-run').addEventListener('click', () => {
+    terminal.reset();
+    $('status').textContent = 'Running: answer in the terminal.';
+    $('status').dataset.status = 'running';
+    $('result').hidden = true;
+    $('new-run').hidden = true;
+    terminal.focus();
+    start(tableText.value);
+  });
+  document.body.dataset.ready = 'true';
+}
+
+main().catch((error) => {
+  $('status').textContent = `The page could not run the program: ${error.message}`;
+  $('status').dataset.status = 'failed';
+});
