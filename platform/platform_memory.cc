@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfenv>
-#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -154,7 +153,7 @@ Transfer takeInput(char* buffer, std::size_t size) {
     const std::size_t end = left.find('\n');
     if (end != std::string_view::npos) count = std::min(count, end + 1);
   }
-  std::memcpy(buffer, left.data(), count);
+  std::copy_n(left.data(), count, buffer);
   machine.keyboardAt += count;
   return {count, 0};
 }
@@ -162,7 +161,7 @@ Transfer takeInput(char* buffer, std::size_t size) {
 Transfer takeAt(const std::string& bytes, char* buffer, std::size_t size, std::uint64_t offset) {
   if (offset >= bytes.size()) return {};
   const std::size_t count = std::min<std::uint64_t>(size, bytes.size() - offset);
-  std::memcpy(buffer, bytes.data() + offset, count);
+  std::copy_n(bytes.data() + offset, count, buffer);
   return {count, 0};
 }
 
@@ -345,7 +344,7 @@ Transfer copySome(Handle from, std::uint64_t offset, Handle to, std::size_t size
   return {moved.size(), 0};
 }
 
-void enlargePipe(Handle) {}
+void enlargePipe(Handle /*handle*/) {}
 
 std::int64_t positionOfFile(Handle handle) {
   const memory::Open* open = memory::find(handle);

@@ -1,5 +1,6 @@
 #include "tests/support/run_invariants.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -11,11 +12,7 @@ namespace bocal::testing {
 namespace {
 
 bool allDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Whether `line` is the text of `row` with its inserts filled in: the channel
