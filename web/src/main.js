@@ -8,6 +8,7 @@ import { LineDiscipline } from './line-discipline.js';
 import { reportValues, typedDeviations } from './report-values.js';
 import { chartSvg } from './chart.js';
 import { screenTranscript } from './transcript.js';
+import { terminalOptions } from './terminal-options.js';
 
 const TABLE_KEY = 'bocal.quenvartis.dat';
 const encoder = new TextEncoder();
@@ -178,15 +179,7 @@ function showEnd(end) {
 // in the page's first task; the table editor and the buttons are set up
 // once the prompt is on screen.
 async function main() {
-  const terminal = new Terminal({
-    convertEol: true,
-    cursorBlink: true,
-    cols: 80,
-    rows: 30,
-    scrollback: 1000,
-    fontFamily: 'ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace',
-    fontSize: 14,
-  });
+  const terminal = new Terminal(terminalOptions);
   terminal.open($('terminal'));
   window.bocalTerminal = terminal;
   const module = await embeddedModule();
