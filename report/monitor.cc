@@ -28,7 +28,7 @@ struct MonitorState {
 MonitorState monitor;
 
 bool alreadyReported(Message message) {
-  const auto end = monitor.reported.begin() + monitor.reportedCount;
+  auto* const end = monitor.reported.begin() + monitor.reportedCount;
   return std::find(monitor.reported.begin(), end, message) != end;
 }
 

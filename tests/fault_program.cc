@@ -46,7 +46,7 @@ void faultingSequence() {
   }
 }
 
-void returningHandler(bocal::platform::ProcessorException) {
+void returningHandler(bocal::platform::ProcessorException /*exception*/) {
   using namespace bocal::platform;
   (void)writeAll(standardStream(StandardStream::Error), "handled\n");
 }

@@ -46,7 +46,7 @@ Block lanesInSet(const char* at) {
 // its bytes in kSet (kWanted false) or none (kWanted true): the scan passes
 // over all of them. The blocks are tested together, one branch for all.
 template <bool kWanted, char... kSet, std::size_t... kIndex>
-bool passesOver(const char* at, std::index_sequence<kIndex...>) {
+bool passesOver(const char* at, std::index_sequence<kIndex...> /*blocks*/) {
   std::uint64_t halves[2];
   if constexpr (kWanted) {
     const Block any = (lanesInSet<kSet...>(at + kIndex * kBlock) | ...);
