@@ -143,8 +143,6 @@ void raiseExitStatus(std::int32_t status) {
 
 void markRunEnding() { monitor.ending = true; }
 
-bool runEnding() { return monitor.ending; }
-
 void reportError(const ErrorReport& report) {
   if (alreadyReported(report.message)) return;
   if (monitor.reportedCount > 0) {

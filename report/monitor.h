@@ -31,7 +31,6 @@ void raiseExitStatus(std::int32_t status);
 
 // The end sequence has begun: a report from now on has no location line.
 void markRunEnding();
-bool runEnding();
 
 // Writes the report and ends the run through the end sequence. It returns
 // only when the same message was already reported, or for a failure while

@@ -66,10 +66,8 @@ void waitForEnter() {
 }
 
 bool bothConsoles(const RunState& state) {
-  using platform::StandardStream;
-  return state.stderrPresent && state.stdinPresent &&
-         platform::isConsole(platform::standardStream(StandardStream::Error)) &&
-         platform::isConsole(platform::standardStream(StandardStream::Input));
+  return messageChannelIsConsole() && state.stdinPresent &&
+         platform::isConsole(platform::standardStream(platform::StandardStream::Input));
 }
 
 }  // namespace

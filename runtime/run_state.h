@@ -7,10 +7,11 @@
 
 namespace bocal {
 
+// Whether standard error was given is the message channel's to know
+// (report/message_channel.h).
 struct RunState {
   bool stdinPresent = true;  // measured at start-up
   bool stdoutPresent = true;
-  bool stderrPresent = true;
   bool configured = false;     // configureRun has run: the closing prompt is shown
   bool channelsInUse = false;  // a channel has been created
   // The step of the main sequence being executed: named by the location

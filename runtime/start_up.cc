@@ -65,7 +65,6 @@ void startUp() {
   const platform::StandardStreamsPresent present = platform::takeStandardStreams();
   state.stdinPresent = present.input;
   state.stdoutPresent = present.output;
-  state.stderrPresent = present.error;
   connectMessageChannel(present.error);
   resetScreenAndKeyboard();
   resetTableFile();
