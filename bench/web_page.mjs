@@ -1,9 +1,10 @@
 // The page's figures: the size of bocal.wasm and of the whole page
-// (uncompressed and gzip), then in headless Chromium, in one interleaved run
-// of 20 loads each (default): the time from navigation to the first prompt
-// on screen beside a floor page that only loads the terminal library and
-// writes one line, and the worked example's run in the page, from its first
-// answer to the exit status on screen. Medians; the targets beside them.
+// (uncompressed and gzip), then in headless Chromium, in one run of 20 loads
+// each (default): the time from navigation to the first prompt on screen
+// beside a floor page that only loads the terminal library and writes one
+// line, the two loaded in turn; then the worked example's run in the page,
+// from its first answer to the exit status on screen. Medians; the targets
+// beside them.
 //   node bench/web_page.mjs [LOADS]     (after scripts/test-web, or with
 //   BOCAL_WASM and BOCAL_WEB_DIR set as for it)
 import { createRequire } from 'node:module';
@@ -56,32 +57,42 @@ try {
     const at = await tab.evaluate((name) => performance.getEntriesByName(name)[0].startTime, mark);
     return { tab, at };
   };
+  // A tab is closed and the browser left a moment before the next load, so
+  // that no load shares the processor with the last one's teardown.
+  const close = async (tab) => {
+    await tab.close();
+    await new Promise((resolve) => setTimeout(resolve, 150));
+  };
+  // First the loads to the first line on screen, the page's and the floor's
+  // in turn; nothing else happens in those tabs.
   for (let i = 0; i < loads; i++) {
     const order = i % 2 ? ['page', 'floor'] : ['floor', 'page'];
     for (const which of order) {
-      if (which === 'floor') {
-        const { tab, at } = await markAfter(`${server.url}floor.html`, 'floor-line');
-        sample.floor.push(at);
-        await tab.close();
-      } else {
-        const { tab, at } = await markAfter(`${server.url}index.html`, 'bocal-first-prompt');
-        sample.page.push(at);
-        // The worked example as typed keys, all at once: the time until its
-        // exit status is shown includes every run of the program.
-        const table = await tab.inputValue('#table');
-        if (table !== WORKED_TABLE) throw new Error('the bench expects the example table');
-        sample.run.push(await tab.evaluate((answers) => new Promise((resolve) => {
-          const status = document.getElementById('status');
-          const start = performance.now();
-          new MutationObserver(() => {
-            if (status.dataset.status === '0') requestAnimationFrame(() => resolve(performance.now() - start));
-          }).observe(status, { attributes: true });
-          for (const a of answers) window.bocalTerminal.input(`${a}\r`);
-          window.bocalTerminal.input('\r');
-        }), WORKED_ANSWERS));
-        await tab.close();
-      }
+      const { tab, at } = which === 'floor'
+        ? await markAfter(`${server.url}floor.html`, 'floor-line')
+        : await markAfter(`${server.url}index.html`, 'bocal-first-prompt');
+      sample[which].push(at);
+      await close(tab);
     }
+  }
+  // Then the worked example in as many loads of the page, as typed keys all
+  // at once: the time until its exit status is shown includes every run of
+  // the program. (The runs leave the engine optimising the module in the
+  // background, which would weigh on the next load if they came between.)
+  for (let i = 0; i < loads; i++) {
+    const { tab } = await markAfter(`${server.url}index.html`, 'bocal-first-prompt');
+    const table = await tab.inputValue('#table');
+    if (table !== WORKED_TABLE) throw new Error('the bench expects the example table');
+    sample.run.push(await tab.evaluate((answers) => new Promise((resolve) => {
+      const status = document.getElementById('status');
+      const start = performance.now();
+      new MutationObserver(() => {
+        if (status.dataset.status === '0') requestAnimationFrame(() => resolve(performance.now() - start));
+      }).observe(status, { attributes: true });
+      for (const a of answers) window.bocalTerminal.input(`${a}\r`);
+      window.bocalTerminal.input('\r');
+    }), WORKED_ANSWERS));
+    await close(tab);
   }
 } finally {
   await browser.close();

@@ -68,10 +68,12 @@ function download(name, text) {
 
 // One run of the dialogue. Each typed line re-runs the program from its
 // start with every line typed so far; only the output beyond what the
-// screen already shows is written.
+// screen already shows is written. first: the result of the run with no
+// line typed yet, when the page has already made it.
 class Session {
-  constructor(module, table, terminal, onEnd) {
+  constructor(module, table, terminal, onEnd, first = null) {
     this.module = module;
+    this.first = first;
     this.table = table;
     this.terminal = terminal;
     this.onEnd = onEnd;
@@ -90,7 +92,9 @@ class Session {
       // Lines typed after the run's end (a paste of more than it reads) are
       // not run again.
       if (this.ended) return;
-      const result = await runProgram(this.module, { table: this.table, input: this.input });
+      const ahead = this.first;
+      this.first = null;
+      const result = await (ahead ?? runProgram(this.module, { table: this.table, input: this.input }));
       // Standard output and standard error share the screen, in the order
       // written.
       const screen = concat(result.output.map((o) => o.bytes));
@@ -175,29 +179,37 @@ function showEnd(end) {
   $('new-run').focus();
 }
 
-// The first prompt comes first: the terminal is opened and the program run
-// in the page's first task; the table editor and the buttons are set up
-// once the prompt is on screen.
+// The first prompt comes first. The program runs up to its first question
+// before the terminal is opened, so that its output is ready to be written
+// as soon as the terminal is, in the page's first task: nothing is left for
+// a later task but the terminal's own write, and the first frame after it
+// shows the prompt. That frame lays out the terminal alone: the
+// introduction, the run bar and the table editor are shown, and the buttons
+// set up, once the prompt is on screen.
 async function main() {
+  const module = await embeddedModule();
+  const table = storedTable();
+  const ahead = await runProgram(module, { table: encoder.encode(table), input: [] });
   const terminal = new Terminal(terminalOptions);
   terminal.open($('terminal'));
   window.bocalTerminal = terminal;
-  const module = await embeddedModule();
 
   const tableText = $('table');
   let session = null;
-  const start = async (table) => {
-    session = new Session(module, encoder.encode(table), terminal, showEnd);
+  const start = async (text, first = null) => {
+    session = new Session(module, encoder.encode(text), terminal, showEnd, first);
     await session.step();
   };
   terminal.onData((data) => session && session.key(data));
-  await start(storedTable());
+  await start(table, ahead);
   await new Promise((resolve) => requestAnimationFrame(resolve));
   performance.mark('bocal-first-prompt');
 
   $('status').textContent = 'Running: answer in the terminal.';
+  $('intro').hidden = false;
+  $('run-bar').hidden = false;
   terminal.focus();
-  tableText.value = storedTable();
+  tableText.value = table;
   $('table-editor').hidden = false;
   tableText.addEventListener('input', () => keepTable(tableText.value));
   $('restore-table').addEventListener('click', () => {
@@ -225,4 +237,6 @@ async function main() {
 main().catch((error) => {
   $('status').textContent = `The page could not run the program: ${error.message}`;
   $('status').dataset.status = 'failed';
+  $('intro').hidden = false;
+  $('run-bar').hidden = false;
 });
