@@ -263,3 +263,38 @@ test('Ctrl-C interrupts the run; a pasted dialogue runs as typed', async () => {
   assert.equal(await page.locator('#chart [class~="predicted"][data-note]').count(), 6);
   await page.close();
 });
+
+// The first frame is the console's: when the first prompt is on screen the
+// terminal holds it and the introduction and the run bar are not laid out
+// yet; showing them afterwards moves the terminal by nothing.
+test('the first prompt is on screen before the rest of the page, and the rest moves nothing', async () => {
+  const page = await browser.context.newPage();
+  await page.addInitScript(() => {
+    const mark = performance.mark.bind(performance);
+    performance.mark = (name, ...rest) => {
+      if (name === 'bocal-first-prompt') {
+        const box = document.getElementById('terminal').getBoundingClientRect();
+        window.atFirstPrompt = {
+          box: [box.x, box.y, box.width, box.height],
+          introShown: !document.getElementById('intro').hidden,
+          runBarShown: !document.getElementById('run-bar').hidden,
+          firstLine: window.bocalTerminal.buffer.active.getLine(0).translateToString(true),
+        };
+      }
+      return mark(name, ...rest);
+    };
+  });
+  await page.goto(origins.served);
+  await page.waitForSelector('body[data-ready]');
+  const first = await page.evaluate(() => window.atFirstPrompt);
+  assert.deepEqual(first && { introShown: first.introShown, runBarShown: first.runBarShown, firstLine: first.firstLine },
+    { introShown: false, runBarShown: false, firstLine: 'donner les ecarts de justesse mesures en cents' });
+  const after = await page.evaluate(() => {
+    const box = document.getElementById('terminal').getBoundingClientRect();
+    return [box.x, box.y, box.width, box.height];
+  });
+  assert.equal(await page.locator('#intro').isVisible(), true);
+  assert.equal(await page.locator('#run-bar').isVisible(), true);
+  assert.deepEqual(after, first.box);
+  await page.close();
+});
