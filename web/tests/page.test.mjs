@@ -12,6 +12,7 @@ import { pathToFileURL } from 'node:url';
 import { launchBrowser } from './browser.mjs';
 import { serveFolder } from './static-server.mjs';
 import { ROOT, SITE, WASM, WEB_DIR, WORKED_ANSWERS, WORKED_GOLDEN, WORKED_TABLE } from './paths.mjs';
+import { WRONG_ANSWER_CASES, reportPredicted, workedExampleScreen, wrongAnswerTail } from './screens.mjs';
 
 let browser;
 let server;
@@ -75,27 +76,6 @@ async function finishedStatus(page) {
   return page.locator('#status').getAttribute('data-status');
 }
 
-// What a console shows of the worked example: the redirected output's lines,
-// with each answer echoed on the prompt line that waited for it and the
-// empty line its Enter leaves (the prompt's own line end comes with the next
-// line), then the closing prompt on standard error.
-const ANSWERED_PROMPTS = ['avec le bocal initial ', 'diametre du bocal au petit bout =', 'diametre du bocal au gros bout =', 'longueur du bocal ='];
-function workedExampleScreen() {
-  const lines = WORKED_GOLDEN.split('\r\n').slice(0, -1);
-  const screen = [];
-  let answer = 0;
-  for (const line of lines) {
-    if (line === ANSWERED_PROMPTS[answer]) {
-      screen.push(line + WORKED_ANSWERS[answer], '');
-      answer += 1;
-    } else {
-      screen.push(line);
-    }
-  }
-  assert.equal(answer, WORKED_ANSWERS.length, 'every answer has its prompt');
-  return [...screen, 'Program Completed', 'Press Enter to Continue.'].map((l) => `${l}\r\n`).join('');
-}
-
 for (const origin of ['served', 'file']) {
   test(`the worked example typed line by line (${origin}): the console's screen, status 0, the chart of the report's values`, async () => {
     const { page, requests, errors } = await openPage(origin, { table: WORKED_TABLE });
@@ -119,10 +99,8 @@ for (const origin of ['served', 'file']) {
     // inserted: nothing else on the screen.
     const screen = await savedSession(page);
     assert.equal(screen, workedExampleScreen());
-    const cents = screen.split('\r\n').find((l) => l.startsWith('cents '));
-    const reportPredicted = cents.slice(12).match(/.{6}/g).map((f) => f.trim());
     const chartPredicted = await page.locator('#chart [class~="predicted"][data-note]').evaluateAll((els) => els.map((e) => e.dataset.printed));
-    assert.deepEqual(chartPredicted, reportPredicted);
+    assert.deepEqual(chartPredicted, reportPredicted(screen));
     const chartNotes = await page.locator('#chart [class~="predicted"][data-note]').evaluateAll((els) => els.map((e) => e.dataset.note));
     assert.deepEqual(chartNotes, ['re1', 'fa#1', 'la1', 're2', 'fa#2', 'la2']);
     const measured = await page.locator('#chart rect.measured[data-note]').evaluateAll((els) => els.map((e) => Number(e.dataset.printed)));
@@ -144,31 +122,13 @@ for (const origin of ['served', 'file']) {
   });
 }
 
-// The same wrong answer at the two kinds of question: its report marks the
-// "m", names the statement of the question, and the run ends with status 4
-// after the closing prompt.
-const WRONG_ANSWER_CASES = [
-  { name: 'as a deviation', before: [], prompt: 'avec le bocal initial ', line: 38 },
-  { name: 'as the small-end diameter', before: [WORKED_ANSWERS[0]], prompt: 'diametre du bocal au petit bout =', line: 46 },
-];
 for (const c of WRONG_ANSWER_CASES) {
   test(`"12.5mm" typed ${c.name} gives the report with its position mark and status 4`, async () => {
     const { page } = await openPage('served', { table: WORKED_TABLE });
     for (const answer of c.before) await typeLine(page, answer);
     await typeLine(page, '12.5mm');
     const screen = await savedSession(page);
-    const tail = [
-      `${c.prompt}12.5mm`,
-      '',
-      'Invalid decimal character m was detected (unit= 5).',
-      '(the relative position causing an error in a record = 4 )',
-      '12.5mm',
-      '    ?',
-      ` Error occurs at or near line ${c.line} of _MAIN__   `,
-      'Program Completed',
-      'Press Enter to Continue.',
-    ].map((l) => `${l}\r\n`).join('');
-    assert.ok(screen.endsWith(tail), screen);
+    assert.ok(screen.endsWith(wrongAnswerTail(c.prompt, c.line)), screen);
     await typeLine(page, '');
     assert.equal(await finishedStatus(page), '4');
     assert.equal(await page.locator('#result').isHidden(), true, 'no chart after a failed run');

@@ -1,0 +1,93 @@
+// Firefox from the system (Debian's firefox-esr), headless, with a fresh
+// profile, driven through its own remote protocol (Marionette: JSON
+// messages, each preceded by its length and a colon, over a loopback TCP
+// connection), so that no browser build or package of its own is needed.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { connect } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+export const FIREFOX = process.env.BOCAL_FIREFOX ?? '/usr/bin/firefox-esr';
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The WebDriver key values of the keys the tests press.
+export const KEY = { Enter: '\uE007', Backspace: '\uE003' };
+
+export async function launchFirefox() {
+  const profile = mkdtempSync(join(tmpdir(), 'bocal-firefox-'));
+  // Port 0: Firefox picks a free port and writes it into the profile.
+  writeFileSync(join(profile, 'user.js'), [
+    'user_pref("marionette.port", 0);',
+    'user_pref("browser.shell.checkDefaultBrowser", false);',
+    'user_pref("datareporting.policy.dataSubmissionEnabled", false);',
+    'user_pref("app.update.disabledForTesting", true);',
+    '',
+  ].join('\n'));
+  const child = spawn(FIREFOX, ['--headless', '--marionette', '--no-remote', '--profile', profile], { stdio: 'ignore' });
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  const portFile = join(profile, 'MarionetteActivePort');
+  for (let i = 0; !existsSync(portFile); i++) {
+    if (i === 300 || child.exitCode !== null) throw new Error('Firefox did not open its remote port');
+    await sleep(100);
+  }
+  const socket = await new Promise((resolve, reject) => {
+    const s = connect(Number(readFileSync(portFile, 'utf8')), '127.0.0.1', () => resolve(s));
+    s.once('error', reject);
+  });
+
+  let pending = Buffer.alloc(0);
+  const replies = [];
+  socket.on('data', (data) => {
+    pending = Buffer.concat([pending, data]);
+    for (;;) {
+      const colon = pending.indexOf(':');
+      if (colon < 0) return;
+      const length = Number(pending.subarray(0, colon).toString());
+      if (pending.length < colon + 1 + length) return;
+      const message = JSON.parse(pending.subarray(colon + 1, colon + 1 + length).toString());
+      pending = pending.subarray(colon + 1 + length);
+      replies.shift()(message);
+    }
+  });
+  const nextReply = () => new Promise((resolve) => replies.push(resolve));
+  await nextReply(); // the greeting
+  let id = 0;
+  const command = async (name, parameters = {}) => {
+    const reply = nextReply();
+    const body = JSON.stringify([0, ++id, name, parameters]);
+    socket.write(`${Buffer.byteLength(body)}:${body}`);
+    const [, , error, result] = await reply;
+    if (error) throw new Error(`${name}: ${error.error}: ${error.message}`);
+    return result;
+  };
+  const session = await command('WebDriver:NewSession', { capabilities: {} });
+
+  const keys = (values) => ({
+    type: 'key',
+    id: 'keyboard',
+    actions: values.flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]),
+  });
+  return {
+    version: session.capabilities.browserVersion,
+    goto: (url) => command('WebDriver:Navigate', { url }),
+    // Runs a function's source in the page: await it, with the arguments
+    // given, and return its result.
+    evaluate: async (fn, ...args) => (await command('WebDriver:ExecuteAsyncScript', {
+      script: `const done = arguments[arguments.length - 1];
+        Promise.resolve((${fn}).apply(null, Array.from(arguments).slice(0, -1))).then(done, (e) => done({ thrown: String(e) }));`,
+      args,
+    })).value,
+    // Key by key, through the browser's own keyboard events.
+    type: (text) => command('WebDriver:PerformActions', { actions: [keys([...text])] }),
+    press: (key) => command('WebDriver:PerformActions', { actions: [keys([key])] }),
+    async close() {
+      await command('Marionette:Quit', { flags: ['eForceQuit'] }).catch(() => {});
+      socket.destroy();
+      await Promise.race([exited, sleep(5000)]);
+      child.kill('SIGKILL');
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
