@@ -7,13 +7,15 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'no
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { callScript, keyActions } from './remote-browser.mjs';
 
 export const FIREFOX = process.env.BOCAL_FIREFOX ?? '/usr/bin/firefox-esr';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The WebDriver key values of the keys the tests press.
-export const KEY = { Enter: '\uE007', Backspace: '\uE003' };
+// Why Firefox cannot run here, or false.
+export const firefoxMissing = () => (existsSync(FIREFOX) ? false
+  : `no Firefox at ${FIREFOX}: scripts/test-web installs Debian's firefox-esr where it may, BOCAL_FIREFOX names another`);
 
 export async function launchFirefox() {
   const profile = mkdtempSync(join(tmpdir(), 'bocal-firefox-'));
@@ -64,24 +66,16 @@ export async function launchFirefox() {
   };
   const session = await command('WebDriver:NewSession', { capabilities: {} });
 
-  const keys = (values) => ({
-    type: 'key',
-    id: 'keyboard',
-    actions: values.flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]),
-  });
   return {
+    name: 'Firefox',
     version: session.capabilities.browserVersion,
     goto: (url) => command('WebDriver:Navigate', { url }),
     // Runs a function's source in the page: await it, with the arguments
     // given, and return its result.
-    evaluate: async (fn, ...args) => (await command('WebDriver:ExecuteAsyncScript', {
-      script: `const done = arguments[arguments.length - 1];
-        Promise.resolve((${fn}).apply(null, Array.from(arguments).slice(0, -1))).then(done, (e) => done({ thrown: String(e) }));`,
-      args,
-    })).value,
+    evaluate: async (fn, ...args) => (await command('WebDriver:ExecuteAsyncScript', { script: callScript(fn), args })).value,
     // Key by key, through the browser's own keyboard events.
-    type: (text) => command('WebDriver:PerformActions', { actions: [keys([...text])] }),
-    press: (key) => command('WebDriver:PerformActions', { actions: [keys([key])] }),
+    type: (text) => command('WebDriver:PerformActions', { actions: keyActions([...text]) }),
+    press: (key) => command('WebDriver:PerformActions', { actions: keyActions([key]) }),
     async close() {
       await command('Marionette:Quit', { flags: ['eForceQuit'] }).catch(() => {});
       socket.destroy();

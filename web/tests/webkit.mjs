@@ -1,0 +1,82 @@
+// WebKit from the system (Debian's WebKitGTK, the engine of Safari):
+// its MiniBrowser on a virtual display (Xvfb), driven through WebKitGTK's
+// own W3C WebDriver server, WebKitWebDriver, over loopback HTTP.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { callScript, keyActions } from './remote-browser.mjs';
+
+export const WEBKIT_DRIVER = process.env.BOCAL_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver';
+const MULTIARCH = { x64: 'x86_64-linux-gnu', arm64: 'aarch64-linux-gnu' }[process.arch] ?? `${process.arch}-linux-gnu`;
+export const WEBKIT_BROWSER = process.env.BOCAL_WEBKIT_BROWSER ?? `/usr/lib/${MULTIARCH}/webkit2gtk-4.1/MiniBrowser`;
+export const XVFB = '/usr/bin/Xvfb';
+
+// Why WebKit cannot run here, or false.
+export function webkitMissing() {
+  const missing = [WEBKIT_DRIVER, WEBKIT_BROWSER, XVFB].filter((p) => !existsSync(p));
+  return missing.length === 0 ? false
+    : `no ${missing.join(', ')}: scripts/test-web installs Debian's webkit2gtk-driver and xvfb where it may`;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const freePort = () => new Promise((resolve, reject) => {
+  const server = createServer();
+  server.once('error', reject);
+  server.listen(0, '127.0.0.1', () => {
+    const { port } = server.address();
+    server.close(() => resolve(port));
+  });
+});
+
+// A display of its own: Xvfb picks a free number and writes it on fd 3.
+async function startDisplay() {
+  const xvfb = spawn(XVFB, ['-displayfd', '3', '-screen', '0', '1280x900x24', '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    xvfb.once('exit', () => reject(new Error('Xvfb ended before giving its display')));
+  });
+  return { display: `:${number}`, stop: () => xvfb.kill() };
+}
+
+export async function launchWebKit() {
+  const screen = await startDisplay();
+  const port = await freePort();
+  const driver = spawn(WEBKIT_DRIVER, [`--port=${port}`], { stdio: 'ignore', env: { ...process.env, DISPLAY: screen.display } });
+  const base = `http://127.0.0.1:${port}`;
+  const call = async (method, path, body) => {
+    const response = await fetch(base + path, { method, headers: { 'content-type': 'application/json' }, body: body && JSON.stringify(body) });
+    const { value } = await response.json();
+    if (!response.ok) throw new Error(`${method} ${path}: ${value.error}: ${value.message}`);
+    return value;
+  };
+  let created = null;
+  for (let i = 0; created === null; i++) {
+    try {
+      created = await call('POST', '/session', {
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: WEBKIT_BROWSER, args: ['--automation'] } } },
+      });
+    } catch (error) {
+      if (i === 100 || driver.exitCode !== null) throw error;
+      await sleep(100);
+    }
+  }
+  const session = `/session/${created.sessionId}`;
+  return {
+    name: 'WebKit',
+    version: created.capabilities.browserVersion,
+    goto: (url) => call('POST', `${session}/url`, { url }),
+    evaluate: (fn, ...args) => call('POST', `${session}/execute/async`, { script: callScript(fn), args }),
+    type: (text) => call('POST', `${session}/actions`, { actions: keyActions([...text]) }),
+    press: (key) => call('POST', `${session}/actions`, { actions: keyActions([key]) }),
+    async close() {
+      await call('DELETE', session).catch(() => {});
+      driver.kill();
+      screen.stop();
+    },
+  };
+}
