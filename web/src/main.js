@@ -179,6 +179,13 @@ function showEnd(end) {
   $('new-run').focus();
 }
 
+// What the first frame leaves out, so that it lays out the terminal alone:
+// shown once the first prompt is on screen, or with the reason there is none.
+function showAroundTerminal() {
+  $('intro').hidden = false;
+  $('run-bar').hidden = false;
+}
+
 // The first prompt comes first. The program runs up to its first question
 // before the terminal is opened, so that its output is ready to be written
 // as soon as the terminal is, in the page's first task: nothing is left for
@@ -206,8 +213,7 @@ async function main() {
   performance.mark('bocal-first-prompt');
 
   $('status').textContent = 'Running: answer in the terminal.';
-  $('intro').hidden = false;
-  $('run-bar').hidden = false;
+  showAroundTerminal();
   terminal.focus();
   tableText.value = table;
   $('table-editor').hidden = false;
@@ -237,6 +243,5 @@ async function main() {
 main().catch((error) => {
   $('status').textContent = `The page could not run the program: ${error.message}`;
   $('status').dataset.status = 'failed';
-  $('intro').hidden = false;
-  $('run-bar').hidden = false;
+  showAroundTerminal();
 });

@@ -7,11 +7,9 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'no
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { callScript, keyActions } from './remote-browser.mjs';
+import { callScript, keyActions, sleep } from './remote-browser.mjs';
 
 export const FIREFOX = process.env.BOCAL_FIREFOX ?? '/usr/bin/firefox-esr';
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Why Firefox cannot run here, or false.
 export const firefoxMissing = () => (existsSync(FIREFOX) ? false

@@ -16,3 +16,5 @@ export const keyActions = (values) => [{
 // given and answers with what it returns (awaited).
 export const callScript = (fn) => `const done = arguments[arguments.length - 1];
   Promise.resolve((${fn}).apply(null, Array.from(arguments).slice(0, -1))).then(done, (e) => done({ thrown: String(e) }));`;
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

@@ -4,7 +4,7 @@
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { callScript, keyActions } from './remote-browser.mjs';
+import { callScript, keyActions, sleep } from './remote-browser.mjs';
 
 export const WEBKIT_DRIVER = process.env.BOCAL_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver';
 const MULTIARCH = { x64: 'x86_64-linux-gnu', arm64: 'aarch64-linux-gnu' }[process.arch] ?? `${process.arch}-linux-gnu`;
@@ -17,8 +17,6 @@ export function webkitMissing() {
   return missing.length === 0 ? false
     : `no ${missing.join(', ')}: scripts/test-web installs Debian's webkit2gtk-driver and xvfb where it may`;
 }
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const freePort = () => new Promise((resolve, reject) => {
   const server = createServer();
