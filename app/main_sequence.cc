@@ -52,6 +52,8 @@ BocalValues values;
 
 }  // namespace
 
+const BocalValues& runValues() { return values; }
+
 void runMainSequence() {
   configureRun();
   BocalValues& v = values;
