@@ -8,7 +8,9 @@ export const TABLE_FILE = 'quenvartis.dat';
 
 // Result: { output: [{fd, bytes}] in the order written, waiting: true when
 // the program stopped for want of a typed line, else status (the exit
-// status) and trap (the processor-exception kind, or null) }.
+// status) and trap (the processor-exception kind, or null); and, when the
+// module exports them, values and valueBits: the quantities the program
+// itself read, as they stood when the run stopped (see runValues) }.
 // table: a Uint8Array, or null for no table file at all; args: the
 // program's arguments, its name first.
 export async function runProgram(module, { table, input, args = ['bocal'] }) {
@@ -23,6 +25,12 @@ export async function runProgram(module, { table, input, args = ['bocal'] }) {
   });
   const instance = await instantiate(module, wasiImports(module, host));
   host.setMemory(instance.exports.memory);
+  const result = runStart(instance, output);
+  const read = runValues(instance);
+  return read === null ? result : { ...result, ...read };
+}
+
+function runStart(instance, output) {
   try {
     instance.exports._start();
     return { output, waiting: false, status: 0, trap: null };
@@ -41,6 +49,41 @@ export async function runProgram(module, { table, input, args = ['bocal'] }) {
     }
     return { output, waiting: false, status: PROCESSOR_EXCEPTION_STATUS, trap: kind };
   }
+}
+
+// The program's own quantities, read from its memory at the address that its
+// export bocal_values gives: 27 reals of 32 bits, little endian, in the order
+// of VALUE_LAYOUT. Values the run had not reached are still zero (a read that
+// gives a target no value leaves it so too).
+// Returns { values, valueBits }, each { sdd0, sddL, sdl, dev: six entries
+// each, d0, dL, l: one }: in values the stored reals as numbers (exact, -0
+// included), in valueBits their bit patterns as unsigned 32-bit integers
+// (the only exact form of a NaN: a number may lose its sign and payload);
+// or null for a module without that export.
+export const VALUE_LAYOUT = [
+  ['sdd0', 6], ['sddL', 6], ['sdl', 6], ['dev', 6], ['d0', 1], ['dL', 1], ['l', 1],
+];
+const VALUE_COUNT = VALUE_LAYOUT.reduce((n, [, count]) => n + count, 0);
+
+function runValues(instance) {
+  const exported = instance.exports.bocal_values;
+  if (typeof exported !== 'function') return null;
+  const address = exported() >>> 0;
+  const view = new DataView(instance.exports.memory.buffer, address, 4 * VALUE_COUNT);
+  const values = {};
+  const valueBits = {};
+  let at = 0;
+  for (const [name, count] of VALUE_LAYOUT) {
+    const numbers = [];
+    const bits = [];
+    for (let i = 0; i < count; i++, at += 4) {
+      numbers.push(view.getFloat32(at, true));
+      bits.push(view.getUint32(at, true));
+    }
+    values[name] = count === 1 ? numbers[0] : numbers;
+    valueBits[name] = count === 1 ? bits[0] : bits;
+  }
+  return { values, valueBits };
 }
 
 // At once where the browser allows it, so that the first prompt is written
