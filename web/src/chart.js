@@ -19,8 +19,8 @@ function tickStep(span) {
   return [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw);
 }
 
-// measured: six numbers, or null when the typed answers could not be read
-// back; predicted: six {text, value} as printed (value null for "Inf",
+// measured: the six deviations the program read, or null; predicted: six
+// {text, value} as printed (value null for "Inf",
 // "-NaN" or a field of asterisks).
 export function chartSvg(measured, predicted) {
   const finite = [...(measured ?? []), ...predicted.map((p) => p.value)].filter((v) => v !== null && Number.isFinite(v));
@@ -35,7 +35,7 @@ export function chartSvg(measured, predicted) {
   const band = plotWidth / NOTES.length;
   const barWidth = band * 0.32;
   const parts = [];
-  parts.push(`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${WIDTH} ${HEIGHT}" role="img" aria-label="Deviations of the six notes in cents, measured and predicted" class="chart">`);
+  parts.push(`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${WIDTH} ${HEIGHT}" role="img" aria-label="Chart of the deviations of the six notes in cents, measured and predicted; the same values are in the table of values" class="chart">`);
   for (let v = bottom; v <= top + step / 2; v += step) {
     const at = y(v).toFixed(1);
     const label = Number(v.toFixed(6));
@@ -43,27 +43,46 @@ export function chartSvg(measured, predicted) {
     parts.push(`<text class="tick" x="${MARGIN.left - 6}" y="${at}" text-anchor="end" dominant-baseline="middle">${label}</text>`);
   }
   parts.push(`<text class="axis" x="12" y="${MARGIN.top - 14}">cents</text>`);
-  const bar = (cls, x, value, printed, note) => {
+  // Each value's label stands beyond the end of its bar; when the two labels
+  // of a note would overlap, the measured one moves a line further out.
+  const LINE = 14;
+  const CHAR_WIDTH = 7.3;
+  const labelAt = (x, value) => {
+    const end = y(value);
+    return { x: x + barWidth / 2, y: value >= 0 ? Math.min(end, y(0)) - 4 : Math.max(end, y(0)) + 12, up: value >= 0 };
+  };
+  const bar = (cls, x, value, printed, note, label) => {
+    const data = `data-note="${escape(note)}" data-printed="${escape(printed)}" data-value="${escape(String(value))}"`;
     if (value === null || !Number.isFinite(value)) {
-      return `<text class="${cls} unbounded" data-note="${escape(note)}" data-printed="${escape(printed)}" x="${(x + barWidth / 2).toFixed(1)}" y="${y(0) - 4}" text-anchor="middle">${escape(printed)}</text>`;
+      return `<text class="${cls} unbounded" ${data} x="${label.x.toFixed(1)}" y="${label.y.toFixed(1)}" text-anchor="middle">${escape(printed)}</text>`;
     }
     const y0 = y(Math.max(0, value));
     const h = Math.abs(y(value) - y(0));
-    const labelY = value >= 0 ? y0 - 4 : y0 + h + 12;
-    return `<rect class="${cls}" data-note="${escape(note)}" data-printed="${escape(printed)}" x="${x.toFixed(1)}" y="${y0.toFixed(1)}" width="${barWidth.toFixed(1)}" height="${Math.max(h, 0.5).toFixed(1)}"><title>${escape(note)}: ${escape(printed)} cents</title></rect>`
-      + `<text class="value" x="${(x + barWidth / 2).toFixed(1)}" y="${labelY.toFixed(1)}" text-anchor="middle">${escape(printed)}</text>`;
+    return `<rect class="${cls}" ${data} x="${x.toFixed(1)}" y="${y0.toFixed(1)}" width="${barWidth.toFixed(1)}" height="${Math.max(h, 0.5).toFixed(1)}"><title>${escape(note)}: ${escape(printed)} cents</title></rect>`
+      + `<text class="value" x="${label.x.toFixed(1)}" y="${label.y.toFixed(1)}" text-anchor="middle">${escape(printed)}</text>`;
   };
+  const finiteOr0 = (v) => (v !== null && Number.isFinite(v) ? v : 0);
   NOTES.forEach((note, i) => {
     const left = MARGIN.left + band * i + band / 2 - barWidth - 2;
+    const right = left + barWidth + 4;
+    const p = predicted[i];
+    const pLabel = labelAt(right, finiteOr0(p.value));
     if (measured) {
       const m = measured[i];
-      parts.push(bar('measured', left, m, String(Number(m.toPrecision(7))), note));
+      const text = Number.isFinite(m) ? String(Number(m.toPrecision(7))) : String(m);
+      const mLabel = labelAt(left, finiteOr0(m));
+      const apart = right - left;
+      const wide = ((text.length + p.text.length) * CHAR_WIDTH) / 2;
+      if (mLabel.up === pLabel.up && Math.abs(mLabel.y - pLabel.y) < LINE && wide > apart) {
+        mLabel.y = mLabel.up ? Math.min(mLabel.y, pLabel.y - LINE) : Math.max(mLabel.y, pLabel.y + LINE);
+      }
+      parts.push(bar('measured', left, m, text, note, mLabel));
     }
-    parts.push(bar('predicted', left + barWidth + 4, predicted[i].value, predicted[i].text, note));
+    parts.push(bar('predicted', right, p.value, p.text, note, pLabel));
     parts.push(`<text class="note" x="${(MARGIN.left + band * i + band / 2).toFixed(1)}" y="${HEIGHT - MARGIN.bottom + 18}" text-anchor="middle">${escape(note)}</text>`);
   });
   const legendY = 14;
-  parts.push(`<rect class="measured" x="${WIDTH - 250}" y="${legendY - 9}" width="12" height="12"/><text class="legend" x="${WIDTH - 233}" y="${legendY + 1}">measured${measured ? '' : ' (not read back)'}</text>`);
+  parts.push(`<rect class="measured" x="${WIDTH - 250}" y="${legendY - 9}" width="12" height="12"/><text class="legend" x="${WIDTH - 233}" y="${legendY + 1}">measured</text>`);
   parts.push(`<rect class="predicted" x="${WIDTH - 110}" y="${legendY - 9}" width="12" height="12"/><text class="legend" x="${WIDTH - 93}" y="${legendY + 1}">predicted</text>`);
   parts.push('</svg>');
   return parts.join('');

@@ -1,18 +1,19 @@
-// The page: the program's console in a terminal, the sensitivity table
-// editor, the exit status, and the chart of a finished run.
+// The page: the program's console in a terminal, the answer form, the
+// sensitivity table editor, the exit status, and the result of a finished
+// run (chart, table of values, proposed dimensions).
 import { Terminal } from '@xterm/xterm';
 import exampleTable from '../../examples/quenvartis.dat';
 import { runProgram, STATUS_MEANING } from './run-program.js';
-import { END_OF_INPUT } from './wasi-host.js';
-import { LineDiscipline } from './line-discipline.js';
-import { reportValues, typedDeviations } from './report-values.js';
-import { chartSvg } from './chart.js';
+import { Session } from './session.js';
+import { showResult } from './result-view.js';
+import { answerLines, answerText, FIELD_HINT, waitingQuestion } from './answers.js';
+import { checkTable } from './table-check.js';
 import { screenTranscript } from './transcript.js';
 import { terminalOptions } from './terminal-options.js';
+import { fitColumns } from './fit.js';
 
 const TABLE_KEY = 'bocal.quenvartis.dat';
 const encoder = new TextEncoder();
-const decoder = new TextDecoder();
 const $ = (id) => document.getElementById(id);
 
 // The module travels inside the page as base64, so that the page opens from
@@ -66,124 +67,58 @@ function download(name, text) {
   setTimeout(() => URL.revokeObjectURL(url), 0);
 }
 
-// One run of the dialogue. Each typed line re-runs the program from its
-// start with every line typed so far; only the output beyond what the
-// screen already shows is written. first: the result of the run with no
-// line typed yet, when the page has already made it.
-class Session {
-  constructor(module, table, terminal, onEnd, first = null) {
-    this.module = module;
-    this.first = first;
-    this.table = table;
-    this.terminal = terminal;
-    this.onEnd = onEnd;
-    this.discipline = new LineDiscipline();
-    this.input = [];
-    this.deviationLines = null;
-    this.shown = 0;
-    this.running = true;
-    this.ended = false;
-    this.busy = Promise.resolve();
-  }
-
-  // Runs the program once more; resolves after the new output is on screen.
-  step() {
-    this.busy = this.busy.then(async () => {
-      // Lines typed after the run's end (a paste of more than it reads) are
-      // not run again.
-      if (this.ended) return;
-      const ahead = this.first;
-      this.first = null;
-      const result = await (ahead ?? runProgram(this.module, { table: this.table, input: this.input }));
-      // Standard output and standard error share the screen, in the order
-      // written.
-      const screen = concat(result.output.map((o) => o.bytes));
-      const fresh = screen.subarray(this.shown);
-      this.shown = screen.length;
-      this.stdout = decoder.decode(concat(result.output.filter((o) => o.fd === 1).map((o) => o.bytes)));
-      // The answers read before the dimension questions are the deviations.
-      if (this.deviationLines === null && this.stdout.includes('donner en mm')) {
-        this.deviationLines = this.input.filter((p) => p !== END_OF_INPUT).map((p) => decoder.decode(p));
-      }
-      await new Promise((resolve) => this.terminal.write(fresh, resolve));
-      if (!result.waiting) this.finish(result);
-    });
-    return this.busy;
-  }
-
-  key(data) {
-    if (!this.running) return;
-    for (const action of this.discipline.feed(data)) {
-      if (action.echo) this.terminal.write(action.echo);
-      if (action.interrupt) {
-        this.running = false;
-        this.ended = true;
-        this.busy = this.busy.then(() => this.onEnd({ interrupted: true }));
-        return;
-      }
-      if (action.line !== undefined || action.end) {
-        this.input.push(action.end ? END_OF_INPUT : encoder.encode(action.line));
-        this.step();
-      }
-    }
-  }
-
-  finish(result) {
-    this.running = false;
-    this.ended = true;
-    const values = result.status === 0 ? reportValues(this.stdout) : null;
-    this.onEnd({ status: result.status, trap: result.trap, values, measured: values && this.deviationLines ? typedDeviations(this.deviationLines) : null });
-  }
-}
-
-function concat(list) {
-  const out = new Uint8Array(list.reduce((n, b) => n + b.length, 0));
-  let at = 0;
-  for (const b of list) {
-    out.set(b, at);
-    at += b.length;
-  }
-  return out;
-}
-
 const TRAP_NAMES = ['access violation', 'illegal instruction', 'stack overflow'];
 
-function showEnd(end) {
-  const status = $('status');
-  if (end.interrupted) {
-    status.textContent = 'Run interrupted (Ctrl-C): no report, no closing prompt.';
-    status.dataset.status = 'interrupted';
-  } else {
-    const meaning = STATUS_MEANING.get(end.status) ?? 'exit status';
-    const trap = end.trap !== null && end.trap !== undefined ? ` (${TRAP_NAMES[end.trap]})` : '';
-    status.textContent = `Exit status ${end.status}: ${meaning}${trap}.`;
-    status.dataset.status = String(end.status);
-  }
-  if (end.values) {
-    $('chart').innerHTML = chartSvg(end.measured, end.values.predicted);
-    const dims = $('dimensions');
-    dims.replaceChildren();
-    for (const d of end.values.dimensions) {
-      const row = document.createElement('tr');
-      const name = document.createElement('th');
-      name.textContent = d.name;
-      const value = document.createElement('td');
-      value.textContent = `${d.text} mm`;
-      value.dataset.printed = d.text;
-      row.append(name, value);
-      dims.append(row);
-    }
-    $('result').hidden = false;
-  }
-  $('new-run').hidden = false;
-  $('new-run').focus();
+function setStatus(text, state) {
+  $('status').textContent = text;
+  $('status').dataset.status = state;
 }
 
-// What the first frame leaves out, so that it lays out the terminal alone:
-// shown once the first prompt is on screen, or with the reason there is none.
-function showAroundTerminal() {
-  $('intro').hidden = false;
-  $('run-bar').hidden = false;
+// The screen-reader copy of the dialogue: each line the program writes and
+// each line sent to it, in order, in a live log.
+function logLines(text, kind) {
+  const log = $('console-log');
+  for (const line of text.split(/\r?\n/)) {
+    if (line.trim() === '') continue;
+    const p = document.createElement('p');
+    p.textContent = line;
+    if (kind) p.className = kind;
+    log.append(p);
+  }
+}
+
+function showRunning(running) {
+  $('stop-run').hidden = !running;
+  $('end-input').hidden = !running;
+  $('new-run').hidden = running;
+}
+
+function showEnd(end, terminal) {
+  // The run is over: the cursor stops blinking and goes away, and the keys
+  // do nothing more. Focus stays where it was, so a second Enter (a habit,
+  // or key repeat) cannot start anything.
+  terminal.options.cursorBlink = false;
+  terminal.write('\x1b[?25l');
+  showRunning(false);
+  if (end.interrupted) {
+    setStatus('Run interrupted (Ctrl-C): no report, no closing prompt.', 'interrupted');
+    return;
+  }
+  if (end.stopped) {
+    setStatus('Run stopped: no report, no closing prompt.', 'stopped');
+    return;
+  }
+  const meaning = STATUS_MEANING.get(end.status) ?? 'exit status';
+  const trap = end.trap !== null && end.trap !== undefined ? ` (${TRAP_NAMES[end.trap]})` : '';
+  let text = `Exit status ${end.status}: ${meaning}${trap}.`;
+  if (end.status === 0) {
+    const shown = showResult(document, end.stdout, end.values);
+    if (shown) {
+      $('result').hidden = false;
+      if (shown.unusable) text += ' The report gives no usable proposal: see the result.';
+    }
+  }
+  setStatus(text, String(end.status));
 }
 
 // The first prompt comes first. The program runs up to its first question
@@ -191,8 +126,8 @@ function showAroundTerminal() {
 // as soon as the terminal is, in the page's first task: nothing is left for
 // a later task but the terminal's own write, and the first frame after it
 // shows the prompt. That frame lays out the terminal alone: the
-// introduction, the run bar and the table editor are shown, and the buttons
-// set up, once the prompt is on screen.
+// introduction, the run bar, the form and the table editor are shown, and
+// the buttons set up, once the prompt is on screen.
 async function main() {
   const module = await embeddedModule();
   const table = storedTable();
@@ -203,45 +138,205 @@ async function main() {
 
   const tableText = $('table');
   let session = null;
-  const start = async (text, first = null) => {
-    session = new Session(module, encoder.encode(text), terminal, showEnd, first);
-    await session.step();
+  const hooks = {
+    onOutput: (text) => logLines(text),
+    onSent: (line) => logLines(line, 'sent'),
+    onEnd: (end) => showEnd(end, terminal),
+    onError: (error) => {
+      showRunning(false);
+      setStatus(`The page could not run the program: ${error.message}`, 'failed');
+    },
   };
+  const start = (text, first = null) => {
+    session = new Session({ module, table: encoder.encode(text), terminal, first, hooks });
+    return session.step();
+  };
+  window.bocalSent = () => (session ? [...session.sent] : []);
   terminal.onData((data) => session && session.key(data));
   await start(table, ahead);
   await new Promise((resolve) => requestAnimationFrame(resolve));
   performance.mark('bocal-first-prompt');
 
-  $('status').textContent = 'Running: answer in the terminal.';
-  showAroundTerminal();
+  if (session.running) setStatus('Running: answer in the console or with the form.', 'running');
+  for (const id of ['intro', 'run-bar', 'console-help', 'answers-section', 'table-editor']) $(id).hidden = false;
   terminal.focus();
   tableText.value = table;
-  $('table-editor').hidden = false;
-  tableText.addEventListener('input', () => keepTable(tableText.value));
-  $('restore-table').addEventListener('click', () => {
-    tableText.value = exampleTable;
-    keepTable(exampleTable);
-  });
-  $('download-table').addEventListener('click', () => download('quenvartis.dat', tableText.value));
-  // Saving in the middle of a dialogue leaves the keyboard with the console.
+  setUpKeys(terminal);
+  setUpFit(terminal, () => session);
+  setUpTable(module, tableText, () => session);
+  setUpAnswers(terminal, () => session);
+
   $('save-session').addEventListener('click', () => {
     download('bocal-session.txt', screenTranscript(terminal.buffer.active));
-    if (session && session.running) terminal.focus();
+  });
+  $('stop-run').addEventListener('click', () => session && session.stop());
+  $('end-input').addEventListener('click', () => {
+    if (!session || !session.running) return;
+    session.key('\x04');
+    terminal.focus();
   });
   $('new-run').addEventListener('click', () => {
     terminal.reset();
-    $('status').textContent = 'Running: answer in the terminal.';
-    $('status').dataset.status = 'running';
+    terminal.options.cursorBlink = terminalOptions.cursorBlink;
+    $('console-log').replaceChildren();
+    setStatus('Running: answer in the console or with the form.', 'running');
     $('result').hidden = true;
-    $('new-run').hidden = true;
+    $('answers-message').textContent = '';
+    showRunning(true);
     terminal.focus();
-    start(tableText.value);
+    start(tableText.value).catch(hooks.onError);
   });
   document.body.dataset.ready = 'true';
 }
 
+// Tab stays the program's separator inside the console; Escape then Tab, or
+// Shift-Tab, leaves it, as in the code editors people use. A key the
+// terminal is told to leave alone keeps the browser's own meaning.
+function setUpKeys(terminal) {
+  let escaped = false;
+  terminal.attachCustomKeyEventHandler((event) => {
+    if (event.key === 'Tab' && (escaped || event.shiftKey)) {
+      if (event.type === 'keydown') escaped = false;
+      return false;
+    }
+    if (event.type !== 'keydown') return true;
+    if (event.key === 'Escape') {
+      escaped = true;
+      return false;
+    }
+    if (!['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) escaped = false;
+    return true;
+  });
+}
+
+// The terminal takes the width the page has, up to its 80 columns, so that
+// the page never scrolls sideways; it keeps its own vertical scroll.
+function setUpFit(terminal, currentSession) {
+  const fit = () => {
+    const screen = $('terminal').querySelector('.xterm-screen');
+    if (!screen) return;
+    const cellWidth = screen.getBoundingClientRect().width / terminal.cols;
+    const padding = 12;
+    const cols = fitColumns($('console').parentElement.clientWidth - padding, cellWidth, terminalOptions.cols);
+    if (cols !== terminal.cols) {
+      terminal.resize(cols, terminal.rows);
+      const s = currentSession();
+      if (s) s.resized();
+    }
+  };
+  fit();
+  let pending = false;
+  window.addEventListener('resize', () => {
+    if (pending) return;
+    pending = true;
+    requestAnimationFrame(() => {
+      pending = false;
+      fit();
+    });
+  });
+}
+
+function setUpTable(module, tableText, currentSession) {
+  const message = $('table-check');
+  let checking = 0;
+  const check = async (edited) => {
+    const ticket = ++checking;
+    const result = await checkTable(module, encoder.encode(tableText.value));
+    if (ticket !== checking) return;
+    const s = currentSession();
+    const later = edited && s && s.running ? ' This run keeps the table it started with; the change takes effect at the next run.' : '';
+    if (result.ok) {
+      message.textContent = `The table reads as three rows of six numbers.${later}`;
+      message.dataset.state = 'right';
+    } else {
+      message.textContent = `${result.text}${later}`;
+      message.dataset.state = 'wrong';
+    }
+  };
+  const changed = () => {
+    keepTable(tableText.value);
+    check(true);
+  };
+  tableText.addEventListener('input', changed);
+  $('restore-table').addEventListener('click', () => {
+    tableText.value = exampleTable;
+    changed();
+  });
+  $('download-table').addEventListener('click', () => download('quenvartis.dat', tableText.value));
+  const load = async (file) => {
+    if (!file) return;
+    tableText.value = await file.text();
+    changed();
+  };
+  $('table-file').addEventListener('change', (event) => load(event.target.files[0]));
+  const editor = $('table-editor');
+  editor.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    editor.classList.add('dropping');
+  });
+  editor.addEventListener('dragleave', () => editor.classList.remove('dropping'));
+  editor.addEventListener('drop', (event) => {
+    event.preventDefault();
+    editor.classList.remove('dropping');
+    load(event.dataTransfer.files[0]);
+  });
+  check(false);
+}
+
+const DEVIATION_FIELDS = ['dev-1', 'dev-2', 'dev-3', 'dev-4', 'dev-5', 'dev-6'];
+const DIMENSION_FIELDS = ['dim-d0', 'dim-dL', 'dim-l'];
+
+function setUpAnswers(terminal, currentSession) {
+  const form = $('answers');
+  const message = $('answers-message');
+  const fieldCheck = (id) => {
+    const input = $(id);
+    const ok = input.value.trim() === '' || answerText(input.value) !== null;
+    input.setAttribute('aria-invalid', String(!ok));
+    $(`${id}-error`).textContent = ok ? '' : `Not a number: write ${FIELD_HINT}.`;
+    return ok;
+  };
+  for (const id of [...DEVIATION_FIELDS, ...DIMENSION_FIELDS]) {
+    $(id).addEventListener('input', () => fieldCheck(id));
+  }
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    const s = currentSession();
+    if (!s || !s.running) {
+      message.textContent = 'No run is waiting for answers: start a new run first.';
+      return;
+    }
+    const lines = screenTranscript(terminal.buffer.active).split('\r\n').slice(0, -1);
+    const from = s.discipline.line === '' ? waitingQuestion(lines) : null;
+    if (from === null) {
+      message.textContent = 'The console is not at a question the form answers (or an answer is half typed there): finish it in the console, or start a new run.';
+      return;
+    }
+    const needed = [...DEVIATION_FIELDS, ...DIMENSION_FIELDS].slice(from === 0 ? 0 : 5 + from);
+    const wrong = needed.filter((id) => {
+      const ok = fieldCheck(id);
+      if (ok && $(id).value.trim() === '') {
+        $(id).setAttribute('aria-invalid', 'true');
+        $(`${id}-error`).textContent = `Missing: write ${FIELD_HINT}.`;
+        return true;
+      }
+      return !ok;
+    });
+    if (wrong.length > 0) {
+      message.textContent = `Some answers are missing or are not numbers: ${wrong.map((id) => form.querySelector(`label[for="${id}"]`).textContent).join(', ')}.`;
+      $(wrong[0]).focus();
+      return;
+    }
+    const value = (id) => answerText($(id).value);
+    const lines2 = answerLines(DEVIATION_FIELDS.map(value), DIMENSION_FIELDS.map(value), from);
+    message.textContent = `Sent ${lines2.length === 1 ? 'one line' : `${lines2.length} lines`} to the program.`;
+    s.key(lines2.map((l) => `${l}\r`).join(''));
+  });
+}
+
 main().catch((error) => {
-  $('status').textContent = `The page could not run the program: ${error.message}`;
-  $('status').dataset.status = 'failed';
-  showAroundTerminal();
+  setStatus(`The page could not run the program: ${error.message}`, 'failed');
+  for (const id of ['intro', 'run-bar']) $(id).hidden = false;
+  showRunning(false);
+  $('new-run').hidden = true;
 });

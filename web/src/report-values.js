@@ -42,39 +42,3 @@ export function reportValues(screenText) {
   }
   return { predicted, dimensions };
 }
-
-// The measured deviations from the lines typed at the deviation question,
-// in the program's free-form syntax as far as a chart needs it: values
-// separated by blanks or commas, "r*value" repeats, an empty value or "r*"
-// keeps the starting zero, a slash ends the read (the rest stays zero).
-// Returns six numbers, or null when the typed text is not that simple.
-export function typedDeviations(lines) {
-  const values = [];
-  for (const raw of lines) {
-    let text = raw.replace(/\n$/, '');
-    let ended = false;
-    const slash = text.indexOf('/');
-    if (slash >= 0) {
-      text = text.slice(0, slash);
-      ended = true;
-    }
-    const items = text.trim() === '' ? [] : text.trim().split(/\s*,\s*|\s+/);
-    for (const item of items) {
-      const repeat = /^(\d+)\*(.*)$/.exec(item);
-      const count = repeat ? Number(repeat[1]) : 1;
-      const body = repeat ? repeat[2] : item;
-      let value = 0;
-      if (body !== '') {
-        if (!/^[+-]?(\d+\.?\d*|\.\d+)([eEdDqQ][+-]?\d+)?$/.test(body)) return null;
-        value = Math.fround(Number(body.replace(/[dDqQ]/, 'e')));
-      }
-      for (let k = 0; k < count; k++) values.push(value);
-      if (values.length >= NOTES.length) return values.slice(0, NOTES.length);
-    }
-    if (ended) {
-      while (values.length < NOTES.length) values.push(0);
-      return values;
-    }
-  }
-  return null;
-}

@@ -1,0 +1,75 @@
+// What a finished run shows beside the console: the chart of the six notes,
+// the same values as a table (the chart's text alternative, shown to
+// everyone), the proposed dimensions, and what the result means when the
+// report holds no usable numbers.
+import { NOTES, reportValues } from './report-values.js';
+import { chartSvg } from './chart.js';
+
+// The measured values as the chart and table print them: the float the
+// program read, to the digits that tell it apart.
+export const measuredText = (v) => (Number.isFinite(v) ? String(Number(v.toPrecision(7))) : String(v));
+
+// Why a normal end may still give nothing to build: the sentence shown when
+// the report's proposal holds a value that is not a finite number, or null.
+export function resultMeaning(report, measured) {
+  const printed = [...report.dimensions, ...report.predicted].map((p) => p.text);
+  const notNumber = printed.some((t) => /nan|inf/i.test(t));
+  const tooWide = printed.some((t) => t.includes('*'));
+  if (!notNumber && !tooWide) return null;
+  if (!notNumber) {
+    return 'The report gives no usable proposal: some of its values are too large for their fields (printed as asterisks). '
+      + 'The corrections are far beyond a bocal\'s size; check the deviations, the dimensions and the sensitivity table.';
+  }
+  const typedNaN = measured !== null && measured.some((v) => !Number.isFinite(v));
+  return 'The report gives no usable proposal: some of its values are not numbers (NaN) or are infinite. '
+    + (typedNaN
+      ? 'A deviation read was not a finite number (such as nan or inf typed as an answer).'
+      : 'This usually comes from the sensitivity table: all zeros, or rows that do not determine three corrections (a singular table); or from a value typed that is not a number.');
+}
+
+// Fills #chart, #values, #dimensions and #result-note from the run's
+// screen output and the values the program read; false when the report is
+// incomplete.
+export function showResult(doc, stdout, read) {
+  const report = reportValues(stdout);
+  if (report === null) return false;
+  const measured = read ? read.dev : null;
+  doc.getElementById('chart').innerHTML = chartSvg(measured, report.predicted);
+
+  const values = doc.getElementById('values');
+  const body = values.tBodies[0];
+  body.replaceChildren();
+  NOTES.forEach((note, i) => {
+    const row = doc.createElement('tr');
+    const name = doc.createElement('th');
+    name.scope = 'row';
+    name.textContent = note;
+    const m = doc.createElement('td');
+    m.textContent = measured ? measuredText(measured[i]) : '';
+    const p = doc.createElement('td');
+    p.textContent = report.predicted[i].text;
+    row.append(name, m, p);
+    body.append(row);
+  });
+
+  const dims = doc.getElementById('dimensions');
+  const dimsBody = dims.tBodies[0];
+  dimsBody.replaceChildren();
+  for (const d of report.dimensions) {
+    const row = doc.createElement('tr');
+    const name = doc.createElement('th');
+    name.scope = 'row';
+    name.textContent = d.name;
+    const value = doc.createElement('td');
+    value.textContent = `${d.text} mm`;
+    value.dataset.printed = d.text;
+    row.append(name, value);
+    dimsBody.append(row);
+  }
+
+  const note = doc.getElementById('result-note');
+  const meaning = resultMeaning(report, measured);
+  note.textContent = meaning ?? '';
+  note.hidden = meaning === null;
+  return { unusable: meaning !== null };
+}

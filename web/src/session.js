@@ -1,0 +1,155 @@
+// One run of the dialogue on the page's terminal. Each line typed re-runs the
+// program from its start with every piece typed so far (the program is
+// deterministic, so the earlier output comes again byte for byte); only the
+// output beyond what the screen already shows is written.
+//
+// Everything that reaches the screen goes through one queue, in order: the
+// program's output, then the echo of the next line it reads. So a paste of
+// several answers is echoed line by line, each after the question that reads
+// it, and lines left over when the run ends are neither run nor shown.
+import { runProgram } from './run-program.js';
+import { END_OF_INPUT } from './wasi-host.js';
+import { LineDiscipline } from './line-discipline.js';
+import { editSequence, shownText } from './line-echo.js';
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+function concat(list) {
+  const out = new Uint8Array(list.reduce((n, b) => n + b.length, 0));
+  let at = 0;
+  for (const b of list) {
+    out.set(b, at);
+    at += b.length;
+  }
+  return out;
+}
+
+export class Session {
+  // first: the result of the run with no line typed yet, when the page has
+  // already made it. hooks: onOutput(text) for each piece of the program's
+  // output, onSent(text) for each line handed to the program, onEnd(end),
+  // onError(error).
+  constructor({ module, table, terminal, first = null, hooks }) {
+    this.module = module;
+    this.table = table;
+    this.terminal = terminal;
+    this.first = first;
+    this.hooks = hooks;
+    this.discipline = new LineDiscipline();
+    this.input = [];
+    this.sent = [];
+    this.screenBytes = 0;
+    this.running = true;
+    this.ended = false;
+    this.lastResult = null;
+    // The line being typed: where it starts and what the screen shows of it.
+    this.lineStart = null;
+    this.shown = '';
+    this.queue = Promise.resolve();
+  }
+
+  enqueue(work) {
+    this.queue = this.queue.then(() => (this.ended ? undefined : work())).catch((error) => {
+      this.end();
+      this.hooks.onError(error);
+    });
+    return this.queue;
+  }
+
+  write(data) {
+    return new Promise((resolve) => this.terminal.write(data, resolve));
+  }
+
+  // Runs the program once more; resolves after its new output is on screen.
+  step() {
+    return this.enqueue(() => this.run());
+  }
+
+  async run() {
+    const ahead = this.first;
+    this.first = null;
+    const result = await (ahead ?? runProgram(this.module, { table: this.table, input: this.input }));
+    if (this.ended) return;
+    this.lastResult = result;
+    // Standard output and standard error share the screen, in the order
+    // written.
+    const screen = concat(result.output.map((o) => o.bytes));
+    const fresh = screen.subarray(this.screenBytes);
+    this.screenBytes = screen.length;
+    if (fresh.length > 0) {
+      await this.write(fresh);
+      this.hooks.onOutput(decoder.decode(fresh));
+      this.lineStart = null;
+    }
+    if (!result.waiting) this.finish(result);
+  }
+
+  key(data) {
+    if (!this.running) return;
+    for (const action of this.discipline.feed(data)) this.enqueue(() => this.act(action));
+  }
+
+  async act(action) {
+    const cols = this.terminal.cols;
+    if (action.edit !== undefined) {
+      if (this.lineStart === null) this.lineStart = this.cursor();
+      const after = shownText(action.edit, this.lineStart, cols);
+      await this.write(editSequence(this.shown, after, this.lineStart, cols));
+      this.shown = after;
+    } else if (action.close !== undefined) {
+      await this.write(action.close);
+      this.lineStart = null;
+      this.shown = '';
+    } else if (action.line !== undefined) {
+      this.input.push(encoder.encode(action.line));
+      this.sent.push(action.line);
+      this.hooks.onSent(action.line);
+      await this.run();
+    } else if (action.end) {
+      this.input.push(END_OF_INPUT);
+      this.sent.push(null);
+      await this.run();
+    } else if (action.interrupt) {
+      this.end();
+      this.hooks.onEnd({ interrupted: true });
+    }
+  }
+
+  // Where the terminal's cursor stands, for a line that starts there.
+  cursor() {
+    const { cursorX } = this.terminal.buffer.active;
+    const cols = this.terminal.cols;
+    return cursorX >= cols ? { row: 0, col: cols - 1, pending: true } : { row: 0, col: cursorX, pending: false };
+  }
+
+  // After the terminal has reflowed to a new width: the line being typed
+  // now starts where its shown text, counted back from the cursor, begins.
+  resized() {
+    this.enqueue(() => {
+      if (this.lineStart === null) return;
+      const cols = this.terminal.cols;
+      const here = this.cursor();
+      const back = (here.pending ? cols : here.col) - this.shown.length;
+      this.lineStart = { row: 0, col: ((back % cols) + cols) % cols, pending: false };
+    });
+  }
+
+  // Stops the run where it is: no further line reaches the program.
+  stop() {
+    if (!this.running) return;
+    this.end();
+    this.hooks.onEnd({ stopped: true });
+  }
+
+  end() {
+    this.running = false;
+    this.ended = true;
+  }
+
+  finish(result) {
+    this.end();
+    const stdout = decoder.decode(concat(result.output.filter((o) => o.fd === 1).map((o) => o.bytes)));
+    this.hooks.onEnd({ status: result.status, trap: result.trap, stdout, values: result.values ?? null });
+  }
+}
