@@ -35,8 +35,10 @@ struct Open {
 struct Machine {
   const Setup* setup = nullptr;
   Result* result = nullptr;
-  bool running = false;  // between the start and the exit: calls are counted
-  std::uint64_t keyboardAt = 0;
+  bool running = false;          // between the start and the exit: calls are counted
+  std::uint64_t keyboardAt = 0;  // bytes of the keyboard read so far
+  std::size_t pieceAt = 0;       // with pieces: the piece the next read takes from
+  std::size_t pieceOffset = 0;   // and where in it
   std::map<std::intptr_t, Open> handles;
   std::intptr_t nextHandle = 3;
 };
@@ -143,9 +145,26 @@ const std::string* seekable(const Open& open) {
   return nullptr;
 }
 
+// The keyboard given as the reads it answers: at most one piece per read.
+Transfer takePiece(const std::vector<std::string>& pieces, char* buffer, std::size_t size) {
+  if (machine.pieceAt >= pieces.size()) return {};
+  const std::string_view left =
+      std::string_view(pieces[machine.pieceAt]).substr(machine.pieceOffset);
+  const std::size_t count = std::min(size, left.size());
+  std::copy_n(left.data(), count, buffer);
+  machine.keyboardAt += count;
+  machine.pieceOffset += count;
+  if (machine.pieceOffset == pieces[machine.pieceAt].size()) {
+    ++machine.pieceAt;
+    machine.pieceOffset = 0;
+  }
+  return {count, 0};
+}
+
 Transfer takeInput(char* buffer, std::size_t size) {
   const Setup& s = *machine.setup;
   if (s.input == StreamSetup::Closed || s.input == StreamSetup::NullDevice) return {};
+  if (s.keyboardPieces) return takePiece(*s.keyboardPieces, buffer, size);
   const std::string_view left = std::string_view(s.keyboard).substr(machine.keyboardAt);
   std::size_t count = std::min(size, left.size());
   // A console hands over one typed line at a time.

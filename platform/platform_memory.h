@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace bocal::platform::memory {
 
@@ -51,6 +53,13 @@ struct Setup {
   std::set<std::string> unreadable;
 
   std::string keyboard;  // the bytes of standard input
+  // Standard input as the reads a console keyboard answers, instead of
+  // `keyboard`, when given: a read takes at most one piece (the rest of it
+  // when the read asks for less); an empty piece makes one read return no
+  // byte, as the end of input typed on an empty line does; a piece without a
+  // line feed is what the end of input typed in mid-line hands over. After
+  // the last piece every read returns no byte.
+  std::optional<std::vector<std::string>> keyboardPieces;
   StreamSetup input = StreamSetup::Buffer;
   StreamSetup output = StreamSetup::Buffer;
   StreamSetup error = StreamSetup::Buffer;

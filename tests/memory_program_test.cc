@@ -3,8 +3,11 @@
 // one process, and the console's closing prompt waits for its Enter.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
+#include "app/main_sequence.h"
 #include "app/memory_run.h"
 #include "tests/support/dialogue_cases.h"
 #include "tests/support/fixtures.h"
@@ -80,6 +83,73 @@ TEST(MemoryProgram, ClosingPromptOnTheConsole) {
                            "An end-of-file record was met during a read (unit= 5).\n" +
                            std::string(kClosingPrompt));
   EXPECT_EQ(ended.out, entered.out);
+}
+
+// The console keyboard given read by read, as a console hands the typed
+// text over: the program sees each piece as one read, a piece that has no
+// line feed continues the line, an empty piece is an end of input, and past
+// the last piece the keyboard is at its end. The values are the program's
+// own, as the run left them.
+TEST(MemoryProgram, ConsoleKeyboardInPieces) {
+  // The deviations' pieces, then the dimensions and the closing prompt's Enter.
+  const auto answered = [](std::vector<std::string> pieces) {
+    pieces.insert(pieces.end(), {"4.25\n", "9.5\n", "120\n", "\n"});
+    return pieces;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    int status;
+    std::array<float, 6> dev;
+    std::array<float, 3> dimensions;  // d0, dL, l
+  };
+  const Case cases[] = {
+      {"a trailing comma, the sixth value on the next line",
+       answered({"1,2,3,4,5,\n", "6\n"}),
+       0,
+       {1, 2, 3, 4, 5, 6},
+       {4.25f, 9.5f, 120}},
+      {"the text of a hand-over in mid-line continues the line",
+       answered({"1 2 3", "4 5 6 7\n"}),
+       0,
+       {1, 2, 34, 5, 6, 7},
+       {4.25f, 9.5f, 120}},
+      {"a piece longer than a read",
+       answered({"1 2 3 4 5" + std::string(std::size_t{1} << 19, ' ') + "6\n"}),
+       0,
+       {1, 2, 3, 4, 5, 6},
+       {4.25f, 9.5f, 120}},
+      {"an empty piece between two lines ends the input",
+       {"1 2 3\n", "", "4 5 6\n"},
+       12,
+       {1, 2, 3, 0, 0, 0},
+       {0, 0, 0}},
+      {"an empty piece after a hand-over in mid-line ends the input",
+       {"1 2 3", "", "4 5 6\n"},
+       12,
+       {1, 2, 3, 0, 0, 0},
+       {0, 0, 0}},
+      {"no Enter at the closing prompt: the pieces run out there",
+       {"1 2 3 4 5 6\n", "4.25\n", "9.5\n", "120\n"},
+       12,
+       {1, 2, 3, 4, 5, 6},
+       {4.25f, 9.5f, 120}},
+  };
+  const std::string table = sourceFile("tests/fixtures/worked_example.dat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memory::Setup setup = piped(table, "");
+    setup.inputConsole = setup.outputConsole = setup.errorConsole = true;
+    setup.keyboardPieces = c.pieces;
+    const memory::Result result = runInMemory(setup);
+    EXPECT_EQ(result.status, c.status);
+    const BocalValues& values = runValues();
+    for (int i = 0; i < kNoteCount; ++i) EXPECT_EQ(values.dev[i], c.dev[i]) << "dev " << i;
+    EXPECT_EQ(values.d0, c.dimensions[0]);
+    EXPECT_EQ(values.dL, c.dimensions[1]);
+    EXPECT_EQ(values.l, c.dimensions[2]);
+    EXPECT_EQ(values.sdl[5], -4.5f) << "the table is read before the keyboard";
+  }
 }
 
 // A table missing at the start is left behind empty; a directory is
