@@ -1,28 +1,35 @@
 // Headless Chromium from the system, driven by playwright-core, with a fresh
 // profile and no network services of its own.
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 export const CHROMIUM = process.env.BOCAL_CHROMIUM ?? '/usr/bin/chromium';
 
-export async function launchBrowser() {
+// Why Chromium cannot run here, or false.
+export const chromiumMissing = () => (existsSync(CHROMIUM) ? false
+  : `no Chromium at ${CHROMIUM}: scripts/test-web installs Debian's chromium, BOCAL_CHROMIUM names another`);
+
+// context: playwright's options of the browser context (viewport, touch,
+// device scale) over the defaults below.
+export async function launchBrowser(context = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'bocal-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
+  const persistent = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
     headless: true,
     acceptDownloads: true,
     viewport: { width: 1280, height: 900 },
+    ...context,
     args: [
       '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
     ],
   });
   return {
-    context,
+    context: persistent,
     async close() {
-      await context.close();
+      await persistent.close();
       rmSync(profile, { recursive: true, force: true });
     },
   };

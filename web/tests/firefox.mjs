@@ -7,7 +7,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'no
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { callScript, keyActions, sleep } from './remote-browser.mjs';
+import { callScript, describeFocus, fitWindow, keyActions, sleep } from './remote-browser.mjs';
 
 export const FIREFOX = process.env.BOCAL_FIREFOX ?? '/usr/bin/firefox-esr';
 
@@ -25,7 +25,8 @@ export async function launchFirefox() {
     'user_pref("app.update.disabledForTesting", true);',
     '',
   ].join('\n'));
-  const child = spawn(FIREFOX, ['--headless', '--marionette', '--no-remote', '--profile', profile], { stdio: 'ignore' });
+  // System access: the driver reaches the browser's own window (below).
+  const child = spawn(FIREFOX, ['--headless', '--marionette', '-remote-allow-system-access', '--no-remote', '--profile', profile], { stdio: 'ignore' });
   const exited = new Promise((resolve) => child.once('exit', resolve));
   const portFile = join(profile, 'MarionetteActivePort');
   for (let i = 0; !existsSync(portFile); i++) {
@@ -63,17 +64,27 @@ export async function launchFirefox() {
     return result;
   };
   const session = await command('WebDriver:NewSession', { capabilities: {} });
+  // The browser's own bar keeps its window at least 500 pixels wide; without
+  // that floor the page can be as narrow as a phone's.
+  await command('Marionette:SetContext', { value: 'chrome' });
+  await command('WebDriver:ExecuteScript', { script: 'document.documentElement.style.minWidth = "0px";', args: [] });
+  await command('Marionette:SetContext', { value: 'content' });
 
+  // Runs a function's source in the page: await it, with the arguments
+  // given, and return its result.
+  const evaluate = async (fn, ...args) => (await command('WebDriver:ExecuteAsyncScript', { script: callScript(fn), args })).value;
+  // Key by key, through the browser's own keyboard events.
+  const keys = (list) => command('WebDriver:PerformActions', { actions: keyActions(list) });
   return {
     name: 'Firefox',
     version: session.capabilities.browserVersion,
     goto: (url) => command('WebDriver:Navigate', { url }),
-    // Runs a function's source in the page: await it, with the arguments
-    // given, and return its result.
-    evaluate: async (fn, ...args) => (await command('WebDriver:ExecuteAsyncScript', { script: callScript(fn), args })).value,
-    // Key by key, through the browser's own keyboard events.
-    type: (text) => command('WebDriver:PerformActions', { actions: keyActions([...text]) }),
-    press: (key) => command('WebDriver:PerformActions', { actions: keyActions([key]) }),
+    evaluate,
+    type: (text) => keys([...text]),
+    press: (key) => keys([key]),
+    keys,
+    setViewport: (width, height) => fitWindow((w, h) => command('WebDriver:SetWindowRect', { width: w, height: h }), evaluate, width, height),
+    focused: () => evaluate(describeFocus),
     async close() {
       await command('Marionette:Quit', { flags: ['eForceQuit'] }).catch(() => {});
       socket.destroy();

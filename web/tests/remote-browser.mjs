@@ -1,20 +1,86 @@
-// What the Firefox and WebKit drivers share: both speak WebDriver's
-// commands (Firefox through Marionette, WebKit over HTTP), so a key press,
-// a script run in the page and the keys' values are written alike.
+// What the three browser drivers share: Firefox and WebKit speak
+// WebDriver's commands (Firefox through Marionette, WebKit over HTTP), so a
+// key press and a script run in the page are written alike; the Chromium
+// driver takes the same key values and runs the same page functions.
 
-// The WebDriver key values of the keys the tests press.
-export const KEY = { Enter: '\uE007', Backspace: '\uE003' };
+// The WebDriver key values of the keys the tests press. A character stands
+// for its own key.
+export const KEY = {
+  Backspace: '\uE003',
+  Tab: '\uE004',
+  Enter: '\uE007',
+  Shift: '\uE008',
+  Control: '\uE009',
+  Alt: '\uE00A',
+  Escape: '\uE00C',
+  Space: '\uE00D',
+  End: '\uE010',
+  Home: '\uE011',
+  ArrowLeft: '\uE012',
+  ArrowUp: '\uE013',
+  ArrowRight: '\uE014',
+  ArrowDown: '\uE015',
+  Delete: '\uE017',
+};
 
-// One input source pressing and releasing each key in turn.
-export const keyActions = (values) => [{
+// A key of keys(): one key value, or a chord as the list of its keys, held
+// down in order and released in reverse (Shift+Tab: [KEY.Shift, KEY.Tab]).
+export const chord = (...keys) => keys;
+
+// One input source pressing and releasing each key or chord in turn.
+export const keyActions = (keys) => [{
   type: 'key',
   id: 'keyboard',
-  actions: values.flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]),
+  actions: keys.flatMap((key) => {
+    const held = Array.isArray(key) ? key : [key];
+    return [
+      ...held.map((value) => ({ type: 'keyDown', value })),
+      ...[...held].reverse().map((value) => ({ type: 'keyUp', value })),
+    ];
+  }),
 }];
 
 // An asynchronous script that calls a function's source with the arguments
 // given and answers with what it returns (awaited).
 export const callScript = (fn) => `const done = arguments[arguments.length - 1];
   Promise.resolve((${fn}).apply(null, Array.from(arguments).slice(0, -1))).then(done, (e) => done({ thrown: String(e) }));`;
+
+// Run in the page: what holds the keyboard (within: the ids of the elements
+// around it, nearest first), and whether it shows it. The
+// ring is the focused element's own outline or shadow as computed, which is
+// where the browser's focus ring or the page's own is drawn.
+export const describeFocus = () => {
+  const el = document.activeElement;
+  if (!el || el === document.body || el === document.documentElement) {
+    return { id: '', tag: el ? el.tagName.toLowerCase() : '', role: '', label: '', within: [], ring: false };
+  }
+  const style = getComputedStyle(el);
+  const outline = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0;
+  const shadow = style.boxShadow !== 'none' && style.boxShadow !== '';
+  const within = [];
+  for (let up = el.parentElement; up; up = up.parentElement) if (up.id) within.push(up.id);
+  return {
+    id: el.id,
+    tag: el.tagName.toLowerCase(),
+    role: el.getAttribute('role') ?? '',
+    label: el.getAttribute('aria-label') ?? '',
+    within,
+    ring: outline || shadow,
+  };
+};
+
+const innerSize = () => ({ width: window.innerWidth, height: window.innerHeight });
+
+// A window sized so that the page inside it has the width and height asked:
+// the window's rectangle includes whatever the browser draws around the
+// page, so it is set once, measured, and set again with the difference.
+// Answers the page's size as reached (a window may have a smallest size).
+export async function fitWindow(setRect, evaluate, width, height) {
+  await setRect(width, height);
+  const first = await evaluate(innerSize);
+  if (first.width === width && first.height === height) return first;
+  await setRect(2 * width - first.width, 2 * height - first.height);
+  return evaluate(innerSize);
+}
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

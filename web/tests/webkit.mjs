@@ -2,9 +2,11 @@
 // its MiniBrowser on a virtual display (Xvfb), driven through WebKitGTK's
 // own W3C WebDriver server, WebKitWebDriver, over loopback HTTP.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { callScript, keyActions, sleep } from './remote-browser.mjs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { callScript, describeFocus, fitWindow, keyActions, sleep } from './remote-browser.mjs';
 
 export const WEBKIT_DRIVER = process.env.BOCAL_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver';
 const MULTIARCH = { x64: 'x86_64-linux-gnu', arm64: 'aarch64-linux-gnu' }[process.arch] ?? `${process.arch}-linux-gnu`;
@@ -44,7 +46,13 @@ async function startDisplay() {
 export async function launchWebKit() {
   const screen = await startDisplay();
   const port = await freePort();
-  const driver = spawn(WEBKIT_DRIVER, [`--port=${port}`], { stdio: 'ignore', env: { ...process.env, DISPLAY: screen.display } });
+  // The browser's toolbar keeps its window at least 447 pixels wide; a style
+  // sheet of the window's own toolkit lets it shrink, so that the page can
+  // be as narrow as a phone's (the page's rendering does not use it).
+  const config = mkdtempSync(join(tmpdir(), 'bocal-webkit-'));
+  mkdirSync(join(config, 'gtk-3.0'));
+  writeFileSync(join(config, 'gtk-3.0', 'gtk.css'), '* { min-width: 0; min-height: 0; padding: 0; margin: 0; border-width: 0; }\n');
+  const driver = spawn(WEBKIT_DRIVER, [`--port=${port}`], { stdio: 'ignore', env: { ...process.env, DISPLAY: screen.display, XDG_CONFIG_HOME: config } });
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, path, body) => {
     const response = await fetch(base + path, { method, headers: { 'content-type': 'application/json' }, body: body && JSON.stringify(body) });
@@ -64,17 +72,23 @@ export async function launchWebKit() {
     }
   }
   const session = `/session/${created.sessionId}`;
+  const evaluate = (fn, ...args) => call('POST', `${session}/execute/async`, { script: callScript(fn), args });
+  const keys = (list) => call('POST', `${session}/actions`, { actions: keyActions(list) });
   return {
     name: 'WebKit',
     version: created.capabilities.browserVersion,
     goto: (url) => call('POST', `${session}/url`, { url }),
-    evaluate: (fn, ...args) => call('POST', `${session}/execute/async`, { script: callScript(fn), args }),
-    type: (text) => call('POST', `${session}/actions`, { actions: keyActions([...text]) }),
-    press: (key) => call('POST', `${session}/actions`, { actions: keyActions([key]) }),
+    evaluate,
+    type: (text) => keys([...text]),
+    press: (key) => keys([key]),
+    keys,
+    setViewport: (width, height) => fitWindow((w, h) => call('POST', `${session}/window/rect`, { width: w, height: h }), evaluate, width, height),
+    focused: () => evaluate(describeFocus),
     async close() {
       await call('DELETE', session).catch(() => {});
       driver.kill();
       screen.stop();
+      rmSync(config, { recursive: true, force: true });
     },
   };
 }
