@@ -152,6 +152,8 @@ async function main() {
     return session.step();
   };
   window.bocalSent = () => (session ? [...session.sent] : []);
+  // Resolves once everything typed so far has been handled and shown.
+  window.bocalIdle = () => (session ? session.queue : Promise.resolve()).then(() => new Promise((resolve) => terminal.write('', resolve)));
   terminal.onData((data) => session && session.key(data));
   await start(table, ahead);
   await new Promise((resolve) => requestAnimationFrame(resolve));

@@ -57,8 +57,14 @@ export class Session {
     return this.queue;
   }
 
+  // The terminal keeps its writes in order, so they need not be waited for;
+  // only reading its cursor waits until it has taken in what came before.
   write(data) {
-    return new Promise((resolve) => this.terminal.write(data, resolve));
+    this.terminal.write(data);
+  }
+
+  flush() {
+    return new Promise((resolve) => this.terminal.write('', resolve));
   }
 
   // Runs the program once more; resolves after its new output is on screen.
@@ -78,7 +84,7 @@ export class Session {
     const fresh = screen.subarray(this.screenBytes);
     this.screenBytes = screen.length;
     if (fresh.length > 0) {
-      await this.write(fresh);
+      this.write(fresh);
       this.hooks.onOutput(decoder.decode(fresh));
       this.lineStart = null;
     }
@@ -87,18 +93,24 @@ export class Session {
 
   key(data) {
     if (!this.running) return;
-    for (const action of this.discipline.feed(data)) this.enqueue(() => this.act(action));
+    // Edits that follow one another in one input (a paste, a fast typist)
+    // are drawn once, as their last state.
+    const actions = this.discipline.feed(data).filter((a, i, all) => a.edit === undefined || all[i + 1]?.edit === undefined);
+    for (const action of actions) this.enqueue(() => this.act(action));
   }
 
   async act(action) {
     const cols = this.terminal.cols;
     if (action.edit !== undefined) {
-      if (this.lineStart === null) this.lineStart = this.cursor();
+      if (this.lineStart === null) {
+        await this.flush();
+        this.lineStart = this.cursor();
+      }
       const after = shownText(action.edit, this.lineStart, cols);
-      await this.write(editSequence(this.shown, after, this.lineStart, cols));
+      this.write(editSequence(this.shown, after, this.lineStart, cols));
       this.shown = after;
     } else if (action.close !== undefined) {
-      await this.write(action.close);
+      this.write(action.close);
       this.lineStart = null;
       this.shown = '';
     } else if (action.line !== undefined) {
@@ -126,8 +138,9 @@ export class Session {
   // After the terminal has reflowed to a new width: the line being typed
   // now starts where its shown text, counted back from the cursor, begins.
   resized() {
-    this.enqueue(() => {
+    this.enqueue(async () => {
       if (this.lineStart === null) return;
+      await this.flush();
       const cols = this.terminal.cols;
       const here = this.cursor();
       const back = (here.pending ? cols : here.col) - this.shown.length;
