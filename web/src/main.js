@@ -7,7 +7,7 @@ import { runProgram, STATUS_MEANING } from './run-program.js';
 import { Session } from './session.js';
 import { showResult } from './result-view.js';
 import { answerLines, answerText, FIELD_HINT, waitingQuestion } from './answers.js';
-import { checkTable } from './table-check.js';
+import { checkTable, DECIMAL_COMMA_WARNING, hasDecimalComma } from './table-check.js';
 import { screenTranscript } from './transcript.js';
 import { terminalOptions } from './terminal-options.js';
 import { fitColumns } from './fit.js';
@@ -112,7 +112,8 @@ function showEnd(end, terminal) {
   const trap = end.trap !== null && end.trap !== undefined ? ` (${TRAP_NAMES[end.trap]})` : '';
   let text = `Exit status ${end.status}: ${meaning}${trap}.`;
   if (end.status === 0) {
-    const shown = showResult(document, end.stdout, end.values);
+    const typed = end.sent.filter((line) => line !== null);
+    const shown = showResult(document, end.stdout, end.values, typed.some(hasDecimalComma));
     if (shown) {
       $('result').hidden = false;
       if (shown.unusable) text += ' The report gives no usable proposal: see the result.';
@@ -141,7 +142,7 @@ async function main() {
   const hooks = {
     onOutput: (text) => logLines(text),
     onSent: (line) => logLines(line, 'sent'),
-    onEnd: (end) => showEnd(end, terminal),
+    onEnd: (end) => showEnd({ ...end, sent: session.sent }, terminal),
     onError: (error) => {
       showRunning(false);
       setStatus(`The page could not run the program: ${error.message}`, 'failed');
@@ -247,11 +248,12 @@ function setUpTable(module, tableText, currentSession) {
     if (ticket !== checking) return;
     const s = currentSession();
     const later = edited && s && s.running ? ' This run keeps the table it started with; the change takes effect at the next run.' : '';
+    const comma = hasDecimalComma(tableText.value) ? ` ${DECIMAL_COMMA_WARNING}` : '';
     if (result.ok) {
-      message.textContent = `The table reads as three rows of six numbers.${later}`;
+      message.textContent = `The table reads as three rows of six numbers.${comma}${later}`;
       message.dataset.state = 'right';
     } else {
-      message.textContent = `${result.text}${later}`;
+      message.textContent = `${result.text}${comma}${later}`;
       message.dataset.state = 'wrong';
     }
   };

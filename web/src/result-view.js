@@ -4,6 +4,7 @@
 // report holds no usable numbers.
 import { NOTES, reportValues } from './report-values.js';
 import { chartSvg } from './chart.js';
+import { DECIMAL_COMMA_WARNING } from './table-check.js';
 
 // The measured values as the chart and table print them: the float the
 // program read, to the digits that tell it apart.
@@ -29,8 +30,8 @@ export function resultMeaning(report, measured) {
 
 // Fills #chart, #values, #dimensions and #result-note from the run's
 // screen output and the values the program read; false when the report is
-// incomplete.
-export function showResult(doc, stdout, read) {
+// incomplete. decimalComma: an answer typed with a comma between digits.
+export function showResult(doc, stdout, read, decimalComma = false) {
   const report = reportValues(stdout);
   if (report === null) return false;
   const measured = read ? read.dev : null;
@@ -69,7 +70,9 @@ export function showResult(doc, stdout, read) {
 
   const note = doc.getElementById('result-note');
   const meaning = resultMeaning(report, measured);
-  note.textContent = meaning ?? '';
-  note.hidden = meaning === null;
+  const comma = decimalComma ? `An answer typed in the console holds a comma between digits. ${DECIMAL_COMMA_WARNING} Check the values read in the table below.` : null;
+  const text = [meaning, comma].filter((t) => t !== null).join(' ');
+  note.textContent = text;
+  note.hidden = text === '';
   return { unusable: meaning !== null };
 }

@@ -1,7 +1,8 @@
 // The sensitivity table checked with the program's own reader: the program
 // is run on the table with no answer typed. A table it reads whole leaves it
-// waiting at its first question; otherwise its report says what is wrong,
-// and the statement it names tells which row it was reading.
+// waiting at its first question with nothing reported; otherwise its
+// report says what is wrong, and the statement it names tells which row it
+// was reading.
 import { runProgram } from './run-program.js';
 
 const ROWS = new Map([
@@ -42,10 +43,18 @@ function badValue(record, position) {
   return record.slice(from, to);
 }
 
+// A comma between digits, as a French decimal comma: the program reads it as
+// a separator between two values, which is its syntax, so the page warns.
+export const DECIMAL_COMMA_WARNING = 'A comma stands between digits (as in 8,5): the program reads a comma as a separator between two values, not as a decimal point; write 8.5.';
+export const hasDecimalComma = (text) => /\d,\d/.test(text);
+
 // { ok: true, rows } or { ok: false, text, row, value }.
 export async function checkTable(module, tableBytes) {
   const result = await runProgram(module, { table: tableBytes, input: [] });
-  if (result.waiting) {
+  const reported = result.output.some((o) => o.fd === 2);
+  // A report ends the run at a closing prompt that waits too: the table is
+  // read whole only when the program waits with nothing reported.
+  if (result.waiting && !reported) {
     const v = result.values;
     return { ok: true, rows: v ? [v.sdd0, v.sddL, v.sdl] : null };
   }
