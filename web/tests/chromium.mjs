@@ -1,8 +1,8 @@
 // Chromium (Debian's, through playwright-core, launched as browser.mjs
 // launches it) behind the same driver as Firefox and WebKit: keys by their
 // WebDriver values, functions run in the page by their source. Beyond what
-// the others do, it emulates a touch phone and a zoomed window, and catches
-// downloads.
+// the others do, it emulates a touch phone (tap) and a zoomed window, and
+// gives playwright's page for what only playwright does.
 import { readFileSync } from 'node:fs';
 import { chromiumMissing, launchBrowser } from './browser.mjs';
 import { KEY, describeFocus } from './remote-browser.mjs';

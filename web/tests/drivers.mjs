@@ -21,7 +21,8 @@ export const DRIVERS = [
 // page's addresses, served (a plain static server) and file (the file on
 // disk). browsers: the names of the drivers to run them with; launch: what
 // to launch them with; a window of width x height unless the case sets its
-// own. A case passes only if the page threw no error meanwhile.
+// own (width null: the size of the device launched). A case passes only if
+// the page threw no error meanwhile.
 export function runCases(cases, { browsers = DRIVERS.map((d) => d.name), launch = {}, width = 1280, height = 800, title = (name) => name } = {}) {
   for (const d of DRIVERS.filter((x) => browsers.includes(x.name))) {
     describe(title(d.name), { skip: d.missing }, () => {
@@ -41,8 +42,10 @@ export function runCases(cases, { browsers = DRIVERS.map((d) => d.name), launch 
       });
       for (const c of cases) {
         test(c.name, { skip: c.skip?.[d.name] ?? false }, async () => {
-          const size = await driver.setViewport(width, height);
-          if (size.width !== width) throw new Error(`${driver.name}'s page is ${size.width} pixels wide, not ${width}`);
+          if (width !== null) {
+            const size = await driver.setViewport(width, height);
+            if (size.width !== width) throw new Error(`${driver.name}'s page is ${size.width} pixels wide, not ${width}`);
+          }
           await c.run(driver, site);
           await noPageErrors(driver);
         });

@@ -3,11 +3,11 @@
 // messages, each preceded by its length and a colon, over a loopback TCP
 // connection), so that no browser build or package of its own is needed.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { callScript, describeFocus, fitWindow, keyActions, sleep } from './remote-browser.mjs';
+import { callScript, describeFocus, downloadInto, fitWindow, keyActions, sleep } from './remote-browser.mjs';
 
 export const FIREFOX = process.env.BOCAL_FIREFOX ?? '/usr/bin/firefox-esr';
 
@@ -17,16 +17,27 @@ export const firefoxMissing = () => (existsSync(FIREFOX) ? false
 
 export async function launchFirefox() {
   const profile = mkdtempSync(join(tmpdir(), 'bocal-firefox-'));
+  const downloads = join(profile, 'downloads');
+  mkdirSync(downloads);
   // Port 0: Firefox picks a free port and writes it into the profile.
+  // Downloads go into the profile, without the panel that would take the
+  // keyboard from the page.
   writeFileSync(join(profile, 'user.js'), [
     'user_pref("marionette.port", 0);',
+    'user_pref("browser.download.folderList", 2);',
+    `user_pref("browser.download.dir", ${JSON.stringify(downloads)});`,
+    'user_pref("browser.download.useDownloadDir", true);',
+    'user_pref("browser.download.alwaysOpenPanel", false);',
+    'user_pref("browser.download.panel.shown", true);',
     'user_pref("browser.shell.checkDefaultBrowser", false);',
     'user_pref("datareporting.policy.dataSubmissionEnabled", false);',
     'user_pref("app.update.disabledForTesting", true);',
     '',
   ].join('\n'));
   // System access: the driver reaches the browser's own window (below).
-  const child = spawn(FIREFOX, ['--headless', '--marionette', '-remote-allow-system-access', '--no-remote', '--profile', profile], { stdio: 'ignore' });
+  // Its home is the profile too, so that nothing it keeps lands elsewhere.
+  const child = spawn(FIREFOX, ['--headless', '--marionette', '-remote-allow-system-access', '--no-remote', '--profile', profile],
+    { stdio: 'ignore', env: { ...process.env, HOME: profile } });
   const exited = new Promise((resolve) => child.once('exit', resolve));
   const portFile = join(profile, 'MarionetteActivePort');
   for (let i = 0; !existsSync(portFile); i++) {
@@ -85,6 +96,7 @@ export async function launchFirefox() {
     keys,
     setViewport: (width, height) => fitWindow((w, h) => command('WebDriver:SetWindowRect', { width: w, height: h }), evaluate, width, height),
     focused: () => evaluate(describeFocus),
+    download: (action) => downloadInto(downloads, action),
     async close() {
       await command('Marionette:Quit', { flags: ['eForceQuit'] }).catch(() => {});
       socket.destroy();

@@ -1,3 +1,6 @@
+import { readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+
 // What the three browser drivers share: Firefox and WebKit speak
 // WebDriver's commands (Firefox through Marionette, WebKit over HTTP), so a
 // key press and a script run in the page are written alike; the Chromium
@@ -46,17 +49,25 @@ export const callScript = (fn) => `const done = arguments[arguments.length - 1];
   Promise.resolve((${fn}).apply(null, Array.from(arguments).slice(0, -1))).then(done, (e) => done({ thrown: String(e) }));`;
 
 // Run in the page: what holds the keyboard (within: the ids of the elements
-// around it, nearest first), and whether it shows it. The
-// ring is the focused element's own outline or shadow as computed, which is
-// where the browser's focus ring or the page's own is drawn.
+// around it, nearest first), and whether it shows it (ring: an outline or a
+// shadow as computed, where the browser's focus ring or the page's own is
+// drawn; ringOn: on what). An element that is not drawn itself (the
+// terminal's input, a file input hidden in its label) shows its focus on
+// an element around it.
 export const describeFocus = () => {
   const el = document.activeElement;
   if (!el || el === document.body || el === document.documentElement) {
-    return { id: '', tag: el ? el.tagName.toLowerCase() : '', role: '', label: '', within: [], ring: false };
+    return { id: '', tag: el ? el.tagName.toLowerCase() : '', role: '', label: '', within: [], ring: false, ringOn: '' };
   }
-  const style = getComputedStyle(el);
-  const outline = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0;
-  const shadow = style.boxShadow !== 'none' && style.boxShadow !== '';
+  const hasRing = (e) => {
+    const style = getComputedStyle(e);
+    return (style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0)
+      || (style.boxShadow !== 'none' && style.boxShadow !== '');
+  };
+  const box = el.getBoundingClientRect();
+  const drawn = getComputedStyle(el).opacity !== '0' && box.width >= 2 && box.height >= 2;
+  let ringOn = drawn && hasRing(el) ? el : null;
+  for (let up = el.parentElement; !drawn && up && !ringOn; up = up.parentElement) if (hasRing(up)) ringOn = up;
   const within = [];
   for (let up = el.parentElement; up; up = up.parentElement) if (up.id) within.push(up.id);
   return {
@@ -65,7 +76,8 @@ export const describeFocus = () => {
     role: el.getAttribute('role') ?? '',
     label: el.getAttribute('aria-label') ?? '',
     within,
-    ring: outline || shadow,
+    ring: ringOn !== null,
+    ringOn: ringOn ? (ringOn.id || ringOn.getAttribute('class') || ringOn.tagName.toLowerCase()) : '',
   };
 };
 
@@ -84,3 +96,24 @@ export async function fitWindow(setRect, evaluate, width, height) {
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// What an action downloads into a browser's download folder: the file's
+// name and its text, once it is complete (a browser writes it under another
+// name first). The file is then removed, so that the next download of the
+// same name keeps it.
+export async function downloadInto(folder, action) {
+  const before = new Set(readdirSync(folder));
+  await action();
+  for (let i = 0; i < 100; i++) {
+    const fresh = readdirSync(folder).filter((f) => !before.has(f) && !/\.(part|download)$/.test(f) && !f.startsWith('.'));
+    if (fresh.length === 1 && statSync(join(folder, fresh[0])).size > 0) {
+      await sleep(50);
+      const path = join(folder, fresh[0]);
+      const text = readFileSync(path, 'latin1');
+      rmSync(path);
+      return { name: fresh[0], text };
+    }
+    await sleep(50);
+  }
+  throw new Error(`nothing was downloaded into ${folder}`);
+}

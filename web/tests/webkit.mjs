@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { callScript, describeFocus, fitWindow, keyActions, sleep } from './remote-browser.mjs';
+import { callScript, describeFocus, downloadInto, fitWindow, keyActions, sleep } from './remote-browser.mjs';
 
 export const WEBKIT_DRIVER = process.env.BOCAL_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver';
 const MULTIARCH = { x64: 'x86_64-linux-gnu', arm64: 'aarch64-linux-gnu' }[process.arch] ?? `${process.arch}-linux-gnu`;
@@ -46,13 +46,21 @@ async function startDisplay() {
 export async function launchWebKit() {
   const screen = await startDisplay();
   const port = await freePort();
+  // A home of its own for the browser, with its settings and its downloads.
   // The browser's toolbar keeps its window at least 447 pixels wide; a style
   // sheet of the window's own toolkit lets it shrink, so that the page can
   // be as narrow as a phone's (the page's rendering does not use it).
-  const config = mkdtempSync(join(tmpdir(), 'bocal-webkit-'));
-  mkdirSync(join(config, 'gtk-3.0'));
+  const home = mkdtempSync(join(tmpdir(), 'bocal-webkit-'));
+  const config = join(home, '.config');
+  const downloads = join(home, 'downloads');
+  mkdirSync(join(config, 'gtk-3.0'), { recursive: true });
+  mkdirSync(downloads);
   writeFileSync(join(config, 'gtk-3.0', 'gtk.css'), '* { min-width: 0; min-height: 0; padding: 0; margin: 0; border-width: 0; }\n');
-  const driver = spawn(WEBKIT_DRIVER, [`--port=${port}`], { stdio: 'ignore', env: { ...process.env, DISPLAY: screen.display, XDG_CONFIG_HOME: config } });
+  writeFileSync(join(config, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
+  const driver = spawn(WEBKIT_DRIVER, [`--port=${port}`], {
+    stdio: 'ignore',
+    env: { ...process.env, DISPLAY: screen.display, HOME: home, XDG_CONFIG_HOME: config, XDG_DATA_HOME: join(home, '.local', 'share'), XDG_CACHE_HOME: join(home, '.cache') },
+  });
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, path, body) => {
     const response = await fetch(base + path, { method, headers: { 'content-type': 'application/json' }, body: body && JSON.stringify(body) });
@@ -84,11 +92,12 @@ export async function launchWebKit() {
     keys,
     setViewport: (width, height) => fitWindow((w, h) => call('POST', `${session}/window/rect`, { width: w, height: h }), evaluate, width, height),
     focused: () => evaluate(describeFocus),
+    download: (action) => downloadInto(downloads, action),
     async close() {
       await call('DELETE', session).catch(() => {});
       driver.kill();
       screen.stop();
-      rmSync(config, { recursive: true, force: true });
+      rmSync(home, { recursive: true, force: true });
     },
   };
 }
