@@ -25,6 +25,7 @@ const DEVICES = {
 export async function launchChromium({ device = 'desktop' } = {}) {
   const browser = await launchBrowser(DEVICES[device]);
   const page = browser.context.pages()[0] ?? await browser.context.newPage();
+  // The page's uncaught errors, load included.
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   // The same call as the WebDriver drivers make: the function's source

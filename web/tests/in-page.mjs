@@ -7,9 +7,15 @@ import { KEY, sleep } from './remote-browser.mjs';
 import { WORKED_TABLE } from './paths.mjs';
 
 // Until the page is set up, and then until every error it throws is kept.
+// A page that is not set up within 15 seconds answers what its status says.
 const ready = () => new Promise((resolve) => {
+  const started = performance.now();
   const poll = setInterval(() => {
-    if (document.body.dataset.ready) {
+    if (!document.body.dataset.ready && performance.now() - started > 15000) {
+      clearInterval(poll);
+      const status = document.getElementById('status');
+      resolve(`not set up: ${status ? status.textContent : 'no status'}`);
+    } else if (document.body.dataset.ready) {
       clearInterval(poll);
       window.bocalErrors = [];
       window.addEventListener('error', (e) => window.bocalErrors.push(String(e.message)));
@@ -70,20 +76,21 @@ export const widths = () => ({ scroll: document.documentElement.scrollWidth, inn
 // The screen as text, by the page's own transcript of the terminal.
 export const transcript = `() => (${screenTranscript})(window.bocalTerminal.buffer.active)`;
 
+async function load(driver, url) {
+  await driver.goto(url);
+  assert.equal(await driver.evaluate(ready), true, `${driver.name} at ${url}`);
+}
+
 // The page afresh with the example table: a table another test edited is
 // kept in the browser's storage, so it is cleared and the page opened again.
 export async function openPage(driver, url) {
-  await driver.goto(url);
-  await driver.evaluate(ready);
+  await load(driver, url);
   const table = await driver.evaluate((example) => {
     const text = document.getElementById('table').value;
     localStorage.clear();
     return text === example;
   }, WORKED_TABLE);
-  if (!table) {
-    await driver.goto(url);
-    await driver.evaluate(ready);
-  }
+  if (!table) await load(driver, url);
 }
 
 export const settle = (driver) => driver.evaluate(settled);
@@ -108,6 +115,10 @@ export async function waitFor(driver, fn, what, ms = 10000) {
   }
 }
 
+// No error thrown in the page since it was opened; where the driver sees
+// the page's errors itself (Chromium), none since the last check either,
+// load included.
 export async function noPageErrors(driver) {
-  assert.deepEqual(await driver.evaluate(errors), [], `no error in ${driver.name}'s page`);
+  const seen = [...(driver.errors?.splice(0) ?? []), ...(await driver.evaluate(errors))];
+  assert.deepEqual(seen, [], `no error in ${driver.name}'s page`);
 }
