@@ -1,9 +1,11 @@
 // Builds the page: one HTML file holding the program (bocal.wasm in base64),
 // the bundled script and the styles, so that it opens from any static host
-// and from a copy on disk with no request at all; then the package
+// and from a copy on disk with no request at all, under a content policy that
+// has the browser refuse any request it might still make; then the package
 // bocal-web-VERSION.zip of that folder.
 //   node web/build.mjs --wasm build/wasi/app/bocal.wasm --out build/web
 // Output: OUT/bocal-web-VERSION/index.html and OUT/bocal-web-VERSION.zip.
+import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -44,14 +46,80 @@ export async function bundleScript(entry) {
   return result.outputFiles[0].text;
 }
 
-const script = await bundleScript(join(here, 'src', 'main.js'));
-const style = readFileSync(join(here, 'node_modules', '@xterm', 'xterm', 'css', 'xterm.css'), 'utf8')
-  + readFileSync(join(here, 'src', 'style.css'), 'utf8');
+// The HTML parser turns every CR LF and lone CR into LF before the text
+// reaches the element, and the browser hashes the text it got: the text is
+// inlined with LF alone so that its hash is the one the policy names.
+const lf = (text) => text.replace(/\r\n?/g, '\n');
+const script = inert(lf(await bundleScript(join(here, 'src', 'main.js'))), 'script');
+const read = (...path) => lf(readFileSync(join(here, ...path), 'utf8'));
+const style = inert(read('node_modules', '@xterm', 'xterm', 'css', 'xterm.css')
+  + read('src', 'style.css')
+  + `@media print {\n${read('src', 'print.css')}}\n`, 'style');
 const wasm = readFileSync(opts.wasm).toString('base64');
-const page = readFileSync(join(here, 'src', 'page.html'), 'utf8')
-  .replace('/*STYLE*/', () => inert(style, 'style'))
-  .replace('/*WASM*/', () => wasm)
-  .replace('/*SCRIPT*/', () => inert(script, 'script'));
+
+const sha256 = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+
+// The page's content policy, in a <meta> element ahead of anything that could
+// load. The page needs nothing beyond its own document, and says so: every
+// kind of request is refused. What runs and styles it is allowed by hash,
+// over the exact text inlined: the one script (the bundle) and the one style
+// sheet; the program's module, in a non-script data block, is neither run nor
+// checked as a script. 'wasm-unsafe-eval' lets the script compile the module,
+// and nothing else: eval and the like stay refused. (A browser older than
+// that keyword, before Firefox 102 or Safari 16, refuses the compilation, and
+// the page says it could not run the program.)
+// The terminal's run-time styles go into constructed sheets, which the policy
+// does not govern (src/terminal-styles.js), so inline <style> elements stay
+// refused. The style attributes it sets on its cells need style-src-attr
+// 'unsafe-inline': with every fetch refused, no style attribute can load
+// anything. style-src alone is for browsers that know neither -elem nor -attr.
+// Refused fetches name their directive, not only default-src, so that each
+// holds even where a browser's fallback differs; form-action and base-uri
+// have no fallback at all. Images are allowed from data: URLs alone, which
+// make no request: the page's icon is an empty one (data:,), named so that
+// no browser asks the server for /favicon.ico, and browsers load icons under
+// img-src. The <meta> comes first in the head: the policy applies to what
+// follows it.
+// frame-ancestors (and sandbox, report-uri) cannot be given in a <meta>
+// policy, which browsers ignore there: keeping the page out of other sites'
+// frames takes an HTTP header from whatever serves it.
+function contentPolicy(scriptText, styleText) {
+  const refused = ['connect-src', 'font-src', 'media-src', 'frame-src', 'child-src', 'worker-src',
+    'object-src', 'manifest-src', 'form-action', 'base-uri'];
+  return [
+    "default-src 'none'",
+    `script-src ${sha256(scriptText)} 'wasm-unsafe-eval'`,
+    `style-src ${sha256(styleText)}`,
+    `style-src-elem ${sha256(styleText)}`,
+    "style-src-attr 'unsafe-inline'",
+    'img-src data:',
+    ...refused.map((d) => `${d} 'none'`),
+  ].join('; ');
+}
+
+const attribute = (text) => text.replace(/&/g, '&amp;').replace(/"/g, '&quot;');
+// Each placeholder is found in the template, once, before anything is
+// inserted, so that no inserted text can be taken for one.
+function fill(template, parts) {
+  const found = Object.keys(parts).map((key) => {
+    const at = template.indexOf(key);
+    if (at < 0 || template.indexOf(key, at + 1) >= 0) throw new Error(`page.html: ${key} must appear once`);
+    return { key, at };
+  }).sort((x, y) => x.at - y.at);
+  let out = '';
+  let from = 0;
+  for (const { key, at } of found) {
+    out += template.slice(from, at) + parts[key];
+    from = at + key.length;
+  }
+  return out + template.slice(from);
+}
+const page = fill(readFileSync(join(here, 'src', 'page.html'), 'utf8'), {
+  '<!--CSP-->': `<meta http-equiv="Content-Security-Policy" content="${attribute(contentPolicy(script, style))}">`,
+  '/*STYLE*/': style,
+  '/*WASM*/': wasm,
+  '/*SCRIPT*/': script,
+});
 
 const out = resolve(opts.out);
 const name = `bocal-web-${version}`;
