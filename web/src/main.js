@@ -11,6 +11,7 @@ import { checkTable, DECIMAL_COMMA_WARNING, hasDecimalComma } from './table-chec
 import { screenTranscript } from './transcript.js';
 import { terminalOptions } from './terminal-options.js';
 import { fitColumns } from './fit.js';
+import { openTerminal } from './terminal-styles.js';
 
 const TABLE_KEY = 'bocal.quenvartis.dat';
 const encoder = new TextEncoder();
@@ -134,7 +135,9 @@ async function main() {
   const table = storedTable();
   const ahead = await runProgram(module, { table: encoder.encode(table), input: [] });
   const terminal = new Terminal(terminalOptions);
-  terminal.open($('terminal'));
+  // Its run-time styles go into adopted sheets, which the page's content
+  // policy allows, instead of style elements, which it refuses.
+  openTerminal(terminal, $('terminal'));
   window.bocalTerminal = terminal;
 
   const tableText = $('table');
