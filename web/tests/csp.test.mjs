@@ -11,6 +11,7 @@ import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { DRIVERS } from './drivers.mjs';
 import { noPageErrors, openPage, status, transcript, typeLine } from './in-page.mjs';
 import { SITE, WORKED_ANSWERS } from './paths.mjs';
@@ -371,6 +372,23 @@ for (const d of DRIVERS) {
       const results = await driver.evaluate(tryCode);
       assert.deepEqual(results, Object.entries(CODE_DIRECTIVE).map(([kind, directive]) => ({ kind, ran: false, directives: [directive] })));
     });
+
+    // Last: the page's terminal is gone afterwards.
+    test('the terminal\'s run-time sheets follow it: a new theme recolours it, and once disposed of it leaves none behind', async () => {
+      await openPage(driver, own.url);
+      const look = await driver.evaluate(async () => {
+        const terminal = window.bocalTerminal;
+        const rows = document.querySelector('#terminal .xterm-rows');
+        terminal.options.theme = { foreground: '#102030', background: '#fafafa' };
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+        const colour = getComputedStyle(rows).color;
+        const sheets = document.adoptedStyleSheets.length;
+        terminal.dispose();
+        return { colour, sheets, left: document.adoptedStyleSheets.length };
+      });
+      assert.deepEqual(look, { colour: 'rgb(16, 32, 48)', sheets: 3, left: 0 });
+      assert.deepEqual(await driver.evaluate(takeViolations), []);
+    });
   });
 }
 
@@ -402,13 +420,15 @@ describe('Chromium: the page as built', { skip: chromium.missing }, () => {
     return driver.page.locator('#terminal').screenshot({ animations: 'disabled', caret: 'hide' });
   };
 
-  test('the worked example with no violation at all; the terminal\'s picture is the one without the policy', async () => {
+  test('the worked example with no violation at all, served and opened as a file; the terminal\'s picture is the one without the policy', async () => {
     await workedExample(driver, bare.url);
     const without = await terminalShot();
     await workedExample(driver, built.url);
     assert.deepEqual(await driver.evaluate(takeViolations), []);
     assert.ok((await terminalShot()).equals(without), 'the same pixels');
     assert.deepEqual(built.seen, ['GET /']);
+    await workedExample(driver, pathToFileURL(join(SITE, 'index.html')).href);
+    assert.deepEqual(await driver.evaluate(takeViolations), []);
   });
 
   test('the script and style sheet the browser parsed hash to the policy\'s hashes', async () => {
