@@ -160,6 +160,7 @@ async function main() {
   window.bocalIdle = () => (session ? session.queue : Promise.resolve()).then(() => new Promise((resolve) => terminal.write('', resolve)));
   terminal.onData((data) => session && session.key(data));
   await start(table, ahead);
+  await session.flush();
   await new Promise((resolve) => requestAnimationFrame(resolve));
   performance.mark('bocal-first-prompt');
 
