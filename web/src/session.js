@@ -11,19 +11,10 @@ import { runProgram } from './run-program.js';
 import { END_OF_INPUT } from './wasi-host.js';
 import { LineDiscipline } from './line-discipline.js';
 import { editSequence, shownText } from './line-echo.js';
+import { concatBytes as concat } from './bytes.js';
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
-
-function concat(list) {
-  const out = new Uint8Array(list.reduce((n, b) => n + b.length, 0));
-  let at = 0;
-  for (const b of list) {
-    out.set(b, at);
-    at += b.length;
-  }
-  return out;
-}
 
 export class Session {
   // first: the result of the run with no line typed yet, when the page has

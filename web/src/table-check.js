@@ -4,6 +4,7 @@
 // report says what is wrong, and the statement it names tells which row it
 // was reading.
 import { runProgram } from './run-program.js';
+import { concatBytes } from './bytes.js';
 
 const ROWS = new Map([
   [28, 'row 1 (small-end diameter)'],
@@ -60,14 +61,4 @@ export async function checkTable(module, tableBytes) {
   }
   const stderr = decoder.decode(concatBytes(result.output.filter((o) => o.fd === 2).map((o) => o.bytes)));
   return { ok: false, ...describeTableReport(stderr) };
-}
-
-function concatBytes(list) {
-  const out = new Uint8Array(list.reduce((n, b) => n + b.length, 0));
-  let at = 0;
-  for (const b of list) {
-    out.set(b, at);
-    at += b.length;
-  }
-  return out;
 }
