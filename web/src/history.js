@@ -1,0 +1,181 @@
+// The page's run history: one record per run of the program, kept in the
+// browser's storage between visits, and the stored text that holds it.
+//
+// A run record:
+//   { date: ISO 8601 text,
+//     table: three rows of six sensitivities (cents per mm; small-end
+//       diameter, large-end diameter, length; notes re1 .. la2),
+//     deviations: six measured deviations (cents),
+//     dimensions: { d0, dL, l } the present bocal (mm),
+//     proposed: { d0, dL, l } the optimal dimensions the report printed,
+//     predicted: six predicted deviations the report printed,
+//     note: free text }
+// proposed and predicted hold null where the report printed no number
+// (a field of asterisks, or a text such as "NaN" the page could not read).
+// Any number may be NaN, Infinity or -0: a report of an unusable run is
+// still a run, and the stored text keeps those values as they were.
+
+export const HISTORY_VERSION = 1;
+export const STORAGE_KEY = 'bocal.history';
+
+const ISO_DATE = /^\d{4}-\d{2}-\d{2}(T\d{2}:\d{2}(:\d{2}(\.\d+)?)?(Z|[+-]\d{2}:\d{2})?)?$/;
+const DIMENSIONS = ['d0', 'dL', 'l'];
+
+// JSON has no NaN, no infinities and no negative zero (JSON.stringify
+// writes NaN and the infinities as null and -0 as 0), so those four are
+// written as texts; every other number is written as JSON's shortest text,
+// which reads back to the same double.
+const SPECIAL = new Map([['NaN', NaN], ['Inf', Infinity], ['-Inf', -Infinity], ['-0', -0]]);
+
+function encodeNumber(x) {
+  if (x === null) return null;
+  if (Number.isNaN(x)) return 'NaN';
+  if (x === Infinity) return 'Inf';
+  if (x === -Infinity) return '-Inf';
+  if (Object.is(x, -0)) return '-0';
+  return x;
+}
+
+function decodeNumber(v, nullable, where) {
+  if (v === null && nullable) return null;
+  if (typeof v === 'number') return v;
+  if (typeof v === 'string' && SPECIAL.has(v)) return SPECIAL.get(v);
+  const allowed = nullable ? 'a number, null, "NaN", "Inf", "-Inf" or "-0"' : 'a number, "NaN", "Inf", "-Inf" or "-0"';
+  throw new Error(`${where} is ${JSON.stringify(v) ?? String(v)}, not ${allowed}`);
+}
+
+function numberList(v, length, nullable, where, decode) {
+  if (!Array.isArray(v)) throw new Error(`${where} is not a list`);
+  if (v.length !== length) throw new Error(`${where} has ${v.length} values, not ${length}`);
+  return v.map((x, i) => decode(x, nullable, `${where}[${i + 1}]`));
+}
+
+function dimensionSet(v, nullable, where, decode) {
+  if (v === null || typeof v !== 'object' || Array.isArray(v)) throw new Error(`${where} is not an object with d0, dL and l`);
+  const out = {};
+  for (const k of DIMENSIONS) {
+    if (!(k in v)) throw new Error(`${where} has no ${k}`);
+    out[k] = decode(v[k], nullable, `${where}.${k}`);
+  }
+  return out;
+}
+
+// Checks one record and returns a fresh copy with its fields in a fixed
+// order; `decode` turns each stored value into a number (or null where
+// allowed) or throws. `where` names the run in messages.
+function readRun(r, where, decode) {
+  if (r === null || typeof r !== 'object' || Array.isArray(r)) throw new Error(`${where} is not a run record`);
+  if (typeof r.date !== 'string' || !ISO_DATE.test(r.date) || Number.isNaN(Date.parse(r.date))) {
+    throw new Error(`${where}: date ${JSON.stringify(r.date)} is not an ISO 8601 date`);
+  }
+  if (!Array.isArray(r.table) || r.table.length !== 3) throw new Error(`${where}: table does not have three rows`);
+  const table = r.table.map((row, i) => numberList(row, 6, false, `${where}: table row ${i + 1}`, decode));
+  const deviations = numberList(r.deviations, 6, false, `${where}: deviations`, decode);
+  const dimensions = dimensionSet(r.dimensions, false, `${where}: dimensions`, decode);
+  const proposed = dimensionSet(r.proposed, true, `${where}: proposed`, decode);
+  const predicted = numberList(r.predicted, 6, true, `${where}: predicted`, decode);
+  if (typeof r.note !== 'string') throw new Error(`${where}: note is not a text`);
+  return { date: r.date, table, deviations, dimensions, proposed, predicted, note: r.note };
+}
+
+const asIs = (x, nullable, where) => {
+  if (typeof x === 'number' || (x === null && nullable)) return x;
+  throw new Error(`${where} is ${JSON.stringify(x) ?? String(x)}, not a number${nullable ? ' or null' : ''}`);
+};
+
+// A record checked as the page made it (numbers, not stored texts): the
+// same rules as the stored format. Throws an Error naming the field.
+export function checkRun(run, where = 'run') {
+  return readRun(run, where, asIs);
+}
+
+function encodeRun(run) {
+  const enc = (xs) => xs.map(encodeNumber);
+  const dims = (d) => Object.fromEntries(DIMENSIONS.map((k) => [k, encodeNumber(d[k])]));
+  return {
+    date: run.date,
+    table: run.table.map(enc),
+    deviations: enc(run.deviations),
+    dimensions: dims(run.dimensions),
+    proposed: dims(run.proposed),
+    predicted: enc(run.predicted),
+    note: run.note,
+  };
+}
+
+export function serializeHistory(runs) {
+  if (!Array.isArray(runs)) throw new Error('the run history is not a list of runs');
+  const checked = runs.map((r, i) => checkRun(r, `run ${i + 1}`));
+  return JSON.stringify({ version: HISTORY_VERSION, runs: checked.map(encodeRun) });
+}
+
+export function parseHistory(text) {
+  let data;
+  try {
+    data = JSON.parse(text);
+  } catch (e) {
+    throw new Error(`the run history is not JSON text (${e.message})`);
+  }
+  if (data === null || typeof data !== 'object' || Array.isArray(data)) throw new Error('the run history is not an object with a version and runs');
+  if (!('version' in data)) throw new Error('the run history has no version');
+  if (data.version !== HISTORY_VERSION) {
+    throw new Error(`the run history has version ${JSON.stringify(data.version)}; this page reads version ${HISTORY_VERSION} only`);
+  }
+  if (!Array.isArray(data.runs)) throw new Error('the run history has no list of runs');
+  return data.runs.map((r, i) => readRun(r, `run ${i + 1}`, decodeNumber));
+}
+
+// What went wrong with the browser's storage, in words for the page.
+function storageMessage(e, action) {
+  const name = e && typeof e === 'object' ? e.name : '';
+  const code = e && typeof e === 'object' ? e.code : undefined;
+  // Browsers name a full storage differently: QuotaExceededError (code 22),
+  // or Firefox's older NS_ERROR_DOM_QUOTA_REACHED (code 1014).
+  if (name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED' || code === 22 || code === 1014) {
+    return `The browser's storage for this page is full: the run history was not ${action}. Export it as CSV, then remove older runs.`;
+  }
+  if (name === 'SecurityError' || code === 18) {
+    return `The browser does not let this page use its storage (a private window or a site setting): the run history was not ${action}, and lasts only while the page is open.`;
+  }
+  const detail = e instanceof Error ? e.message : String(e);
+  return `The browser's storage failed: the run history was not ${action} (${detail}).`;
+}
+
+// The history kept under one key of a storage with getItem and setItem
+// (localStorage in the page). `storage` may be the storage itself or a
+// function that returns it, since merely reading window.localStorage throws
+// when the browser refuses it. Nothing here throws: each operation returns
+// { ok: true, ... } or { ok: false, message }.
+export function historyStore(storage, key = STORAGE_KEY) {
+  const open = () => (typeof storage === 'function' ? storage() : storage);
+  return {
+    load() {
+      let text;
+      try {
+        text = open().getItem(key);
+      } catch (e) {
+        return { ok: false, message: storageMessage(e, 'read') };
+      }
+      if (text === null || text === undefined) return { ok: true, runs: [] };
+      try {
+        return { ok: true, runs: parseHistory(text) };
+      } catch (e) {
+        return { ok: false, message: `The stored run history cannot be read: ${e.message}.` };
+      }
+    },
+    save(runs) {
+      let text;
+      try {
+        text = serializeHistory(runs);
+      } catch (e) {
+        return { ok: false, message: `The run history was not saved: ${e.message}.` };
+      }
+      try {
+        open().setItem(key, text);
+      } catch (e) {
+        return { ok: false, message: storageMessage(e, 'saved') };
+      }
+      return { ok: true };
+    },
+  };
+}
