@@ -35,13 +35,16 @@ export const HARMONICS = Array.from({ length: 8 }, (_, k) => 0.67 ** k);
 //   are left out);
 // - vibrato: { rate in Hz, depth in cents } for a pitch that swings by
 //   ±depth about the fundamental, or null;
+// - bend: a function of the time from the tone's start (seconds) giving a
+//   further departure from the fundamental in cents (a sagging breath), or
+//   null;
 // - snrDb: the ratio of the tone's power to that of added white noise, in
 //   dB, or null for a clean tone;
 // - silence: seconds of silence (or of noise alone, when there is noise)
 //   before the tone starts;
 // - seed: for the harmonics' phases and the noise.
 export function reedTone({ frequency, sampleRate = 48000, seconds = 2, amplitude = 0.5,
-  vibrato = null, snrDb = null, silence = 0, seed = 1 }) {
+  vibrato = null, bend = null, snrDb = null, silence = 0, seed = 1 }) {
   const random = seededRandom(seed);
   const phases = HARMONICS.map(() => 2 * Math.PI * random());
   const total = Math.round((silence + seconds) * sampleRate);
@@ -54,9 +57,9 @@ export function reedTone({ frequency, sampleRate = 48000, seconds = 2, amplitude
   let power = 0;
   for (let n = start; n < total; n++) {
     const t = (n - start) / sampleRate;
-    const f = vibrato
-      ? frequency * 2 ** ((vibrato.depth / 1200) * Math.sin(2 * Math.PI * vibrato.rate * t))
-      : frequency;
+    let cents = bend ? bend(t) : 0;
+    if (vibrato) cents += vibrato.depth * Math.sin(2 * Math.PI * vibrato.rate * t);
+    const f = frequency * 2 ** (cents / 1200);
     let v = 0;
     for (let k = 0; k < HARMONICS.length; k++) {
       if ((k + 1) * f >= sampleRate / 2) break;
@@ -101,7 +104,9 @@ export function wavBytes(samples, sampleRate) {
   buf.writeUInt32LE(data, 40);
   for (let i = 0; i < samples.length; i++) {
     const v = Math.max(-1, Math.min(1, samples[i]));
-    buf.writeInt16LE(Math.round(v * 32767), 44 + 2 * i);
+    // Rounded away from zero at halves, so that a tone and its negative stay
+    // mirror images.
+    buf.writeInt16LE(Math.sign(v) * Math.round(Math.abs(v) * 32767), 44 + 2 * i);
   }
   return buf;
 }
