@@ -8,24 +8,9 @@ import { fileURLToPath } from 'node:url';
 import { historyStore, parseHistory, serializeHistory } from '../src/history.js';
 import { CSV_HEADER, csvToRuns, runsToCsv } from '../src/history-csv.js';
 import { CONDITION_LIMIT, estimateTable } from '../src/estimate.js';
+import { gaussian as normal, seededRandom as random } from './tones.mjs';
 
 const EXAMPLE = fileURLToPath(new URL('../../examples/quenvartis.dat', import.meta.url));
-
-// A seeded generator (mulberry32) and normal deviates (Box-Muller).
-function random(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-function normal(rand) {
-  const u = 1 - rand();
-  return Math.sqrt(-2 * Math.log(u)) * Math.cos(2 * Math.PI * rand());
-}
 
 // A double drawn from all bit patterns (NaN payloads aside), so that the
 // round trips are tried on values no decimal text of a few digits holds.

@@ -19,7 +19,7 @@ export function seededRandom(seed) {
 }
 
 // Standard normal values from uniform ones (Box and Muller).
-function gaussian(random) {
+export function gaussian(random) {
   let u = random();
   while (u === 0) u = random();
   return Math.sqrt(-2 * Math.log(u)) * Math.cos(2 * Math.PI * random());
