@@ -11,6 +11,11 @@ export function answerText(raw) {
   return /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(text) ? text : null;
 }
 
+// A comma between digits, as a French decimal comma: the program reads it as
+// a separator between two values, which is its syntax, so the page warns.
+export const DECIMAL_COMMA_WARNING = 'A comma stands between digits (as in 8,5): the program reads a comma as a separator between two values, not as a decimal point; write 8.5.';
+export const hasDecimalComma = (text) => /\d,\d/.test(text);
+
 export const FIELD_HINT = 'a number, such as -4, 6.3 or 6,3';
 
 // Where the dialogue stands, from the last question on screen: which answers

@@ -6,8 +6,10 @@ import exampleTable from '../../examples/quenvartis.dat';
 import { runProgram, STATUS_MEANING } from './run-program.js';
 import { Session } from './session.js';
 import { showResult } from './result-view.js';
-import { answerLines, answerText, FIELD_HINT, waitingQuestion } from './answers.js';
-import { checkTable, DECIMAL_COMMA_WARNING, hasDecimalComma } from './table-check.js';
+import {
+  answerLines, answerText, DECIMAL_COMMA_WARNING, FIELD_HINT, hasDecimalComma, waitingQuestion,
+} from './answers.js';
+import { checkTable } from './table-check.js';
 import { screenTranscript } from './transcript.js';
 import { terminalOptions } from './terminal-options.js';
 import { fitColumns } from './fit.js';
@@ -145,7 +147,7 @@ async function main() {
   const hooks = {
     onOutput: (text) => logLines(text),
     onSent: (line) => logLines(line, 'sent'),
-    onEnd: (end) => showEnd({ ...end, sent: session.sent }, terminal),
+    onEnd: (end) => showEnd(end, terminal),
     onError: (error) => {
       showRunning(false);
       setStatus(`The page could not run the program: ${error.message}`, 'failed');
@@ -314,8 +316,8 @@ function setUpAnswers(terminal, currentSession) {
       message.textContent = 'No run is waiting for answers: start a new run first.';
       return;
     }
-    const lines = screenTranscript(terminal.buffer.active).split('\r\n').slice(0, -1);
-    const from = s.discipline.line === '' ? waitingQuestion(lines) : null;
+    const screen = screenTranscript(terminal.buffer.active).split('\r\n').slice(0, -1);
+    const from = s.discipline.line === '' ? waitingQuestion(screen) : null;
     if (from === null) {
       message.textContent = 'The console is not at a question the form answers (or an answer is half typed there): finish it in the console, or start a new run.';
       return;
@@ -336,9 +338,9 @@ function setUpAnswers(terminal, currentSession) {
       return;
     }
     const value = (id) => answerText($(id).value);
-    const lines2 = answerLines(DEVIATION_FIELDS.map(value), DIMENSION_FIELDS.map(value), from);
-    message.textContent = `Sent ${lines2.length === 1 ? 'one line' : `${lines2.length} lines`} to the program.`;
-    s.key(lines2.map((l) => `${l}\r`).join(''));
+    const lines = answerLines(DEVIATION_FIELDS.map(value), DIMENSION_FIELDS.map(value), from);
+    message.textContent = `Sent ${lines.length === 1 ? 'one line' : `${lines.length} lines`} to the program.`;
+    s.key(lines.map((l) => `${l}\r`).join(''));
   });
 }
 

@@ -4,7 +4,7 @@
 // report holds no usable numbers.
 import { NOTES, reportValues } from './report-values.js';
 import { chartSvg } from './chart.js';
-import { DECIMAL_COMMA_WARNING } from './table-check.js';
+import { DECIMAL_COMMA_WARNING } from './answers.js';
 
 // The measured values as the chart and table print them: the float the
 // program read, to the digits that tell it apart.

@@ -33,7 +33,6 @@ export class Session {
     this.screenBytes = 0;
     this.running = true;
     this.ended = false;
-    this.lastResult = null;
     // The line being typed: where it starts and what the screen shows of it.
     this.lineStart = null;
     this.shown = '';
@@ -68,7 +67,6 @@ export class Session {
     this.first = null;
     const result = await (ahead ?? runProgram(this.module, { table: this.table, input: this.input }));
     if (this.ended) return;
-    this.lastResult = result;
     // Standard output and standard error share the screen, in the order
     // written.
     const screen = concat(result.output.map((o) => o.bytes));
@@ -154,6 +152,6 @@ export class Session {
   finish(result) {
     this.end();
     const stdout = decoder.decode(concat(result.output.filter((o) => o.fd === 1).map((o) => o.bytes)));
-    this.hooks.onEnd({ status: result.status, trap: result.trap, stdout, values: result.values ?? null });
+    this.hooks.onEnd({ status: result.status, trap: result.trap, stdout, values: result.values ?? null, sent: this.sent });
   }
 }

@@ -44,11 +44,6 @@ function badValue(record, position) {
   return record.slice(from, to);
 }
 
-// A comma between digits, as a French decimal comma: the program reads it as
-// a separator between two values, which is its syntax, so the page warns.
-export const DECIMAL_COMMA_WARNING = 'A comma stands between digits (as in 8,5): the program reads a comma as a separator between two values, not as a decimal point; write 8.5.';
-export const hasDecimalComma = (text) => /\d,\d/.test(text);
-
 // { ok: true, rows } or { ok: false, text, row, value }.
 export async function checkTable(module, tableBytes) {
   const result = await runProgram(module, { table: tableBytes, input: [] });

@@ -34,3 +34,14 @@ export async function launchBrowser(context = {}) {
     },
   };
 }
+
+// Has a playwright page find `table` as the table kept by an earlier visit
+// when it first loads; a reload then finds what the page itself kept.
+export function keepTableBeforeLoad(page, table) {
+  return page.addInitScript((text) => {
+    if (!sessionStorage.getItem('bocal-test-table-set')) {
+      localStorage.setItem('bocal.quenvartis.dat', text);
+      sessionStorage.setItem('bocal-test-table-set', '1');
+    }
+  }, table);
+}

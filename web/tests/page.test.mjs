@@ -10,7 +10,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { launchBrowser } from './browser.mjs';
+import { keepTableBeforeLoad, launchBrowser } from './browser.mjs';
 import { serveFolder } from './static-server.mjs';
 import { ROOT, SITE, WASM, WEB_DIR, WORKED_ANSWERS, WORKED_TABLE } from './paths.mjs';
 import { workedExampleScreen } from './screens.mjs';
@@ -42,12 +42,7 @@ async function openPage(origin, { table, init } = {}) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   if (table !== undefined) {
-    await page.addInitScript((text) => {
-      if (!sessionStorage.getItem('bocal-test-table-set')) {
-        localStorage.setItem('bocal.quenvartis.dat', text);
-        sessionStorage.setItem('bocal-test-table-set', '1');
-      }
-    }, table);
+    await keepTableBeforeLoad(page, table);
   }
   await page.goto(origins[origin]);
   await page.waitForSelector('body[data-ready]');

@@ -9,7 +9,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { launchBrowser } from './browser.mjs';
+import { keepTableBeforeLoad, launchBrowser } from './browser.mjs';
 import { SITE, WORKED_ANSWERS, WORKED_TABLE } from './paths.mjs';
 
 let browser;
@@ -30,12 +30,7 @@ async function openPage({ table = WORKED_TABLE, init } = {}) {
   const page = await browser.context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.addInitScript((text) => {
-    if (!sessionStorage.getItem('bocal-test-table-set')) {
-      localStorage.setItem('bocal.quenvartis.dat', text);
-      sessionStorage.setItem('bocal-test-table-set', '1');
-    }
-  }, table);
+  await keepTableBeforeLoad(page, table);
   if (init) await page.addInitScript(init);
   await page.goto(url());
   await page.waitForSelector('body[data-ready]');

@@ -10,13 +10,14 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import { join } from 'node:path';
-import { launchBrowser } from './browser.mjs';
+import { keepTableBeforeLoad, launchBrowser } from './browser.mjs';
 import { fixedCases, generatedCases, piecesOf, random } from './free-form-cases.mjs';
 import { nativeValues } from './native-reader.mjs';
 import { SITE, WASM, WORKED_ANSWERS, WORKED_TABLE } from './paths.mjs';
 import { runProgram } from '../src/run-program.js';
 import { END_OF_INPUT } from '../src/wasi-host.js';
 import { LineDiscipline } from '../src/line-discipline.js';
+import { screenTranscript } from '../src/transcript.js';
 
 const DIFFERENTIAL_SEED = Number(process.env.BOCAL_TYPED_SEED ?? 20261214);
 const KEYSTROKE_SEED = DIFFERENTIAL_SEED + 1;
@@ -31,7 +32,7 @@ before(async () => {
   page = await browser.context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.addInitScript((text) => localStorage.setItem('bocal.quenvartis.dat', text), WORKED_TABLE);
+  await keepTableBeforeLoad(page, WORKED_TABLE);
   await page.goto(pathToFileURL(join(SITE, 'index.html')).href);
   await page.waitForSelector('body[data-ready]');
   page.errors = errors;
@@ -153,16 +154,11 @@ async function allowedScreen(module, pieces, ended, typing) {
   return pattern;
 }
 
-// The page's transcript rule applied to the rows read from the terminal.
-function transcriptOf(rows) {
-  const lines = [];
-  for (const [text, wrapped] of rows) {
-    if (wrapped && lines.length > 0) lines[lines.length - 1] += text;
-    else lines.push(text);
-  }
-  while (lines.length > 0 && lines[lines.length - 1] === '') lines.pop();
-  return lines.map((l) => `${l}\r\n`).join('');
-}
+// The page's own transcript of the rows read from the terminal.
+const transcriptOf = (rows) => screenTranscript({
+  length: rows.length,
+  getLine: (i) => ({ translateToString: () => rows[i][0], isWrapped: rows[i][1] }),
+});
 
 test(`random keystrokes: each piece the program receives is the text shown after its question, ${KEYSTROKE_COUNT} sequences (seed ${KEYSTROKE_SEED})`, async () => {
   const module = await WebAssembly.compile(readFileSync(WASM));
