@@ -14,8 +14,15 @@ import { screenTranscript } from './transcript.js';
 import { terminalOptions } from './terminal-options.js';
 import { fitColumns } from './fit.js';
 import { openTerminal } from './terminal-styles.js';
+import { setUpMeasure } from './measure-view.js';
+import { setUpHistory } from './history-view.js';
 
 const TABLE_KEY = 'bocal.quenvartis.dat';
+// localStorage itself, read afresh each time: merely reading it throws where
+// the browser refuses the page its storage.
+const storage = () => window.localStorage;
+// The kept runs, once the panel is set up.
+let history = null;
 const encoder = new TextEncoder();
 const $ = (id) => document.getElementById(id);
 
@@ -120,9 +127,26 @@ function showEnd(end, terminal) {
     if (shown) {
       $('result').hidden = false;
       if (shown.unusable) text += ' The report gives no usable proposal: see the result.';
+      if (history && end.values) keepRun(end.values, shown.report);
     }
   }
   setStatus(text, String(end.status));
+}
+
+// A run that ended with its report goes into the history, with the note
+// the maker wrote for it, which is then cleared for the next bocal.
+function keepRun(read, report) {
+  const note = $('run-note');
+  history.record({
+    date: new Date().toISOString(),
+    table: [read.sdd0, read.sddL, read.sdl],
+    deviations: read.dev,
+    dimensions: { d0: read.d0, dL: read.dL, l: read.l },
+    proposed: Object.fromEntries(['d0', 'dL', 'l'].map((k, i) => [k, report.dimensions[i].value])),
+    predicted: report.predicted.map((p) => p.value),
+    note: note.value.trim(),
+  });
+  note.value = '';
 }
 
 // The first prompt comes first. The program runs up to its first question
@@ -167,13 +191,15 @@ async function main() {
   performance.mark('bocal-first-prompt');
 
   if (session.running) setStatus('Running: answer in the console or with the form.', 'running');
-  for (const id of ['intro', 'run-bar', 'console-help', 'answers-section', 'table-editor']) $(id).hidden = false;
+  for (const id of ['intro', 'run-bar', 'console-help', 'measure', 'answers-section', 'table-editor', 'history']) $(id).hidden = false;
   terminal.focus();
   tableText.value = table;
   setUpKeys(terminal);
   setUpFit(terminal, () => session);
-  setUpTable(module, tableText, () => session);
+  const editor = setUpTable(module, tableText, () => session);
   setUpAnswers(terminal, () => session);
+  setUpMeasure(document, { storage, fill: fillDeviations });
+  history = setUpHistory(document, { storage, download, adopt: editor.set });
 
   $('save-session').addEventListener('click', () => {
     download('bocal-session.txt', screenTranscript(terminal.buffer.active));
@@ -291,10 +317,28 @@ function setUpTable(module, tableText, currentSession) {
     load(event.dataTransfer.files[0]);
   });
   check(false);
+  return {
+    set(text) {
+      tableText.value = text;
+      changed();
+    },
+  };
 }
 
 const DEVIATION_FIELDS = ['dev-1', 'dev-2', 'dev-3', 'dev-4', 'dev-5', 'dev-6'];
 const DIMENSION_FIELDS = ['dim-d0', 'dim-dL', 'dim-l'];
+
+// The tuner's six deviations go into the form's six fields; the maker goes
+// on with the first field still empty (the dimensions, usually), or sends.
+function fillDeviations(texts) {
+  DEVIATION_FIELDS.forEach((id, i) => {
+    $(id).value = texts[i];
+    $(id).dispatchEvent(new Event('input'));
+  });
+  $('answers-message').textContent = 'The six measured deviations are in the form.';
+  const empty = [...DEVIATION_FIELDS, ...DIMENSION_FIELDS].find((id) => $(id).value.trim() === '');
+  $(empty ?? 'send-answers').focus();
+}
 
 function setUpAnswers(terminal, currentSession) {
   const form = $('answers');

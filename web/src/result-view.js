@@ -30,7 +30,7 @@ export function resultMeaning(report, measured) {
 
 // Fills #chart, #values, #dimensions and #result-note from the run's
 // screen output and the values the program read; false when the report is
-// incomplete. decimalComma: an answer typed with a comma between digits.
+// incomplete, else { unusable, report }. decimalComma: an answer typed with a comma between digits.
 export function showResult(doc, stdout, read, decimalComma = false) {
   const report = reportValues(stdout);
   if (report === null) return false;
@@ -74,5 +74,5 @@ export function showResult(doc, stdout, read, decimalComma = false) {
   const text = [meaning, comma].filter((t) => t !== null).join(' ');
   note.textContent = text;
   note.hidden = text === '';
-  return { unusable: meaning !== null };
+  return { unusable: meaning !== null, report };
 }

@@ -12,8 +12,8 @@ export const chromiumMissing = () => (existsSync(CHROMIUM) ? false
   : `no Chromium at ${CHROMIUM}: scripts/test-web installs Debian's chromium, BOCAL_CHROMIUM names another`);
 
 // context: playwright's options of the browser context (viewport, touch,
-// device scale) over the defaults below.
-export async function launchBrowser(context = {}) {
+// device scale) over the defaults below; args: more command-line switches.
+export async function launchBrowser(context = {}, args = []) {
   const profile = mkdtempSync(join(tmpdir(), 'bocal-chromium-'));
   const persistent = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
@@ -24,6 +24,7 @@ export async function launchBrowser(context = {}) {
     args: [
       '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      ...args,
     ],
   });
   return {
@@ -44,4 +45,13 @@ export function keepTableBeforeLoad(page, table) {
       sessionStorage.setItem('bocal-test-table-set', '1');
     }
   }, table);
+}
+
+// The switches that make Chromium's microphone a WAV file (played in a loop)
+// and grant the page its use without asking.
+export function fakeMicrophone(wavPath) {
+  return [
+    '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream',
+    `--use-file-for-fake-audio-capture=${wavPath}`,
+  ];
 }

@@ -3,26 +3,30 @@
 import assert from 'node:assert/strict';
 import { WORKED_ANSWERS, WORKED_GOLDEN } from './paths.mjs';
 
-// What a console shows of the worked example: the redirected output's lines,
-// with each answer echoed on the prompt line that waited for it and the
-// empty line its Enter leaves (the prompt's own line end comes with the next
-// line), then the closing prompt on standard error.
+// What a console shows of a run answered line by line: the redirected
+// output's lines (`output`, as the program writes them with its input
+// redirected), with each answer echoed on the prompt line that waited for it
+// and the empty line its Enter leaves (the prompt's own line end comes with
+// the next line), then the closing prompt on standard error.
 const ANSWERED_PROMPTS = ['avec le bocal initial ', 'diametre du bocal au petit bout =', 'diametre du bocal au gros bout =', 'longueur du bocal ='];
-export function workedExampleScreen() {
-  const lines = WORKED_GOLDEN.split('\r\n').slice(0, -1);
+export function answeredScreen(output, answers) {
+  const lines = output.split('\r\n').slice(0, -1);
   const screen = [];
   let answer = 0;
   for (const line of lines) {
     if (line === ANSWERED_PROMPTS[answer]) {
-      screen.push(line + WORKED_ANSWERS[answer], '');
+      screen.push(line + answers[answer], '');
       answer += 1;
     } else {
       screen.push(line);
     }
   }
-  assert.equal(answer, WORKED_ANSWERS.length, 'every answer has its prompt');
+  assert.equal(answer, answers.length, 'every answer has its prompt');
   return [...screen, 'Program Completed', 'Press Enter to Continue.'].map((l) => `${l}\r\n`).join('');
 }
+
+// The same for the worked example.
+export const workedExampleScreen = () => answeredScreen(WORKED_GOLDEN, WORKED_ANSWERS);
 
 // The predicted cents as the report printed them: six fields of six.
 export const reportPredicted = (screen) => screen.split('\r\n').find((l) => l.startsWith('cents ')).slice(12).match(/.{6}/g).map((f) => f.trim());

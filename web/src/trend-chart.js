@@ -1,0 +1,71 @@
+// The chart of each note's measured deviation over the kept runs, oldest on
+// the left, so that the maker sees the loop close in on zero. Six lines,
+// told apart by their marks as well as their colours, and a legend; the
+// same numbers stand in the table of runs beside it.
+import { NOTES } from './report-values.js';
+
+const WIDTH = 560;
+const HEIGHT = 280;
+const MARGIN = { top: 40, right: 16, bottom: 36, left: 48 };
+const COLOURS = ['#1f5f8f', '#a04a12', '#2c7a3c', '#7a3c8f', '#8f1f3c', '#4a4a4a'];
+// A mark for each note, drawn about (0, 0) within four units.
+const MARKS = [
+  'M-4,-4h8v8h-8z', // square
+  'M0,-4.5L4.5,4L-4.5,4z', // triangle
+  'M0,-4.5L4.5,0L0,4.5L-4.5,0z', // diamond
+  'M-4,-1.2h8v2.4h-8zM-1.2,-4h2.4v8h-2.4z', // cross
+  'M-4,-4L4,4M4,-4L-4,4', // x (stroked)
+  'M-4,0a4,4 0 1,0 8,0a4,4 0 1,0 -8,0', // circle
+];
+
+function tickStep(span) {
+  const raw = span / 5;
+  const power = 10 ** Math.floor(Math.log10(raw));
+  return [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw);
+}
+
+// runs: the kept runs, in order. Markup of an SVG image; an empty text when
+// there is nothing to draw.
+export function trendSvg(runs) {
+  if (runs.length === 0) return '';
+  const finite = runs.flatMap((r) => r.deviations).filter(Number.isFinite);
+  let top = Math.max(1, ...finite);
+  let bottom = Math.min(-1, ...finite);
+  const step = tickStep(top - bottom);
+  top = Math.ceil(top / step) * step;
+  bottom = Math.floor(bottom / step) * step;
+  const plotWidth = WIDTH - MARGIN.left - MARGIN.right;
+  const plotHeight = HEIGHT - MARGIN.top - MARGIN.bottom;
+  const x = (i) => MARGIN.left + (runs.length === 1 ? plotWidth / 2 : (i / (runs.length - 1)) * plotWidth);
+  const y = (v) => MARGIN.top + ((top - v) / (top - bottom)) * plotHeight;
+  const parts = [`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${WIDTH} ${HEIGHT}" role="img" aria-label="Chart of each note's measured deviation in cents over the ${runs.length} kept runs, oldest first; the same values are in the table below it" class="chart trend">`];
+  for (let v = bottom; v <= top + step / 2; v += step) {
+    const at = y(v).toFixed(1);
+    const label = Number(v.toFixed(6));
+    parts.push(`<line class="grid${label === 0 ? ' zero' : ''}" x1="${MARGIN.left}" x2="${WIDTH - MARGIN.right}" y1="${at}" y2="${at}"/>`);
+    parts.push(`<text class="tick" x="${MARGIN.left - 6}" y="${at}" text-anchor="end" dominant-baseline="middle">${label}</text>`);
+  }
+  parts.push(`<text class="axis" x="12" y="${MARGIN.top - 24}">cents</text>`);
+  const every = Math.max(1, Math.ceil(runs.length / 12));
+  runs.forEach((_, i) => {
+    if (i % every === 0 || i === runs.length - 1) {
+      parts.push(`<text class="tick" x="${x(i).toFixed(1)}" y="${HEIGHT - MARGIN.bottom + 16}" text-anchor="middle">${i + 1}</text>`);
+    }
+  });
+  parts.push(`<text class="axis" x="${WIDTH - MARGIN.right}" y="${HEIGHT - 4}" text-anchor="end">run</text>`);
+  NOTES.forEach((note, j) => {
+    const points = runs.map((r, i) => [x(i), r.deviations[j]]).filter(([, v]) => Number.isFinite(v));
+    const colour = COLOURS[j];
+    if (points.length > 1) {
+      const d = points.map(([px, v], k) => `${k ? 'L' : 'M'}${px.toFixed(1)},${y(v).toFixed(1)}`).join('');
+      parts.push(`<path class="series" d="${d}" stroke="${colour}" fill="none" data-note="${note}"/>`);
+    }
+    for (const [px, v] of points) {
+      parts.push(`<path class="mark" d="${MARKS[j]}" transform="translate(${px.toFixed(1)},${y(v).toFixed(1)})" fill="${colour}" stroke="${colour}" data-note="${note}" data-value="${v}"/>`);
+    }
+    const lx = MARGIN.left + (plotWidth / 6) * j + 8;
+    parts.push(`<path d="${MARKS[j]}" transform="translate(${lx},14)" fill="${colour}" stroke="${colour}"/><text class="legend" x="${lx + 8}" y="18">${note}</text>`);
+  });
+  parts.push('</svg>');
+  return parts.join('');
+}
