@@ -3,14 +3,11 @@
 // browser.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
 import { historyStore, parseHistory, serializeHistory } from '../src/history.js';
 import { CSV_HEADER, csvToRuns, runsToCsv } from '../src/history-csv.js';
 import { CONDITION_LIMIT, estimateTable } from '../src/estimate.js';
 import { gaussian as normal, seededRandom as random } from './tones.mjs';
-
-const EXAMPLE = fileURLToPath(new URL('../../examples/quenvartis.dat', import.meta.url));
+import { BOCALS, CONSTANTS, TABLE, simulatedRuns } from './bocal-runs.mjs';
 
 // A double drawn from all bit patterns (NaN payloads aside), so that the
 // round trips are tried on values no decimal text of a few digits holds.
@@ -253,31 +250,7 @@ test('CSV: an error names the line and the field', () => {
   }
 });
 
-// The example table, as the program reads it: three lines of six numbers.
-const TABLE = readFileSync(EXAMPLE, 'utf8').trim().split(/\r?\n/).map((l) => l.trim().split(/\s+/).map(Number));
-
-// Eight bocals of realistic size, each dimension varied by a few tenths of
-// a millimetre (a few millimetres for the length), not along one line.
-const BOCALS = [
-  [2.70, 8.4, 118.0],
-  [2.85, 8.6, 121.0],
-  [2.75, 8.9, 119.5],
-  [2.95, 8.5, 123.0],
-  [2.80, 8.8, 117.0],
-  [2.90, 8.3, 120.0],
-  [2.78, 8.65, 122.0],
-  [2.88, 8.75, 118.5],
-];
-// What each note would be off with no bocal at all: chosen so that the
-// deviations come out within some tens of cents.
-const CONSTANTS = [390, 337, 303, 465, 409, 325];
-
-function runsFrom(bocals, deviate = () => 0) {
-  return bocals.map(([d0, dL, l]) => run({
-    dimensions: { d0, dL, l },
-    deviations: CONSTANTS.map((c, j) => c + TABLE[0][j] * d0 + TABLE[1][j] * dL + TABLE[2][j] * l + deviate()),
-  }));
-}
+const runsFrom = (bocals, deviate) => simulatedRuns(bocals, deviate).map((r) => run(r));
 
 // The standard deviation of each fitted sensitivity per cent of noise on
 // the deviations: the square roots of the diagonal of inv(X'X) for the
