@@ -17,8 +17,10 @@ export function readSettings(storage) {
     if (kept && typeof kept === 'object') {
       const out = { ...DEFAULT_SETTINGS };
       try {
-        checkReferenceA(kept.referenceA);
-        out.referenceA = kept.referenceA;
+        if (typeof kept.referenceA === 'number') {
+          checkReferenceA(kept.referenceA);
+          out.referenceA = kept.referenceA;
+        }
       } catch {
         // Out of range: the default.
       }

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { createPitchDetector, frequencyOf, noteOf } from '../src/pitch.js';
 import { expectedNote, NoteCapture, soundingPitchClass } from '../src/capture.js';
 import { frames, reedTone, seededRandom, wavBytes } from './tones.mjs';
+import { captureMessage, DEFAULT_SETTINGS, fieldText, readSettings } from '../src/measure-view.js';
 
 const RATE = 48000;
 const SIZE = 2048;
@@ -238,4 +239,33 @@ test('test tones: the WAV file holds the samples as 16-bit PCM mono at the given
   const power = (a) => a.reduce((s, v) => s + v * v, 0) / a.length;
   const noise = clean.map((v, i) => noisy[i] - v);
   assert.ok(Math.abs(10 * Math.log10(power(clean) / power(noise)) - 20) < 0.3);
+});
+
+test('the panel\'s words and values: settings kept or defaulted, a deviation for the form, what is said of each state', () => {
+  const storage = (text, fail = false) => () => ({
+    getItem: () => {
+      if (fail) throw new DOMException('refused', 'SecurityError');
+      return text;
+    },
+  });
+  const cases = [
+    [null, DEFAULT_SETTINGS],
+    ['{"referenceA":442,"transposition":"Bb"}', { referenceA: 442, transposition: 'Bb' }],
+    ['{"referenceA":400,"transposition":"G"}', DEFAULT_SETTINGS],
+    ['{"referenceA":"442"}', DEFAULT_SETTINGS],
+    ['not json', DEFAULT_SETTINGS],
+  ];
+  for (const [text, expected] of cases) assert.deepEqual(readSettings(storage(text)), expected, String(text));
+  assert.deepEqual(readSettings(storage(null, true)), DEFAULT_SETTINGS);
+
+  assert.deepEqual([12.34, 12.35000001, -0.04, -0.06, 0, 39.96].map(fieldText), ['12.3', '12.4', '0.0', '-0.1', '0.0', '40.0']);
+
+  const heard = { name: 'E', octave: 4, sounding: 64 };
+  assert.equal(captureMessage('re1', { state: 'waiting' }), 'Play re1 and hold it.');
+  assert.equal(captureMessage('re1', { state: 'collecting', heard: { ...heard, name: 'D' } }), 'Hearing re1 (D4): hold it steady.');
+  assert.equal(captureMessage('re1', { state: 'refused', reason: 'pitch-class', heard }), 'Heard E4, which is not re1. Play re1.');
+  assert.equal(captureMessage('re2', { state: 'refused', reason: 'octave', heard: { name: 'D', octave: 6 } }, 're1'),
+    'Heard D6, not re2: re2 is the octave above re1. Play re2.');
+  assert.deepEqual([3.04, -0.04, -2.5, 0].map((cents) => captureMessage('la1', { state: 'captured', capture: { cents } })),
+    ['la1 captured: +3.0 cents.', 'la1 captured: 0.0 cents.', 'la1 captured: -2.5 cents.', 'la1 captured: 0.0 cents.']);
 });
