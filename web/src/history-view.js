@@ -36,6 +36,19 @@ export function fittableRuns(runs) {
     && ['d0', 'dL', 'l'].every((k) => Number.isFinite(r.dimensions[k])));
 }
 
+// A wide table in a box of its own that scrolls sideways on a narrow
+// screen instead of the page; the box takes the focus, so that the keyboard
+// can scroll it too, and is named for screen readers.
+function scrollBox(doc, table, label) {
+  const box = doc.createElement('div');
+  box.className = 'scroll';
+  box.tabIndex = 0;
+  box.setAttribute('role', 'region');
+  box.setAttribute('aria-label', label);
+  box.append(table);
+  return box;
+}
+
 function cell(doc, tag, text, attributes = {}) {
   const e = doc.createElement(tag);
   e.textContent = text;
@@ -105,7 +118,7 @@ export function setUpHistory(doc, { storage, download, adopt }) {
         ...DIMENSIONS.map(([k]) => cell(doc, 'td', numberText(run.dimensions[k]))), action);
       list.append(row);
     });
-    $('runs').hidden = runs.length === 0;
+    $('runs').parentElement.hidden = runs.length === 0;
     for (const id of ['show-runs', 'export-runs', 'delete-runs']) $(id).disabled = runs.length === 0;
     renderTrend();
     renderEstimate();
@@ -128,11 +141,11 @@ export function setUpHistory(doc, { storage, download, adopt }) {
     const body = doc.createElement('tbody');
     runs.forEach((run, i) => {
       const row = doc.createElement('tr');
-      row.append(cell(doc, 'th', String(i + 1), { scope: 'row' }), ...run.deviations.map((v) => cell(doc, 'td', numberText(v))));
+      row.append(cell(doc, 'th', String(i + 1), { scope: 'row' }), ...run.deviations.map((v) => cell(doc, 'td', Number.isFinite(v) ? v.toFixed(2) : String(v), { 'data-value': String(v) })));
       body.append(row);
     });
     table.append(head, body);
-    trend.append(figure, table);
+    trend.append(figure, scrollBox(doc, table, 'Measured deviations over the runs'));
   };
 
   let learned = null;
@@ -175,7 +188,7 @@ export function setUpHistory(doc, { storage, download, adopt }) {
     const buttons = doc.createElement('div');
     buttons.className = 'buttons';
     buttons.append(adoptButton);
-    box.append(table, cell(doc, 'p', `${note} Adopting it puts it into the sensitivity table for the next runs, where it is checked as a typed table is; the present table is otherwise kept.`, { class: 'help' }), buttons);
+    box.append(scrollBox(doc, table, 'Learned sensitivity table'), cell(doc, 'p', `${note} Adopting it puts it into the sensitivity table for the next runs, where it is checked as a typed table is; the present table is otherwise kept.`, { class: 'help' }), buttons);
   };
 
   $('estimate').addEventListener('click', (event) => {

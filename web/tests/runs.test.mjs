@@ -70,6 +70,15 @@ async function exportRuns(page) {
 
 const importRuns = (page, text, name = 'runs.csv') => page.setInputFiles('#import-runs', { name, mimeType: 'text/csv', buffer: Buffer.from(text) });
 
+// Until the panel's message matches: an import reads its file first.
+async function says(page, pattern) {
+  try {
+    await page.waitForFunction((p) => new RegExp(p).test(document.getElementById('history-message').textContent), pattern.source, { timeout: 5000 });
+  } catch {
+    assert.match(await page.textContent('#history-message'), pattern);
+  }
+}
+
 async function deleteAll(page) {
   await page.click('#delete-runs');
   await page.click('#confirm-yes');
@@ -111,9 +120,9 @@ test('runs are kept across a reload, shown again, exported and imported back, an
   assert.deepEqual((await stored(page)).runs, kept.runs);
   assert.equal(await exportRuns(page), csv);
   await importRuns(page, csv);
-  assert.match(await page.textContent('#history-message'), /^Imported 0 runs from runs\.csv \(2 already kept\)\.$/);
+  await says(page, /^Imported 0 runs from runs\.csv \(2 already kept\)\.$/);
   await importRuns(page, 'date,note\r\n', 'other.csv');
-  assert.match(await page.textContent('#history-message'), /^other\.csv was not imported: line 1/);
+  await says(page, /^other\.csv was not imported: line 1/);
 
   // One deleted.
   await page.click('#runs tbody tr:nth-child(1) button');
@@ -170,11 +179,16 @@ test('the table learned from runs of the example table: given back, adopted and 
   // again, the chart over the runs, then the confirmation open.
   await page.check('#runs tbody tr:nth-child(1) input');
   await page.click('#show-runs');
-  for (const when of ['with the learned table', 'with the confirmation open']) {
-    if (when.includes('confirmation')) await page.click('#delete-runs');
-    const violations = await axeViolations({ name: 'Chromium', evaluate: (fn, ...args) => page.evaluate(`(${fn}).apply(null, ${JSON.stringify(args)})`) });
-    assert.equal(violations.length, 0, `axe ${when}:\n${describeViolations(violations)}`);
+  const axe = { name: 'Chromium', evaluate: (fn, ...args) => page.evaluate(`(${fn}).apply(null, ${JSON.stringify(args)})`) };
+  for (const width of [1280, 390]) {
+    await page.setViewportSize({ width, height: 844 });
+    const violations = await axeViolations(axe);
+    assert.equal(violations.length, 0, `axe with the learned table at ${width} px:\n${describeViolations(violations)}`);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width, `nothing scrolls sideways at ${width} px`);
   }
+  await page.click('#delete-runs');
+  const violations = await axeViolations(axe);
+  assert.equal(violations.length, 0, `axe with the confirmation open:\n${describeViolations(violations)}`);
   await page.click('#confirm-no');
 
   await page.click('#adopt-table');
