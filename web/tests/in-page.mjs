@@ -76,7 +76,8 @@ export const widths = () => ({ scroll: document.documentElement.scrollWidth, inn
 // The screen as text, by the page's own transcript of the terminal.
 export const transcript = `() => (${screenTranscript})(window.bocalTerminal.buffer.active)`;
 
-async function load(driver, url) {
+// Opens the page and waits until it is set up, its storage as it is.
+export async function load(driver, url) {
   await driver.goto(url);
   assert.equal(await driver.evaluate(ready), true, `${driver.name} at ${url}`);
 }

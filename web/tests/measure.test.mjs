@@ -17,7 +17,7 @@ import { reedTone, writeWav } from './tones.mjs';
 import { ROOT, SITE, WORKED_ANSWERS, WORKED_TABLE } from './paths.mjs';
 import { answeredScreen } from './screens.mjs';
 import { runCases } from './drivers.mjs';
-import { openPage, status, transcript, typeLine, waitFor } from './in-page.mjs';
+import { load, openPage, status, transcript, typeLine, waitFor } from './in-page.mjs';
 import { fieldText } from '../src/measure-view.js';
 import { screenTranscript } from '../src/transcript.js';
 
@@ -143,9 +143,11 @@ test('six notes heard through the microphone become a run of the program', { ski
 
 // Where no microphone is given to the page, the panel says so before or
 // when it is asked for one, and the program still runs from the console.
+// The tuner's settings are kept for the next visit; a reference A out of
+// range is refused and the kept one stays.
 runCases([
   {
-    name: 'without a microphone the panel says so and the page works',
+    name: 'without a microphone the panel says so and the page works; the tuner\'s settings are kept',
     async run(driver, site) {
       await openPage(driver, site.file);
       await driver.evaluate(() => document.getElementById('listen').click());
@@ -155,10 +157,24 @@ runCases([
       }, 'the panel says why it cannot listen', 15000);
       assert.match(said, /No microphone|refused|no microphone|could not be opened/);
       assert.equal(await driver.evaluate(() => document.getElementById('tuner').hidden), true);
+
+      const settle = (id, value) => {
+        const e = document.getElementById(id);
+        e.value = value;
+        e.dispatchEvent(new Event('change'));
+        return [document.getElementById('reference-a').getAttribute('aria-invalid'), document.getElementById('reference-a-error').textContent];
+      };
+      assert.deepEqual(await driver.evaluate(settle, 'reference-a', '442,5'), ['false', '']);
+      assert.deepEqual(await driver.evaluate(settle, 'transposition', 'Eb'), ['false', '']);
+      assert.deepEqual(await driver.evaluate(settle, 'reference-a', '470'), ['true', 'Write a frequency from 415 to 466 Hz.']);
+      await load(driver, site.file);
+      assert.deepEqual(await driver.evaluate(() => [document.getElementById('reference-a').value, document.getElementById('transposition').value,
+        JSON.parse(localStorage.getItem('bocal.tuner'))]), ['442.5', 'Eb', { referenceA: 442.5, transposition: 'Eb' }]);
+
       await driver.evaluate(() => window.bocalTerminal.focus());
       for (const answer of [...WORKED_ANSWERS, '']) await typeLine(driver, answer);
       assert.equal(await driver.evaluate(status), '0');
       assert.match(await driver.evaluate(transcript), /longueur du bocal =           116\.181/);
     },
   },
-], { browsers: ['Firefox', 'WebKit'] });
+]);
