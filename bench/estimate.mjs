@@ -21,7 +21,6 @@
 // runs). Then the check that without noise every
 // table given matches the example within 1e-9 cent per mm.
 //   node bench/estimate.mjs [TRIALS]
-import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { performance } from 'node:perf_hooks';
@@ -29,18 +28,13 @@ import { performance } from 'node:perf_hooks';
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const { estimateTable } = await import(join(root, 'web', 'src', 'estimate.js'));
 const { gaussian, seededRandom } = await import(join(root, 'web', 'tests', 'tones.mjs'));
+// The example table and each note's deviation with no bocal at all: with
+// these the deviations of the middle bocal are within 10 cents of zero.
+const { CONSTANTS, TABLE, slopeSpread } = await import(join(root, 'web', 'tests', 'bocal-runs.mjs'));
 
 const trials = Number(process.argv[2] ?? 200);
 if (!(Number.isInteger(trials) && trials >= 1)) throw new Error('TRIALS is a whole number from 1 up');
 
-const TABLE = readFileSync(join(root, 'examples', 'quenvartis.dat'), 'utf8').trim().split('\n')
-  .map((line) => line.trim().split(/\s+/).map(Number));
-if (TABLE.length !== 3 || TABLE.some((row) => row.length !== 6 || !row.every(Number.isFinite))) {
-  throw new Error('examples/quenvartis.dat is not three rows of six numbers');
-}
-// What each note would be off with no bocal at all: with these the
-// deviations of the middle bocal are within 10 cents of zero.
-const CONSTANTS = [390, 337, 303, 465, 409, 325];
 const CENTRE = [2.8, 8.6, 120];
 const HALF_RANGE = [0.1, 0.25, 2];
 const RECORDED = [100, 100, 10]; // steps per mm the dimensions are typed to
@@ -67,23 +61,9 @@ function drawRuns(n, sigma, random) {
   });
 }
 
-// The standard deviation of each fitted sensitivity per cent of noise:
-// square roots of the dimensions' diagonal entries of inv(X'X), worked with
-// the dimensions taken about their means and a 3 by 3 inverse by cofactors
+// The standard deviation of each fitted sensitivity per cent of noise
 // (independent of the estimate's own QR).
-function spreadFactors(runs) {
-  const dims = runs.map(({ dimensions: d }) => [d.d0, d.dL, d.l]);
-  const n = dims.length;
-  const mean = [0, 1, 2].map((k) => dims.reduce((s, b) => s + b[k], 0) / n);
-  const S = [0, 1, 2].map((p) => [0, 1, 2].map((q) => dims.reduce((s, b) => s + (b[p] - mean[p]) * (b[q] - mean[q]), 0)));
-  const cof = (i, j) => {
-    const r = [0, 1, 2].filter((k) => k !== i);
-    const c = [0, 1, 2].filter((k) => k !== j);
-    return S[r[0]][c[0]] * S[r[1]][c[1]] - S[r[0]][c[1]] * S[r[1]][c[0]];
-  };
-  const det = S[0][0] * cof(0, 0) - S[0][1] * cof(0, 1) + S[0][2] * cof(0, 2);
-  return [0, 1, 2].map((k) => Math.sqrt(cof(k, k) / det));
-}
+const spreadFactors = (runs) => slopeSpread(runs.map(({ dimensions: d }) => [d.d0, d.dL, d.l]));
 
 // A refusal's reason without its figures, to count alike ones together.
 const reasonKind = (reason) => reason.replace(/[0-9][0-9.e+]*/g, '#').replace(/\(.*?\)/g, '').slice(0, 60);

@@ -3,6 +3,7 @@
 // line. Each predicted bar carries the text the report printed
 // (data-printed), so what is drawn can be checked against the report.
 import { NOTES } from './report-values.js';
+import { centsAxis, gridMarkup } from './chart-axis.js';
 
 const WIDTH = 560;
 const HEIGHT = 300;
@@ -12,23 +13,12 @@ function escape(text) {
   return String(text).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
 }
 
-// A step of 1, 2 or 5 times a power of ten giving about five ticks.
-function tickStep(span) {
-  const raw = span / 5;
-  const power = 10 ** Math.floor(Math.log10(raw));
-  return [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw);
-}
-
 // measured: the six deviations the program read, or null; predicted: six
 // {text, value} as printed (value null for "Inf",
 // "-NaN" or a field of asterisks).
 export function chartSvg(measured, predicted) {
-  const finite = [...(measured ?? []), ...predicted.map((p) => p.value)].filter((v) => v !== null && Number.isFinite(v));
-  let top = Math.max(1, ...finite);
-  let bottom = Math.min(-1, ...finite);
-  const step = tickStep(top - bottom);
-  top = Math.ceil(top / step) * step;
-  bottom = Math.floor(bottom / step) * step;
+  const axis = centsAxis([...(measured ?? []), ...predicted.map((p) => p.value)]);
+  const { top, bottom } = axis;
   const plotHeight = HEIGHT - MARGIN.top - MARGIN.bottom;
   const plotWidth = WIDTH - MARGIN.left - MARGIN.right;
   const y = (v) => MARGIN.top + ((top - v) / (top - bottom)) * plotHeight;
@@ -36,12 +26,7 @@ export function chartSvg(measured, predicted) {
   const barWidth = band * 0.32;
   const parts = [];
   parts.push(`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${WIDTH} ${HEIGHT}" role="img" aria-label="Chart of the deviations of the six notes in cents, measured and predicted; the same values are in the table of values" class="chart">`);
-  for (let v = bottom; v <= top + step / 2; v += step) {
-    const at = y(v).toFixed(1);
-    const label = Number(v.toFixed(6));
-    parts.push(`<line class="grid${label === 0 ? ' zero' : ''}" x1="${MARGIN.left}" x2="${WIDTH - MARGIN.right}" y1="${at}" y2="${at}"/>`);
-    parts.push(`<text class="tick" x="${MARGIN.left - 6}" y="${at}" text-anchor="end" dominant-baseline="middle">${label}</text>`);
-  }
+  parts.push(gridMarkup(axis, y, MARGIN.left, WIDTH - MARGIN.right));
   parts.push(`<text class="axis" x="12" y="${MARGIN.top - 14}">cents</text>`);
   // Each value's label stands beyond the end of its bar; when the two labels
   // of a note would overlap, the measured one moves a line further out.

@@ -3,6 +3,7 @@
 // told apart by their marks as well as their colours, and a legend; the
 // same numbers stand in the table of runs beside it.
 import { NOTES } from './report-values.js';
+import { centsAxis, gridMarkup } from './chart-axis.js';
 
 const WIDTH = 560;
 const HEIGHT = 280;
@@ -18,33 +19,18 @@ const MARKS = [
   'M-4,0a4,4 0 1,0 8,0a4,4 0 1,0 -8,0', // circle
 ];
 
-function tickStep(span) {
-  const raw = span / 5;
-  const power = 10 ** Math.floor(Math.log10(raw));
-  return [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw);
-}
-
 // runs: the kept runs, in order. Markup of an SVG image; an empty text when
 // there is nothing to draw.
 export function trendSvg(runs) {
   if (runs.length === 0) return '';
-  const finite = runs.flatMap((r) => r.deviations).filter(Number.isFinite);
-  let top = Math.max(1, ...finite);
-  let bottom = Math.min(-1, ...finite);
-  const step = tickStep(top - bottom);
-  top = Math.ceil(top / step) * step;
-  bottom = Math.floor(bottom / step) * step;
+  const axis = centsAxis(runs.flatMap((r) => r.deviations));
+  const { top, bottom } = axis;
   const plotWidth = WIDTH - MARGIN.left - MARGIN.right;
   const plotHeight = HEIGHT - MARGIN.top - MARGIN.bottom;
   const x = (i) => MARGIN.left + (runs.length === 1 ? plotWidth / 2 : (i / (runs.length - 1)) * plotWidth);
   const y = (v) => MARGIN.top + ((top - v) / (top - bottom)) * plotHeight;
   const parts = [`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${WIDTH} ${HEIGHT}" role="img" aria-label="Chart of each note's measured deviation in cents over the ${runs.length} kept runs, oldest first; the same values are in the table below it" class="chart trend">`];
-  for (let v = bottom; v <= top + step / 2; v += step) {
-    const at = y(v).toFixed(1);
-    const label = Number(v.toFixed(6));
-    parts.push(`<line class="grid${label === 0 ? ' zero' : ''}" x1="${MARGIN.left}" x2="${WIDTH - MARGIN.right}" y1="${at}" y2="${at}"/>`);
-    parts.push(`<text class="tick" x="${MARGIN.left - 6}" y="${at}" text-anchor="end" dominant-baseline="middle">${label}</text>`);
-  }
+  parts.push(gridMarkup(axis, y, MARGIN.left, WIDTH - MARGIN.right));
   parts.push(`<text class="axis" x="12" y="${MARGIN.top - 24}">cents</text>`);
   const every = Math.max(1, Math.ceil(runs.length / 12));
   runs.forEach((_, i) => {

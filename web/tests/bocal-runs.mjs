@@ -34,3 +34,20 @@ export function simulatedRuns(bocals, deviate = () => 0) {
   }));
 }
 
+// The standard deviation of each fitted sensitivity per cent of noise on
+// the deviations: the square roots of the diagonal of inv(X'X) for the
+// dimension columns. Worked here with the dimensions taken about their
+// means (which leaves the slopes' rows of inv(X'X) unchanged) and a 3 by 3
+// inverse by cofactors, not as the module fits.
+export function slopeSpread(bocals) {
+  const n = bocals.length;
+  const mean = [0, 1, 2].map((k) => bocals.reduce((s, b) => s + b[k], 0) / n);
+  const S = [0, 1, 2].map((p) => [0, 1, 2].map((q) => bocals.reduce((s, b) => s + (b[p] - mean[p]) * (b[q] - mean[q]), 0)));
+  const cof = (i, j) => {
+    const r = [0, 1, 2].filter((k) => k !== i);
+    const c = [0, 1, 2].filter((k) => k !== j);
+    return S[r[0]][c[0]] * S[r[1]][c[1]] - S[r[0]][c[1]] * S[r[1]][c[0]];
+  };
+  const det = S[0][0] * cof(0, 0) - S[0][1] * cof(0, 1) + S[0][2] * cof(0, 2);
+  return [0, 1, 2].map((k) => Math.sqrt(cof(k, k) / det));
+}

@@ -7,7 +7,7 @@ import { historyStore, parseHistory, serializeHistory } from '../src/history.js'
 import { CSV_HEADER, csvToRuns, runsToCsv } from '../src/history-csv.js';
 import { CONDITION_LIMIT, estimateTable } from '../src/estimate.js';
 import { gaussian as normal, seededRandom as random } from './tones.mjs';
-import { BOCALS, CONSTANTS, TABLE, simulatedRuns } from './bocal-runs.mjs';
+import { BOCALS, CONSTANTS, TABLE, simulatedRuns, slopeSpread } from './bocal-runs.mjs';
 
 // A double drawn from all bit patterns (NaN payloads aside), so that the
 // round trips are tried on values no decimal text of a few digits holds.
@@ -251,24 +251,6 @@ test('CSV: an error names the line and the field', () => {
 });
 
 const runsFrom = (bocals, deviate) => simulatedRuns(bocals, deviate).map((r) => run(r));
-
-// The standard deviation of each fitted sensitivity per cent of noise on
-// the deviations: the square roots of the diagonal of inv(X'X) for the
-// dimension columns. Worked here with the dimensions taken about their
-// means (which leaves the slopes' rows of inv(X'X) unchanged) and a 3 by 3
-// inverse by cofactors, not as the module fits.
-function slopeSpread(bocals) {
-  const n = bocals.length;
-  const mean = [0, 1, 2].map((k) => bocals.reduce((s, b) => s + b[k], 0) / n);
-  const S = [0, 1, 2].map((p) => [0, 1, 2].map((q) => bocals.reduce((s, b) => s + (b[p] - mean[p]) * (b[q] - mean[q]), 0)));
-  const cof = (i, j) => {
-    const r = [0, 1, 2].filter((k) => k !== i);
-    const c = [0, 1, 2].filter((k) => k !== j);
-    return S[r[0]][c[0]] * S[r[1]][c[1]] - S[r[0]][c[1]] * S[r[1]][c[0]];
-  };
-  const det = S[0][0] * cof(0, 0) - S[0][1] * cof(0, 1) + S[0][2] * cof(0, 2);
-  return [0, 1, 2].map((k) => Math.sqrt(cof(k, k) / det));
-}
 
 test('estimate: exact deviations from the example table give the table back', () => {
   const result = estimateTable(runsFrom(BOCALS));
