@@ -1,7 +1,8 @@
 // The catalogue of run-time messages: one row per message holds everything
 // about it. Operations raise a message by its name; its number, level, record
-// display and text are read from its row. Plain data, no descriptors: the
-// pure text layer raises messages without linking the runtime.
+// display and text are read from its row. Beside it stand the other fixed
+// texts a report writes. Plain data, no descriptors: the pure text layer
+// raises messages without linking the runtime.
 #pragma once
 
 #include <array>
@@ -65,6 +66,53 @@ inline constexpr std::array<MessageRow, 8> kMessageCatalogue{{
      "An invalid repeat count was found in free-form input data (unit={channel})."},
 }};
 
+// The fixed texts of a report that are not messages of the catalogue: no
+// number, level or insert of their own. Each is written as it stands here,
+// line ends included, by the one place that writes it.
+enum class FixedText : std::uint8_t {
+  AccessViolation,        // a processor exception: a stray memory access
+  IllegalInstruction,     // a processor exception: an instruction the processor refuses
+  StackOverflow,          // a processor exception: the stack ran out
+  ErrorSummary,           // after a processor exception's report
+  FailureWhileReporting,  // on the console, when reporting itself fails
+  ClosingPrompt,          // the end of every run
+};
+
+struct FixedTextRow {
+  FixedText name;
+  std::string_view text;
+};
+
+// These texts, like the catalogue's, are the system's own byte for byte,
+// spellings included, and a run's output must stay the same everywhere: none
+// is to be corrected. "ILLIGAL" (not "ILLEGAL") in the exception code is the
+// system's own spelling, as are the message number in lower case, the blanks
+// that close the summary's third line, and "unit= 0" (the channel in a field
+// of two characters). In the catalogue, message 176 has no blank before "is".
+// clang-format off
+inline constexpr std::array<FixedTextRow, 6> kFixedTexts{{
+    {FixedText::AccessViolation,
+     "jwe0019i-u The program was terminated abnormally with Exception Code "
+     "EXCEPTION_ACCESS_VIOLATION.\n"},
+    {FixedText::IllegalInstruction,
+     "jwe0019i-u The program was terminated abnormally with Exception Code "
+     "EXCEPTION_ILLIGAL_INSTRUCTION.\n"},
+    {FixedText::StackOverflow,
+     "jwe0019i-u The program was terminated abnormally with Exception Code "
+     "EXCEPTION_STACK_OVERFLOW.\n"},
+    {FixedText::ErrorSummary,
+     "error summary (bocal run-time)\n"
+     "error number  error level  error count\n"
+     "  jwe0019i         u           1      \n"
+     "total error count = 1\n"},
+    {FixedText::FailureWhileReporting,
+     "An error was detected in the standard error output file (unit= 0).\n"},
+    {FixedText::ClosingPrompt,
+     "Program Completed\n"
+     "Press Enter to Continue.\n"},
+}};
+// clang-format on
+
 consteval bool everyRowAtItsName() {
   for (std::size_t i = 0; i < kMessageCatalogue.size(); ++i) {
     if (static_cast<std::size_t>(kMessageCatalogue[i].message) != i) return false;
@@ -72,6 +120,28 @@ consteval bool everyRowAtItsName() {
   return true;
 }
 static_assert(everyRowAtItsName(), "the catalogue holds its rows in the order of Message");
+
+consteval bool everyFixedTextAtItsName() {
+  for (std::size_t i = 0; i < kFixedTexts.size(); ++i) {
+    if (static_cast<std::size_t>(kFixedTexts[i].name) != i) return false;
+  }
+  return true;
+}
+static_assert(everyFixedTextAtItsName(), "the fixed texts stand in the order of FixedText");
+
+// Each is whole lines, ended by line feeds alone, written in one piece.
+consteval bool everyFixedTextInWholeLines() {
+  for (const FixedTextRow& row : kFixedTexts) {
+    if (!row.text.ends_with('\n') || row.text.find('\r') != std::string_view::npos) return false;
+  }
+  return true;
+}
+static_assert(everyFixedTextInWholeLines(), "a fixed text is whole lines");
+
+// A fixed text as it is written.
+constexpr std::string_view fixedText(FixedText name) {
+  return kFixedTexts[static_cast<std::size_t>(name)].text;
+}
 
 // The row of a message.
 constexpr const MessageRow& messageRow(Message message) {

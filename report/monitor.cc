@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "report/message_catalogue.h"
@@ -121,8 +122,7 @@ void writeReport(const ErrorReport& report, const MessageRow& row) {
 // normally: one line straight on the console, and the worst exit status.
 void failWhileReporting() {
   raiseExitStatus(static_cast<std::int32_t>(Level::U));
-  std::string line(kFailureWhileReportingLine);
-  line.push_back('\n');
+  const std::string_view line = fixedText(FixedText::FailureWhileReporting);
   if (!platform::writeToConsole(line)) writeMessage(line);
 }
 
@@ -168,12 +168,8 @@ ErrorSink& reportingSink() {
 }
 
 void writeErrorSummary() {
-  // Called from the processor-exception handler: fixed texts, plain writes.
-  writeMessage(
-      "error summary (bocal run-time)\n"
-      "error number  error level  error count\n"
-      "  jwe0019i         u           1      \n"
-      "total error count = 1\n");
+  // Called from the processor-exception handler: a fixed text, a plain write.
+  writeMessage(fixedText(FixedText::ErrorSummary));
 }
 
 }  // namespace bocal

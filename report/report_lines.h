@@ -43,9 +43,4 @@ std::string locationLine(std::int32_t statement);
 // `text` with the capitals A to Z made small; every other byte as it is.
 std::string lowerCase(std::string_view text);
 
-// Written on the console when an error arrives while the end sequence that
-// follows another report is running.
-inline constexpr std::string_view kFailureWhileReportingLine =
-    "An error was detected in the standard error output file (unit= 0).";
-
 }  // namespace bocal

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "report/error_report.h"
 #include "report/io_error_insert.h"
+#include "report/message_catalogue.h"
 #include "report/message_channel.h"
 #include "report/monitor.h"
 #include "runtime/channels.h"
@@ -18,15 +19,14 @@ namespace bocal {
 
 namespace {
 
-constexpr std::string_view kClosingPrompt = "Program Completed\nPress Enter to Continue.\n";
-
 // The closing prompt goes to the message channel, or straight to the console
 // when that is refused. Returns whether the message channel took it. Shown
 // nowhere, the run ends at once with the worst status: a user at a console
 // is not left waiting for an Enter nobody asked for.
 bool showClosingPrompt() {
-  if (writeMessage(kClosingPrompt)) return true;
-  if (!platform::writeToConsole(kClosingPrompt)) platform::exitNow(static_cast<int>(Level::U));
+  const std::string_view prompt = fixedText(FixedText::ClosingPrompt);
+  if (writeMessage(prompt)) return true;
+  if (!platform::writeToConsole(prompt)) platform::exitNow(static_cast<int>(Level::U));
   return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/fp_environment.h"
 #include "platform/platform.h"
+#include "report/message_catalogue.h"
 #include "report/message_channel.h"
 #include "report/monitor.h"
 #include "report/report_lines.h"
@@ -16,16 +17,6 @@
 namespace bocal {
 
 namespace {
-
-constexpr std::string_view kAccessViolation =
-    "jwe0019i-u The program was terminated abnormally with Exception Code "
-    "EXCEPTION_ACCESS_VIOLATION.\n";
-constexpr std::string_view kIllegalInstruction =
-    "jwe0019i-u The program was terminated abnormally with Exception Code "
-    "EXCEPTION_ILLIGAL_INSTRUCTION.\n";
-constexpr std::string_view kStackOverflow =
-    "jwe0019i-u The program was terminated abnormally with Exception Code "
-    "EXCEPTION_STACK_OVERFLOW.\n";
 
 // Runs where the exception struck (inside a signal handler on POSIX
 // systems): the location line is laid out in a local buffer.
@@ -42,13 +33,13 @@ void onProcessorException(platform::ProcessorException exception) {
   writeHeldScreenLines();
   switch (exception) {
     case platform::ProcessorException::AccessViolation:
-      writeMessage(kAccessViolation);
+      writeMessage(fixedText(FixedText::AccessViolation));
       break;
     case platform::ProcessorException::IllegalInstruction:
-      writeMessage(kIllegalInstruction);
+      writeMessage(fixedText(FixedText::IllegalInstruction));
       break;
     case platform::ProcessorException::StackOverflow:
-      writeMessage(kStackOverflow);
+      writeMessage(fixedText(FixedText::StackOverflow));
       break;
   }
   if (exception != platform::ProcessorException::StackOverflow) writeLocation(runState().statement);

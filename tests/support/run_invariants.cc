@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "report/message_catalogue.h"
-#include "report/report_lines.h"
 
 namespace bocal::testing {
 
@@ -75,6 +74,13 @@ bool isPositionLine(std::string_view line) {
   return allDigits(number);
 }
 
+// The line of a failure while reporting, without its line end.
+std::string_view failureWhileReportingLine() {
+  std::string_view line = fixedText(FixedText::FailureWhileReporting);
+  line.remove_suffix(1);
+  return line;
+}
+
 bool isMarkLine(std::string_view line) {
   return line.ends_with('?') && line.find_first_not_of(' ') == line.size() - 1;
 }
@@ -85,7 +91,7 @@ enum class Expect { Report, Position, Record, Mark, Location };
 // A line that starts something on its own: what a cut line may end in.
 bool startsAnew(std::string_view line) {
   return messageRowOf(line) != nullptr || line == "Program Completed" ||
-         line == "Press Enter to Continue." || line == kFailureWhileReportingLine ||
+         line == "Press Enter to Continue." || line == failureWhileReportingLine() ||
          isLocationLine(line);
 }
 
@@ -159,7 +165,7 @@ std::string messageProblem(std::string_view err, bool cutAllowed) {
       continue;
     }
     if (line == "Program Completed" || line == "Press Enter to Continue." ||
-        line == kFailureWhileReportingLine) {
+        line == failureWhileReportingLine()) {
       expect = Expect::Report;
       continue;
     }
