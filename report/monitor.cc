@@ -1,8 +1,8 @@
 #include "report/monitor.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,23 +20,14 @@ struct MonitorState {
   RunFrame frame;
   std::int32_t exitStatus = 0;
   bool ending = false;
-  // The messages reported so far: at most the first report and an end of
-  // input at the closing prompt after a normal stop.
-  std::array<Message, 4> reported{};
-  std::size_t reportedCount = 0;
+  // The message of the report written, once there is one. It ends the run:
+  // a later report of another message is a failure while reporting, and one
+  // of the same message (an end of input met again at the closing prompt) is
+  // not written twice.
+  std::optional<Message> reported{};
 };
 
 MonitorState monitor;
-
-bool alreadyReported(Message message) {
-  auto* const end = monitor.reported.begin() + monitor.reportedCount;
-  return std::find(monitor.reported.begin(), end, message) != end;
-}
-
-void remember(Message message) {
-  if (monitor.reportedCount < monitor.reported.size())
-    monitor.reported[monitor.reportedCount++] = message;
-}
 
 [[noreturn]] void endRun() {
   if (monitor.frame.endRun != nullptr) monitor.frame.endRun();
@@ -144,8 +135,8 @@ void raiseExitStatus(std::int32_t status) {
 void markRunEnding() { monitor.ending = true; }
 
 void reportError(const ErrorReport& report) {
-  if (alreadyReported(report.message)) return;
-  if (monitor.reportedCount > 0) {
+  if (monitor.reported == report.message) return;
+  if (monitor.reported.has_value()) {
     failWhileReporting();
     return;
   }
@@ -153,7 +144,7 @@ void reportError(const ErrorReport& report) {
   raiseExitStatus(static_cast<std::int32_t>(row.level));
   monitor.frame.prepareForReport();
   writeReport(report, row);
-  remember(report.message);
+  monitor.reported = report.message;
   endRun();
 }
 

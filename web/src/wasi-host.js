@@ -338,8 +338,10 @@ export function createWasiHost({ args, files, input, write }) {
       if (!directory.delete(where.name)) return ERRNO.NOENT;
       return ERRNO.SUCCESS;
     },
-    // Nothing in a run may wait on a clock: the page's runs must not
-    // depend on time. (The test programs import it for their own helpers.)
+    // The program imports it to wait on a stream a host made non-blocking,
+    // once a transfer comes back with EAGAIN; this host's streams never do,
+    // so a page's run never calls it. Refused all the same: nothing in a run
+    // may wait, on a stream or a clock, or the page's runs would depend on time.
     poll_oneoff() {
       return ERRNO.NOSYS;
     },

@@ -1,5 +1,5 @@
 // What the page's terminal must show, built from the repository's golden
-// files: shared by the Chromium and the Firefox tests.
+// files: shared by the Chromium, Firefox and WebKit tests.
 import assert from 'node:assert/strict';
 import { WORKED_ANSWERS, WORKED_GOLDEN } from './paths.mjs';
 
