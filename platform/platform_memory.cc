@@ -1,6 +1,6 @@
 // The platform layer in memory (platform_memory.h): byte buffers for the
 // streams and files, a console that is what the setup says, an exit that
-// returns to run(), and one planned refusal.
+// returns to run(), and one planned refusal, once or lasting.
 #include "platform/platform_memory.h"
 
 #include <algorithm>
@@ -29,6 +29,7 @@ struct Open {
   Kind kind;
   std::string bytes;  // a file's or temporary file's contents
   std::uint64_t position = 0;
+  std::string name{};  // a file's name in the directory
 };
 
 // Everything of the run in progress.
@@ -41,6 +42,9 @@ struct Machine {
   std::size_t pieceOffset = 0;   // and where in it
   std::map<std::intptr_t, Open> handles;
   std::intptr_t nextHandle = 3;
+  bool errorTried = false;    // a write on standard error was tried
+  bool refusing = false;      // a lasting refusal has started
+  std::string refusedStream;  // and the stream it lasts on
 };
 
 Machine machine;
@@ -49,18 +53,65 @@ constexpr std::intptr_t kInput = 0;
 constexpr std::intptr_t kOutput = 1;
 constexpr std::intptr_t kError = 2;
 
-// Counts a call and answers whether it is the one to refuse: the errno value,
-// or 0 to go ahead.
-int refusal(Call call) {
+Open* find(Handle handle) {
+  const auto it = machine.handles.find(static_cast<std::intptr_t>(handle));
+  return it == machine.handles.end() ? nullptr : &it->second;
+}
+
+// The stream a call on `handle` is on, for a refusal that lasts on it.
+std::string_view streamOf(Handle handle) {
+  const Open* open = find(handle);
+  if (open == nullptr) return "(no handle)";
+  switch (open->kind) {
+    case Kind::Input:
+      return "standard input";
+    case Kind::Output:
+      return "standard output";
+    case Kind::Error:
+      return "standard error";
+    case Kind::Console:
+      return "console";
+    case Kind::Temporary:
+      return "temporary files";
+    case Kind::File:
+      break;
+  }
+  return open->name;
+}
+
+// Counts a call on `stream` and answers whether it is refused: the errno
+// value, or 0 to go ahead.
+int refusal(Call call, std::string_view stream) {
   if (!machine.running) return 0;
   Result& result = *machine.result;
   const Setup& setup = *machine.setup;
   ++result.calls;
-  if (result.calls != setup.refuseCall || !canRefuse(call, setup.refuseError)) return 0;
+  if (setup.refuseCall == 0 || result.calls < setup.refuseCall ||
+      !canRefuse(call, setup.refuseError))
+    return 0;
+  switch (setup.refusalLasts) {
+    case Lasting::Once:
+      if (result.calls != setup.refuseCall) return 0;
+      break;
+    case Lasting::OnItsStream:
+      if (!machine.refusing) {
+        machine.refusedStream = stream;
+      } else if (stream != machine.refusedStream) {
+        return 0;
+      }
+      break;
+    case Lasting::OnEveryStream:
+      break;
+  }
+  machine.refusing = true;
+  if (!result.refused) result.refusedCall = call;
   result.refused = true;
-  result.refusedCall = call;
+  ++result.refusals;
+  result.refusedCalls.insert(call);
   return setup.refuseError;
 }
+
+int refusal(Call call, Handle handle) { return refusal(call, streamOf(handle)); }
 
 StreamSetup streamSetup(Kind kind) {
   switch (kind) {
@@ -76,11 +127,6 @@ StreamSetup streamSetup(Kind kind) {
       break;
   }
   return StreamSetup::Buffer;
-}
-
-Open* find(Handle handle) {
-  const auto it = machine.handles.find(static_cast<std::intptr_t>(handle));
-  return it == machine.handles.end() ? nullptr : &it->second;
 }
 
 bool anyConsole() {
@@ -110,6 +156,8 @@ int put(Open& open, std::string_view bytes) {
         case StreamSetup::Buffer:
         case StreamSetup::FileOnDisk:
           (open.kind == Kind::Output ? machine.result->out : machine.result->err).append(bytes);
+          if (open.kind == Kind::Output && machine.errorTried)
+            machine.result->outAfterError.append(bytes);
           return 0;
       }
       return 0;
@@ -311,7 +359,8 @@ int shownErrorNumber(int error) { return error; }
 
 // A buffer takes every byte at once.
 Transfer writeSome(Handle handle, const char* data, std::size_t size) {
-  if (const int error = refusal(Call::Write); error != 0) return {0, error};
+  if (static_cast<std::intptr_t>(handle) == memory::kError) machine.errorTried = true;
+  if (const int error = refusal(Call::Write, handle); error != 0) return {0, error};
   memory::Open* open = memory::find(handle);
   if (open == nullptr) return {0, EBADF};
   if (const int error = memory::put(*open, std::string_view(data, size)); error != 0)
@@ -320,7 +369,7 @@ Transfer writeSome(Handle handle, const char* data, std::size_t size) {
 }
 
 Transfer readSome(Handle handle, char* buffer, std::size_t size) {
-  if (const int error = refusal(Call::Read); error != 0) return {0, error};
+  if (const int error = refusal(Call::Read, handle); error != 0) return {0, error};
   memory::Open* open = memory::find(handle);
   if (open == nullptr) return {0, EBADF};
   switch (open->kind) {
@@ -341,7 +390,7 @@ Transfer readSome(Handle handle, char* buffer, std::size_t size) {
 }
 
 Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t offset) {
-  if (const int error = refusal(Call::ReadAt); error != 0) return {0, error};
+  if (const int error = refusal(Call::ReadAt, handle); error != 0) return {0, error};
   const memory::Open* open = memory::find(handle);
   if (open == nullptr) return {0, EBADF};
   const std::string* bytes = memory::seekable(*open);
@@ -350,7 +399,8 @@ Transfer readAt(Handle handle, char* buffer, std::size_t size, std::uint64_t off
 }
 
 Transfer copySome(Handle from, std::uint64_t offset, Handle to, std::size_t size) {
-  if (const int error = refusal(Call::Copy); error != 0) return {0, error};
+  if (static_cast<std::intptr_t>(to) == memory::kError) machine.errorTried = true;
+  if (const int error = refusal(Call::Copy, to); error != 0) return {0, error};
   const memory::Open* source = memory::find(from);
   memory::Open* target = memory::find(to);
   if (source == nullptr || target == nullptr) return {0, EBADF};
@@ -374,13 +424,13 @@ std::int64_t positionOfFile(Handle handle) {
 
 // The console exists when one of the standard streams is it.
 Handle openConsole() {
-  if (!memory::anyConsole() || refusal(Call::Open) != 0) return Handle::None;
+  if (!memory::anyConsole() || refusal(Call::Open, "console") != 0) return Handle::None;
   return memory::openHandle({Kind::Console, {}});
 }
 
 FileKind queryFile(const char* name) {
   // A refused status query finds nothing there.
-  if (refusal(Call::Query) != 0) return FileKind::Missing;
+  if (refusal(Call::Query, name) != 0) return FileKind::Missing;
   const memory::Result& r = *machine.result;
   if (r.directories.contains(name)) return FileKind::Directory;
   if (r.files.contains(name)) return FileKind::Other;
@@ -388,7 +438,7 @@ FileKind queryFile(const char* name) {
 }
 
 int createEmptyFile(const char* name) {
-  if (const int error = refusal(Call::Create); error != 0) return error;
+  if (const int error = refusal(Call::Create, name); error != 0) return error;
   memory::Result& r = *machine.result;
   if (r.directories.contains(name) || r.files.contains(name) ||
       machine.setup->danglingLinks.contains(name))
@@ -399,7 +449,7 @@ int createEmptyFile(const char* name) {
 
 OpenedFile openForReading(const char* name) {
   OpenedFile opened;
-  if (const int error = refusal(Call::Open); error != 0) {
+  if (const int error = refusal(Call::Open, name); error != 0) {
     opened.error = error;
     return opened;
   }
@@ -414,14 +464,14 @@ OpenedFile openForReading(const char* name) {
   } else if (machine.setup->unreadable.contains(name)) {
     opened.error = EACCES;
   } else {
-    opened.handle = memory::openHandle({Kind::File, file->second});
+    opened.handle = memory::openHandle({Kind::File, file->second, 0, name});
   }
   return opened;
 }
 
 OpenedFile openTemporaryFile() {
   OpenedFile opened;
-  if (const int error = refusal(Call::Temporary); error != 0) {
+  if (const int error = refusal(Call::Temporary, "temporary files"); error != 0) {
     opened.error = error;
   } else if (!machine.setup->temporaryFiles) {
     opened.error = ENOENT;
@@ -434,7 +484,7 @@ OpenedFile openTemporaryFile() {
 void close(Handle handle) {
   // A refused close still lets go of the handle, as the system does: the
   // refusal has nothing to show.
-  (void)refusal(Call::Close);
+  (void)refusal(Call::Close, handle);
   if (static_cast<std::intptr_t>(handle) > memory::kError) {
     machine.handles.erase(static_cast<std::intptr_t>(handle));
   }

@@ -7,7 +7,9 @@
 //
 // A setup may also have the platform refuse one call of the layer, the N-th
 // counted one, with a given errno value, to see what the program makes of a
-// refusal at every point where the system can give one.
+// refusal at every point where the system can give one; or every call from
+// that one on, as a disk that is full stays full and a pipe whose reader has
+// gone stays gone.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,14 @@ const char* callName(Call call);
 // write. A refusal planned where it cannot happen is not made.
 bool canRefuse(Call call, int error);
 
+// How long a planned refusal lasts. A lasting one starts with the first call
+// from the N-th on that can be refused with its errno value, and refuses
+// every such call after it: on the same stream (a standard stream, the
+// console, the temporary files, or one file of the directory by name, its
+// query, creation, opening and handle alike; a copy is on the stream it
+// writes) or on every stream.
+enum class Lasting { Once, OnItsStream, OnEveryStream };
+
 struct Setup {
   // The files of the working directory by name, the names that are
   // directories, and names that are dangling links (queried as missing,
@@ -72,9 +82,11 @@ struct Setup {
   // Whether a temporary file can be made (no temporary directory otherwise).
   bool temporaryFiles = true;
 
-  // The counted call to refuse (1 is the first; 0: none) and the errno value.
+  // The counted call to refuse (1 is the first; 0: none), the errno value,
+  // and how long the refusal lasts.
   std::uint64_t refuseCall = 0;
   int refuseError = 0;
+  Lasting refusalLasts = Lasting::Once;
 };
 
 struct Result {
@@ -84,9 +96,14 @@ struct Result {
   std::string console;                       // written straight on the console
   std::map<std::string, std::string> files;  // the working directory afterwards
   std::set<std::string> directories;
-  std::uint64_t calls = 0;  // counted calls up to the exit
-  bool refused = false;     // the planned refusal was made
-  Call refusedCall = Call::Read;
+  std::uint64_t calls = 0;        // counted calls up to the exit
+  bool refused = false;           // the planned refusal was made
+  Call refusedCall = Call::Read;  // the first call refused
+  std::uint64_t refusals = 0;     // how many calls were refused
+  std::set<Call> refusedCalls;    // and which kinds of call
+  // What standard output took after the first write the program tried on
+  // standard error (in a report or the closing prompt).
+  std::string outAfterError;
   // Handles the program still held at its exit besides the standard streams
   // (the system would close them with the process).
   std::size_t openAtExit = 0;

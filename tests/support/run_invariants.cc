@@ -122,7 +122,7 @@ std::string messageProblem(std::string_view err, bool cutAllowed) {
   }
   Expect expect = Expect::Report;
   bool marked = false;  // the record display ends with a mark line
-  for (std::string_view line : lines) {
+  for (const std::string_view& line : lines) {
     // A report carries its line only when it has one, with a position only
     // when it is known; its location line is left out in the end sequence.
     if (expect == Expect::Position) {
