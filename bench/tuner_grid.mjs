@@ -1,9 +1,9 @@
 // The tuner's figures through the browser's real audio path: its error in
 // cents and the time it takes to a captured value, over a grid of tones.
-// Each tone is an equal-tempered note played off by a deviation: the notes
-// nearest twelve frequencies spaced evenly on a log scale from 100 to
-// 1000 Hz (G2 to B5, so that with the deviations the tones span 96 to
-// 1011 Hz), each at -40, -20, 0, +20 and +40 cents; the made-up reed tones
+// Each tone is an equal-tempered note played off by a deviation: twelve
+// notes spread evenly, by semitones, from G#2 to A#5, the lowest and highest
+// notes whose tones stay within 100 to 1000 Hz at every deviation (101 to
+// 954 Hz), each at -40, -20, 0, +20 and +40 cents; the made-up reed tones
 // of web/tests/tones.mjs, in three conditions: clean, with white noise 20 dB
 // below the tone, and with a 5 Hz vibrato of ±15 cents and the same noise.
 //
@@ -72,9 +72,12 @@ const conditions = opts.conditions.split(',').map((name) => {
 const noteCount = Number(opts.notes ?? (opts.short ? 6 : 12));
 if (!(Number.isInteger(noteCount) && noteCount >= 2)) throw new Error('--notes wants a whole number from 2 up');
 const DEVIATIONS = opts.short ? [-40, 0, 40] : [-40, -20, 0, 20, 40];
-// The nearest note to each frequency of the log scale (once each, should
-// two of them round to the same note).
-const NOTES = [...new Set(Array.from({ length: noteCount }, (_, i) => Math.round(soundingSemitones(100 * 10 ** (i / (noteCount - 1))))))];
+// The lowest note whose flattest tone is still at 100 Hz or above, the
+// highest whose sharpest is at 1000 Hz or below, and notes evenly spread
+// between them (once each, should two round to the same note).
+const LOWEST = Math.ceil(soundingSemitones(100) + 0.4);
+const HIGHEST = Math.floor(soundingSemitones(1000) - 0.4);
+const NOTES = [...new Set(Array.from({ length: noteCount }, (_, i) => Math.round(LOWEST + (i * (HIGHEST - LOWEST)) / (noteCount - 1))))];
 // Notes change fastest, so that neighbouring tones differ in pitch class
 // and a tone taken for its neighbour would show as a wrong note.
 const GRID = DEVIATIONS.flatMap((cents) => NOTES.map((note) => ({ note, cents, frequency: frequencyOf(note + cents / 100) })));
