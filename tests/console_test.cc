@@ -152,5 +152,33 @@ TEST(Frame, DoesNotWaitUnlessBothAreTerminals) {
   }
 }
 
+// A failure while reporting goes to the console, the program's controlling
+// terminal, not to standard error: with standard input and output on one
+// terminal and standard error on another, an end of input at the closing
+// prompt after another report shows its line on the first terminal only.
+TEST(Frame, AFailureWhileReportingGoesToTheConsole) {
+  if (const std::string reason = skipReason("terminal"); !reason.empty()) GTEST_SKIP() << reason;
+  const std::string failure =
+      "An error was detected in the standard error output file (unit= 0).\n";
+  TempDir dir;
+  dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
+  PtySession session(bocalBinary(), dir, "", "", true);
+  ASSERT_TRUE(session.readUntil("avec le bocal initial "));
+  session.type("-4 11 6.3 -6.9 -1.4 8.6\n");
+  ASSERT_TRUE(session.readUntil("petit bout ="));
+  session.type("4.25x\n");
+  ASSERT_TRUE(session.readUntilOnSecond(kClosingPrompt));
+  EXPECT_TRUE(session.stillRunningAfter(200ms)) << "no wait at the closing prompt";
+  session.type("\x04");
+  EXPECT_EQ(session.waitExit(), 16);
+  EXPECT_EQ(countOf(session.output(), failure), 1u) << session.output();
+  EXPECT_EQ(countOf(session.secondOutput(), failure), 0u) << session.secondOutput();
+  // The report and the closing prompt are on standard error's terminal.
+  EXPECT_EQ(
+      countOf(session.secondOutput(), "Invalid decimal character x was detected (unit= 5).\n"), 1u);
+  EXPECT_EQ(countOf(session.secondOutput(), kClosingPrompt), 1u);
+  EXPECT_EQ(countOf(session.output(), kClosingPrompt), 0u);
+}
+
 }  // namespace
 }  // namespace bocal::testing

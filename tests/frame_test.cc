@@ -1,6 +1,7 @@
 // The run frame on the real program: the table file's connection, refused
 // output and processor exceptions. The closing prompt on a terminal is in
 // console_test.cc.
+#include "tests/support/dialogue_cases.h"
 #include "tests/support/frame_cases.h"
 #include "tests/support/program_runner.h"
 
@@ -213,6 +214,57 @@ TEST(Frame, ARefusedScreenNamesTheLineItStoppedIn) {
     EXPECT_EQ(result.out, golden.substr(0, limit.bytes));
     EXPECT_EQ(result.err, "An I/O error was detected (c library=fwrite, unit= 6).\n" +
                               located(lineAt(limit.bytes)) + std::string(kClosingPrompt));
+  }
+}
+
+// The screen's held lines go out before a report. Both answer lines come in
+// one read, so the three dimension prompts written after the deviations are
+// still held when "4.25x" is found wrong: they go out before the report of it.
+TEST(Frame, HeldScreenLinesGoOutBeforeAReport) {
+  const std::string table = sourceFile("tests/fixtures/worked_example.dat");
+  const std::string answers = "-4 11 6.3 -6.9 -1.4 8.6\n4.25x\n";
+  const std::string invalid =
+      "Invalid decimal character x was detected (unit= 5).\n"
+      "(the relative position causing an error in a record = 4 )\n"
+      "4.25x\n"
+      "    ?\n" +
+      located(46);
+  // Standard output a pipe whose reader has gone once the first prompt is
+  // there, the answers sent only then: the refused write of the held prompts
+  // is what is reported (unit 6, the first held line's statement), not the
+  // wrong character, and no failure while reporting follows.
+  {
+    SCOPED_TRACE("standard output closed after the first prompt");
+    TempDir dir;
+    dir.write(kTableName, table);
+    RunOptions options;
+    options.input = answers;
+    options.closeOutputOnceShown = "avec le bocal initial ";
+    const RunResult result = runProgram(bocalBinary(), dir, options);
+    EXPECT_EQ(result.exitStatus, 12);
+    EXPECT_EQ(result.out,
+              kPrompts.substr(0, kPrompts.find("avec le bocal initial ") +
+                                     std::string_view("avec le bocal initial ").size()));
+    EXPECT_EQ(result.err, "An I/O error was detected (c library=fwrite, unit= 6).\n" + located(40) +
+                              std::string(kClosingPrompt));
+  }
+  // `bocal < answers > out 2>&1`: the prompts, then the report, then the
+  // screen's last line end (written as the run ends) and the closing prompt.
+  {
+    SCOPED_TRACE("standard output and error into one file");
+    TempDir dir;
+    dir.write(kTableName, table);
+    RunOptions options;
+    options.input = answers;
+    options.stdinMode = Stream::File;
+    options.stdoutMode = Stream::File;
+    options.stderrWithOutput = true;
+    const RunResult result = runProgram(bocalBinary(), dir, options);
+    EXPECT_EQ(result.exitStatus, 4);
+    const std::string prompts = kPrompts.substr(0, kPrompts.find("diametre du bocal au gros bout"));
+    EXPECT_EQ(result.out, prompts.substr(0, prompts.size() - 2) + invalid + "\r\n" +
+                              std::string(kClosingPrompt));
+    EXPECT_EQ(result.err, "");
   }
 }
 

@@ -214,7 +214,11 @@ RunResult runProgram(const std::string& program, const TempDir& dir, const RunOp
     };
     bind(options.stdinMode, in[0], 0);
     bind(options.stdoutMode, out[1], 1);
-    bind(options.stderrMode, err[1], 2);
+    if (options.stderrWithOutput) {
+      ::dup2(1, 2);
+    } else {
+      bind(options.stderrMode, err[1], 2);
+    }
     for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
     if (options.fileSizeLimit != 0) {
       // A write past the limit is then refused with an error, not a signal.
@@ -246,13 +250,16 @@ RunResult runProgram(const std::string& program, const TempDir& dir, const RunOp
     setNonBlocking(inFd);
   }
   int outFd = out[0], errFd = err[0];
-  // A stream written to a file has nothing to collect through its pipe.
+  // A stream written to a file, or with the other, has nothing to collect
+  // through its pipe.
   for (int* fd : {&outFd, &errFd}) {
-    if (outputFile[fd == &outFd ? 1 : 2] >= 0) {
+    if (outputFile[fd == &outFd ? 1 : 2] >= 0 || (fd == &errFd && options.stderrWithOutput)) {
       ::close(*fd);
       *fd = -1;
     }
   }
+  // Standard input waits while standard output is to be closed at a text.
+  bool inputHeld = !options.closeOutputOnceShown.empty();
   const auto deadline = std::chrono::steady_clock::now() + options.timeLimit;
   const auto millisecondsLeft = [&deadline] {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -262,7 +269,7 @@ RunResult runProgram(const std::string& program, const TempDir& dir, const RunOp
   while (outFd >= 0 || errFd >= 0 || inFd >= 0) {
     pollfd fds[3];
     int n = 0;
-    if (inFd >= 0) fds[n++] = {inFd, POLLOUT, 0};
+    if (inFd >= 0 && !inputHeld) fds[n++] = {inFd, POLLOUT, 0};
     if (outFd >= 0) fds[n++] = {outFd, POLLIN, 0};
     if (errFd >= 0) fds[n++] = {errFd, POLLIN, 0};
     const int ready = ::poll(fds, static_cast<nfds_t>(n), millisecondsLeft());
@@ -285,6 +292,12 @@ RunResult runProgram(const std::string& program, const TempDir& dir, const RunOp
       std::string& sink = fds[i].fd == outFd ? result.out : result.err;
       if (got > 0) {
         sink.append(buffer, static_cast<std::size_t>(got));
+        if (inputHeld && fds[i].fd == outFd &&
+            result.out.find(options.closeOutputOnceShown) != std::string::npos) {
+          ::close(outFd);
+          outFd = -1;
+          inputHeld = false;
+        }
       } else if (got == 0 || errno != EINTR) {
         ::close(fds[i].fd);
         (fds[i].fd == outFd ? outFd : errFd) = -1;
@@ -331,7 +344,7 @@ RunResult runProgram(const std::string& program, const TempDir& dir, const RunOp
 }
 
 PtySession::PtySession(const std::string& program, const TempDir& dir, const std::string& stdinFile,
-                       const std::string& stderrFile) {
+                       const std::string& stderrFile, bool stderrOnSecondTerminal) {
   termios settings{};
   // A console-like terminal: line editing and echo on, output bytes passed
   // through unchanged so the program's own CR LF can be checked.
@@ -347,9 +360,19 @@ PtySession::PtySession(const std::string& program, const TempDir& dir, const std
   cfsetispeed(&settings, B38400);
   cfsetospeed(&settings, B38400);
   winsize size{24, 80, 0, 0};
+  int secondSlave = -1;
+  if (stderrOnSecondTerminal &&
+      ::openpty(&secondMaster_, &secondSlave, nullptr, &settings, &size) != 0)
+    throw std::runtime_error("openpty failed");
   pid_ = ::forkpty(&master_, nullptr, &settings, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
+    if (secondSlave >= 0) {
+      // Not the controlling terminal: forkpty made the first one that.
+      ::dup2(secondSlave, 2);
+      ::close(secondSlave);
+      ::close(secondMaster_);
+    }
     if (!stdinFile.empty()) {
       int fd = ::open(stdinFile.c_str(), O_RDONLY);
       ::dup2(fd, 0);
@@ -362,6 +385,7 @@ PtySession::PtySession(const std::string& program, const TempDir& dir, const std
     }
     execIn(program, dir.path(), {});
   }
+  if (secondSlave >= 0) ::close(secondSlave);
 }
 
 PtySession::~PtySession() {
@@ -370,15 +394,24 @@ PtySession::~PtySession() {
     ::waitpid(pid_, nullptr, 0);
   }
   if (master_ >= 0) ::close(master_);
+  if (secondMaster_ >= 0) ::close(secondMaster_);
 }
 
 void PtySession::drain(std::chrono::milliseconds timeout) {
-  pollfd fd{master_, POLLIN, 0};
-  if (::poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return;
-  char buffer[4096];
-  ssize_t got = ::read(master_, buffer, sizeof buffer);
-  if (got > 0) output_.append(buffer, static_cast<std::size_t>(got));
-  if (got <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  pollfd fds[2] = {{master_, POLLIN, 0}, {secondMaster_, POLLIN, 0}};
+  const nfds_t count = secondMaster_ >= 0 ? 2 : 1;
+  if (::poll(fds, count, static_cast<int>(timeout.count())) <= 0) return;
+  bool read = false;
+  for (nfds_t i = 0; i < count; ++i) {
+    if (fds[i].revents == 0) continue;
+    char buffer[4096];
+    const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+    if (got > 0) {
+      (i == 0 ? output_ : secondOutput_).append(buffer, static_cast<std::size_t>(got));
+      read = true;
+    }
+  }
+  if (!read) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 bool PtySession::readUntil(std::string_view needle, std::chrono::milliseconds timeout) {
@@ -387,8 +420,17 @@ bool PtySession::readUntil(std::string_view needle, std::chrono::milliseconds ti
 
 bool PtySession::readUntilCount(std::string_view needle, std::size_t count,
                                 std::chrono::milliseconds timeout) {
+  return readUntilIn(output_, needle, count, timeout);
+}
+
+bool PtySession::readUntilOnSecond(std::string_view needle, std::chrono::milliseconds timeout) {
+  return readUntilIn(secondOutput_, needle, 1, timeout);
+}
+
+bool PtySession::readUntilIn(const std::string& shown, std::string_view needle, std::size_t count,
+                             std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (countOf(output_, needle) < count) {
+  while (countOf(shown, needle) < count) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
     drain(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
@@ -402,7 +444,7 @@ bool PtySession::readUntilCount(std::string_view needle, std::size_t count,
     if (exited_) {
       // Collect what is left, then give up if the needle never came.
       for (int i = 0; i < 20; ++i) drain(std::chrono::milliseconds(10));
-      return countOf(output_, needle) >= count;
+      return countOf(shown, needle) >= count;
     }
   }
   return true;

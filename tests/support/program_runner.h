@@ -68,6 +68,14 @@ struct RunOptions {
   // When set, the program's file-creation mask (its umask) instead of the
   // test's.
   std::optional<mode_t> fileCreationMask;
+  // When set (standard output and input pipes): the test closes its end of
+  // standard output as soon as this text has arrived on it, and only then
+  // feeds standard input (in one write when it fits in the pipe), so that the
+  // program meets the closed pipe at a known point.
+  std::string closeOutputOnceShown;
+  // Standard error where standard output goes, as `2>&1` makes it (then
+  // `stderrMode` is not used, and `err` stays empty).
+  bool stderrWithOutput = false;
 };
 
 struct RunResult {
@@ -96,12 +104,13 @@ std::string skipReason(std::string_view kind);
 
 // A session on a pseudo-terminal: standard input, output and error are the
 // terminal, unless standard input comes from a file or standard error goes to
-// one. The terminal echoes what is typed, like a console, and passes output
-// bytes unchanged.
+// one, or to a second pseudo-terminal. The terminal echoes what is typed, like
+// a console, and passes output bytes unchanged. The first terminal is the
+// program's controlling terminal, its console.
 class PtySession {
  public:
   PtySession(const std::string& program, const TempDir& dir, const std::string& stdinFile = {},
-             const std::string& stderrFile = {});
+             const std::string& stderrFile = {}, bool stderrOnSecondTerminal = false);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -112,16 +121,25 @@ class PtySession {
   // Reads until `needle` has appeared `count` times.
   bool readUntilCount(std::string_view needle, std::size_t count,
                       std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+  // Reads until `needle` has appeared on the second terminal.
+  bool readUntilOnSecond(std::string_view needle,
+                         std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
   void type(std::string_view text);
   // Whether the process is still running after `grace`.
   bool stillRunningAfter(std::chrono::milliseconds grace);
   // Waits for the exit, reading the rest of the output. Returns the status.
   int waitExit(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
   const std::string& output() const { return output_; }
+  // What the second terminal showed (standard error on it), read so far.
+  const std::string& secondOutput() const { return secondOutput_; }
 
  private:
   void drain(std::chrono::milliseconds timeout);
+  bool readUntilIn(const std::string& shown, std::string_view needle, std::size_t count,
+                   std::chrono::milliseconds timeout);
   int master_ = -1;
+  int secondMaster_ = -1;
+  std::string secondOutput_;
   pid_t pid_ = -1;
   bool exited_ = false;
   int status_ = -1;
