@@ -24,6 +24,25 @@ void resetFloatingPoint() {
 
 void setControlWord(std::uint16_t) {}
 
+#elif defined(__arm__)
+
+void resetFloatingPoint() {
+  // VFP: round to nearest, no flush to zero, no default not-a-number, no
+  // traps.
+  asm volatile("vmsr fpscr, %0" : : "r"(0u));
+}
+
+void setControlWord(std::uint16_t) {}
+
+#elif defined(__s390x__)
+
+void resetFloatingPoint() {
+  // Round to nearest, every exception masked (no trap).
+  asm volatile("sfpc %0" : : "d"(0u));
+}
+
+void setControlWord(std::uint16_t) {}
+
 #else
 
 void resetFloatingPoint() {}

@@ -41,25 +41,46 @@ bool holdOnDevNull(int fd) {
 // be reported.
 alignas(16) char alternateStack[1 << 16];
 
-// A fault close to the stack pointer is the stack running out.
-bool nearStackPointer(const siginfo_t* info, const void* context) {
-#if defined(__x86_64__) || defined(__aarch64__)
+// The stack pointer when the fault came, where this processor's context is
+// known; 0 where it is not.
+std::uintptr_t faultStackPointer(const void* context) {
   const auto* uc = static_cast<const ucontext_t*>(context);
 #if defined(__x86_64__)
-  const auto sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+  return static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__i386__)
+  return static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_ESP]);
+#elif defined(__aarch64__)
+  return static_cast<std::uintptr_t>(uc->uc_mcontext.sp);
+#elif defined(__arm__)
+  return static_cast<std::uintptr_t>(uc->uc_mcontext.arm_sp);
+#elif defined(__s390x__)
+  return static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[15]);
 #else
-  const auto sp = static_cast<std::uintptr_t>(uc->uc_mcontext.sp);
-#endif
-  const auto addr = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  constexpr std::uintptr_t kReach = std::uintptr_t{64} * 1024;
-  return addr + kReach >= sp && addr <= sp + kReach;
-#else
-  (void)info;
-  (void)context;
-  return false;
+  (void)uc;
+  return 0;
 #endif
 }
 
+// A fault close to the stack pointer is the stack running out.
+bool nearStackPointer(const siginfo_t* info, const void* context) {
+  const std::uintptr_t sp = faultStackPointer(context);
+  if (sp == 0) return false;
+  const auto addr = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  constexpr std::uintptr_t kReach = std::uintptr_t{64} * 1024;
+  return addr + kReach >= sp && addr <= sp + kReach;
+}
+
+// The i386 ABI lets code keep SSE values on the stack with aligned moves, so
+// it counts on 16-byte alignment at every call. The kernel enters a handler
+// so aligned, but qemu-i386 (the emulator that runs the 32-bit build on
+// 64-bit machines) may enter it 4 bytes off: the handler aligns its own.
+#if defined(__i386__)
+#define BOCAL_SIGNAL_ENTRY __attribute__((force_align_arg_pointer))
+#else
+#define BOCAL_SIGNAL_ENTRY
+#endif
+
+BOCAL_SIGNAL_ENTRY
 void onSignal(int signal, siginfo_t* info, void* context) {
   ProcessorException exception = ProcessorException::AccessViolation;
   if (signal == SIGILL) {

@@ -3,8 +3,9 @@
 // (the digit generator's binary64 arithmetic), the token converter over
 // generated tokens (its binary64 products and the rounding to a real), and
 // the wide value's four operations and round32 over random operands across its
-// whole exponent range. Built natively and for ARM, the two runs must print
-// the same lines: scripts/test-arm compares them.
+// whole exponent range. Built natively and for another processor, the two
+// runs must print the same lines: scripts/test-arm, test-cross and test-wasi
+// compare them.
 //
 // Usage: host_digest [COUNT] (default 200000 of each kind)
 #include "solver/wide_value.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -28,9 +30,16 @@ struct Digest {
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (std::size_t k = 0; k < size; ++k) state = (state ^ bytes[k]) * 0x100000001B3u;
   }
+  // An integer goes in least significant byte first, whatever the host's
+  // byte order, so that a big-endian build's digest can equal the others'.
   template <typename T>
-  void add(const T& value) {
-    add(&value, sizeof value);
+  requires std::is_integral_v<T>
+  void add(T value) {
+    const auto bits = static_cast<std::make_unsigned_t<T>>(value);
+    for (std::size_t k = 0; k < sizeof bits; ++k) {
+      const auto byte = static_cast<unsigned char>(bits >> (8 * k));
+      add(&byte, 1);
+    }
   }
   void add(const std::string& text) { add(text.data(), text.size()); }
 };

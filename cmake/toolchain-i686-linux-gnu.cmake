@@ -1,0 +1,30 @@
+# Cross build for 32-bit x86 Linux with Debian's g++-i686-linux-gnu; the test
+# programs run under qemu-i386-static (a kernel that runs 32-bit programs
+# could run them itself, but many 64-bit kernels are built or started
+# without that). Used by the i686 preset, which links every program
+# statically, so the emulator needs no i386 libraries at run time.
+#
+# The arithmetic is SSE2's, not the x87's: the x87 evaluates every double
+# operation in extended precision and rounds again when it stores, so a
+# result could differ from the one rounding per operation that the solver
+# and the digit generator are written for (solver/wide_value.cc refuses to
+# compile unless FLT_EVAL_METHOD is 0). -mfpmath=sse puts every float and
+# double operation in the SSE registers; every x86 processor since the
+# Pentium 4 and the Athlon 64 has SSE2.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
+set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+
+# Headers and libraries come from the i686 tree only; build tools from the host.
+set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# CTest and test discovery start the i686 programs through the emulator.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386-static)
