@@ -157,7 +157,9 @@ TEST(Frame, DoesNotWaitUnlessBothAreTerminals) {
 // terminal and standard error on another, an end of input at the closing
 // prompt after another report shows its line on the first terminal only.
 TEST(Frame, AFailureWhileReportingGoesToTheConsole) {
-  if (const std::string reason = skipReason("terminal"); !reason.empty()) GTEST_SKIP() << reason;
+  for (const char* kind : {"terminal", "controlling-terminal"}) {
+    if (const std::string reason = skipReason(kind); !reason.empty()) GTEST_SKIP() << reason;
+  }
   const std::string failure =
       "An error was detected in the standard error output file (unit= 0).\n";
   TempDir dir;
