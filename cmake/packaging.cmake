@@ -64,10 +64,14 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_BOCAL_DEB_MANDIR ${CMAKE_INSTALL_MANDIR})
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_staging.cmake)
 elseif(WIN32)
-  # A ZIP of one folder, bocal-<version>-win64, beside the build
-  # (scripts/test-windows unzips and runs it).
+  # A ZIP of one folder, bocal-<version>-win64 (or -win32 for the 32-bit
+  # build), beside the build (scripts/test-windows unzips and runs it).
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_SYSTEM_NAME win64)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(CPACK_SYSTEM_NAME win32)
+  else()
+    set(CPACK_SYSTEM_NAME win64)
+  endif()
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   set(CPACK_GENERATOR TGZ)
