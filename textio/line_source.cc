@@ -33,6 +33,13 @@ const char* skipAcrossLines(const char* p, const char* e) {
   return findNoneOf<' ', '\t', '\r', '\n'>(p, e);
 }
 
+// What starts a line: carriage returns, which are bytes of the line but do
+// not make one.
+const char* skipCarriageReturns(const char* p, const char* e) {
+  while (p != e && *p == kCarriageReturn) ++p;
+  return p;
+}
+
 // Carriage returns in [p, e), counted block by block: a skip may pass over
 // gigabytes of a line.
 std::uint64_t carriageReturnsIn(const char* p, const char* e) {
@@ -54,6 +61,14 @@ const char* lastLineFeed(const char* begin, const char* end) {
 
 const char* find(const char* begin, const char* end, char c) {
   return static_cast<const char*>(std::memchr(begin, c, static_cast<std::size_t>(end - begin)));
+}
+
+// The bytes of the line: up to its line feed or the byte 1A.
+const char* toLineEnd(const char* p, const char* e) {
+  const char* lf = find(p, e, kLineFeed);
+  const char* stop = lf ? lf : e;
+  const char* eod = find(p, stop, kEndOfDataByte);
+  return eod ? eod : stop;
 }
 
 // Collects a copied line into one string.
@@ -253,20 +268,15 @@ bool LineSource::nextLine() {
   beginLineAt(pos_);
   // A line exists if any byte other than a carriage return comes before the
   // end of the data. Those carriage returns are bytes of the line.
-  for (;;) {
-    if (pos_ == end_ && !refill()) {
+  Run run;
+  do {
+    if (!walk(skipCarriageReturns, run)) {
       endOfInput_ = true;
       return false;
     }
-    const char* p = piece_.get() + pos_;
-    const char* e = piece_.get() + end_;
-    const char* q = p;
-    while (q != e && *q == kCarriageReturn) ++q;
-    pass(p, q);
-    pos_ = static_cast<std::size_t>(q - piece_.get());
-    if (q != e) break;
-  }
-  if (piece_[pos_] == kEndOfDataByte) {
+    pass(run.begin, run.stop);
+  } while (run.stop == pieceEnd());
+  if (*run.stop == kEndOfDataByte) {
     endData();
     endOfInput_ = true;
     return false;
@@ -283,24 +293,21 @@ bool LineSource::nextNonBlankLine() {
   // The candidate line may begin in an earlier piece with blanks that are
   // counted (and kept for a report) but not fetched.
   std::uint64_t blanks = 0;
+  Run run;
   for (;;) {
-    if (pos_ == end_ && !refill()) {
+    if (!walk(skipAcrossLines, run)) {
       endOfInput_ = true;  // nothing but blank lines up to the end
       return false;
     }
-    const char* p = piece_.get() + pos_;
-    const char* e = piece_.get() + end_;
-    const char* found = skipAcrossLines(p, e);
-    if (const char* lf = lastLineFeed(p, found)) {
-      p = lf + 1;
-      beginLineAt(static_cast<std::size_t>(p - piece_.get()));
+    if (const char* lf = lastLineFeed(run.begin, run.stop)) {
+      run.begin = lf + 1;
+      beginLineAt(static_cast<std::size_t>(run.begin - piece_.get()));
       blanks = 0;
     }
-    pass(p, found);
-    blanks += charactersIn(p, found);
-    pos_ = static_cast<std::size_t>(found - piece_.get());
-    if (found != e) {
-      if (*found == kEndOfDataByte) {
+    pass(run.begin, run.stop);
+    blanks += charactersIn(run.begin, run.stop);
+    if (run.stop != pieceEnd()) {
+      if (*run.stop == kEndOfDataByte) {
         // The data ends on a blank line, which is passed over like the others.
         endData();
         endOfInput_ = true;
@@ -323,40 +330,38 @@ bool LineSource::extend() {
     windowOffset_ = 0;
   }
   const std::size_t before = window_.size();
-  LinePart part;
-  while (!lineComplete_ && window_.size() == before && nextLinePart(part)) {
-    pass(part.begin, part.stop);
-    appendWithoutReturns(part.begin, part.stop);
-    movePast(part);
+  Run run;
+  while (window_.size() == before && walkLine(toLineEnd, run)) {
+    pass(run.begin, run.stop);
+    appendWithoutReturns(run.begin, run.stop);
+    endLineAt(run.stop);
   }
   return window_.size() != before;
 }
 
-bool LineSource::nextLinePart(LinePart& part) {
-  if (pos_ == end_ && !refill()) {
-    completeLineAt(piece_.get() + pos_);  // a last line without a line feed
-    return false;
-  }
+bool LineSource::walk(Scan scan, Run& run) {
+  if (pos_ == end_ && !refill()) return false;
   const char* p = piece_.get() + pos_;
-  const char* e = piece_.get() + end_;
-  const char* lf = find(p, e, kLineFeed);
-  const char* stop = lf ? lf : e;
-  const char* eod = find(p, stop, kEndOfDataByte);
-  part = {p, eod ? eod : stop};
+  run = {p, scan(p, pieceEnd())};
+  pos_ = static_cast<std::size_t>(run.stop - piece_.get());
   return true;
 }
 
-void LineSource::movePast(const LinePart& part) {
-  const char* e = piece_.get() + end_;
-  if (part.stop == e) {
-    pos_ = end_;
-    return;
-  }
-  completeLineAt(part.stop);
-  if (*part.stop == kEndOfDataByte) {
+bool LineSource::walkLine(Scan scan, Run& run) {
+  if (lineComplete_) return false;
+  if (walk(scan, run)) return true;
+  completeLineAt(pieceEnd());  // a last line without a line feed
+  return false;
+}
+
+void LineSource::endLineAt(const char* stop) noexcept {
+  if (stop == pieceEnd()) return;
+  if (*stop == kLineFeed) {
+    completeLineAt(stop);
+    ++pos_;
+  } else if (*stop == kEndOfDataByte) {
+    completeLineAt(stop);
     endData();
-  } else {
-    pos_ = static_cast<std::size_t>(part.stop + 1 - piece_.get());
   }
 }
 
@@ -381,26 +386,13 @@ std::uint64_t LineSource::skipBlanks(std::uint64_t from) {
   if (found != held.data() + held.size()) return windowStart_;
   // The window is used up: the blanks that follow are passed over where
   // they lie in the piece, counted but not fetched.
-  while (!lineComplete_) {
-    if (pos_ == end_ && !refill()) {
-      completeLineAt(piece_.get() + pos_);
-      break;
-    }
-    const char* p = piece_.get() + pos_;
-    const char* e = piece_.get() + end_;
-    const char* q = skipWithinLine(p, e);
-    pass(p, q);
-    windowStart_ += charactersIn(p, q);
-    pos_ = static_cast<std::size_t>(q - piece_.get());
-    if (q == e) continue;
-    if (*q == kLineFeed) {
-      completeLineAt(q);
-      ++pos_;
-    } else if (*q == kEndOfDataByte) {
-      completeLineAt(q);
-      endData();
-    }
-    break;  // else a character of the line: the next extend fetches it
+  Run run;
+  while (walkLine(skipWithinLine, run)) {
+    pass(run.begin, run.stop);
+    windowStart_ += charactersIn(run.begin, run.stop);
+    if (run.stop == pieceEnd()) continue;
+    endLineAt(run.stop);
+    break;  // at the line's end, or a character of the line the next extend fetches
   }
   return windowStart_;
 }
@@ -409,11 +401,11 @@ std::uint64_t LineSource::skipBlanks(std::uint64_t from) {
 // passes, counted, but not held.
 void LineSource::readRest() {
   release(windowStart_ + window().size());
-  LinePart part;
-  while (!lineComplete_ && nextLinePart(part)) {
-    pass(part.begin, part.stop);
-    windowStart_ += charactersIn(part.begin, part.stop);
-    movePast(part);
+  Run run;
+  while (walkLine(toLineEnd, run)) {
+    pass(run.begin, run.stop);
+    windowStart_ += charactersIn(run.begin, run.stop);
+    endLineAt(run.stop);
   }
 }
 
@@ -431,8 +423,8 @@ const ReportedLine& LineSource::lineSoFar() {
 }
 
 void LineSource::discardRest() {
-  LinePart part;
-  while (!lineComplete_ && nextLinePart(part)) movePast(part);
+  Run run;
+  while (walkLine(toLineEnd, run)) endLineAt(run.stop);
 }
 
 MemoryLineSource::MemoryLineSource(std::string bytes, std::size_t pieceSize)

@@ -136,17 +136,26 @@ class LineSource {
   void appendWithoutReturns(const char* begin, const char* end);
   void readRest();
 
-  // The bytes of the current line in the piece, from the next unread one up
-  // to the line's end (a line feed or the byte 1A) or the piece's end.
-  struct LinePart {
+  // Every pass over the channel's bytes is one walk, step by step. A step
+  // takes the unread bytes of the piece (a new piece fetched when it is used
+  // up), moves past those that `scan` passes over, and gives them as
+  // [begin, stop): `stop` is the first byte the scan stops at, still unread,
+  // or the piece's end. The scans are the byte classes of the line source:
+  // carriage returns, blanks within a line or across lines, a line's bytes.
+  using Scan = const char* (*)(const char* begin, const char* end);
+  struct Run {
     const char* begin;
     const char* stop;
   };
-  // The next part of the current line, a new piece fetched when the last is
-  // used up. False when the data ends first; the line is then complete.
-  bool nextLinePart(LinePart& part);
-  // Moves past `part`, and past the line's end if it stops there.
-  void movePast(const LinePart& part);
+  // One step; false when the data ends first.
+  bool walk(Scan scan, Run& run);
+  // One step within the current line; false once it is complete, which the
+  // end of the data makes it.
+  bool walkLine(Scan scan, Run& run);
+  // Moves past the line's end if `stop` is one (a line feed, or the byte 1A
+  // that ends the data), completing the line.
+  void endLineAt(const char* stop) noexcept;
+  const char* pieceEnd() const noexcept { return piece_.get() + end_; }
 
   std::unique_ptr<char[]> piece_;
   std::size_t pieceSize_;
