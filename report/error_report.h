@@ -50,10 +50,6 @@ class ReportedLine {
   // line) to `sink`, in order, in pieces.
   virtual LineCopy copy(std::uint64_t begin, std::uint64_t end, PieceSink& sink) const = 0;
 
-  // The line as one string when it is short enough to be held (what copy
-  // gives for the whole line); empty for a longer line.
-  virtual std::string_view held() const = 0;
-
  protected:
   ~ReportedLine() = default;
 };

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace bocal {
@@ -150,13 +149,5 @@ constexpr const MessageRow& messageRow(Message message) {
 
 // The number a report shows for a message.
 constexpr std::int32_t messageNumber(Message message) { return messageRow(message).number; }
-
-// The row of a catalogue number, or nothing for a number the program never raises.
-constexpr std::optional<MessageRow> findMessage(std::int32_t number) {
-  for (const MessageRow& row : kMessageCatalogue) {
-    if (row.number == number) return row;
-  }
-  return std::nullopt;
-}
 
 }  // namespace bocal

@@ -30,7 +30,7 @@ struct RaisedReport {
   std::int32_t statement = 0;
   std::string insert;
   bool hasLine = false;
-  std::string line;
+  std::string line;  // copied in two halves, up to kCopiedLineLimit
   bool hasPosition = false;
   std::int64_t position = 0;
   // The line as the report's copy gives it, and how that copy ended.
@@ -108,7 +108,16 @@ class ThrowingSink final : public ErrorSink {
       storedBytes += insert.storedBytes;
     }
     copy.hasLine = report.line != nullptr;
-    if (report.line != nullptr) copy.line = std::string(report.line->held());
+    if (report.line != nullptr && report.line->length() <= kCopiedLineLimit) {
+      // The line as its two halves give it, apart from the whole copy below:
+      // ranges of a line and the whole of it must agree.
+      const std::uint64_t half = report.line->length() / 2;
+      StringPieces pieces(readStored_);
+      if (report.line->copy(0, half, pieces) == LineCopy::Whole) {
+        report.line->copy(half, report.line->length(), pieces);
+      }
+      copy.line = std::move(pieces.text);
+    }
     copy.hasPosition = report.hasPosition;
     copy.position = report.position;
     if (const ReportedLine* line = report.line != nullptr ? report.line : report.longToken.in;

@@ -229,8 +229,7 @@ TEST(LineSource, ReleasedCharactersLeaveTheWindow) {
 }
 
 // A reported line is copied out whole, carriage returns removed, in pieces,
-// whatever the reader has released or skipped; it is also held whole while
-// it is short.
+// whatever the reader has released or skipped.
 TEST(LineSource, ReportLineCopiesTheWholeLine) {
   struct ReportCase {
     std::string what;
@@ -240,14 +239,14 @@ TEST(LineSource, ReportLineCopiesTheWholeLine) {
     std::uint64_t firstInWindow;  // where the window starts on the line
   };
   std::string pattern;
-  for (int k = 1; pattern.size() < 3 * LineSource::kHeldLineLimit; k = k % 97 + 1) {
+  for (int k = 1; pattern.size() < (std::size_t{3} << 20); k = k % 97 + 1) {
     pattern += std::string(static_cast<std::size_t>(k), ' ') + "\t" + std::to_string(k);
   }
   const std::vector<ReportCase> cases = {
       {"a short line", "x 1.5\r\n2\n", Request::Next, "x 1.5", 0},
       {"after blank lines, with its leading blanks", " \n\t\r\n  \r y z\n", Request::NextNonBlank,
        "   y z", 3},
-      {"a line longer than what is held", pattern + "\r\nz\n", Request::Next, pattern, 0},
+      {"a line of megabytes with carriage returns", pattern + "\r\nz\n", Request::Next, pattern, 0},
       {"a long line without carriage returns", pattern + "\nz\n", Request::Next, pattern, 0},
       {"a line cut by the byte 1A",
        " b\rc\x1A"
@@ -270,8 +269,6 @@ TEST(LineSource, ReportLineCopiesTheWholeLine) {
       EXPECT_EQ(whole.text, c.line);
       // Large pieces: a megabyte or the whole line at a time.
       EXPECT_LE(whole.pieces, c.line.size() / (std::size_t{1} << 20) + 1);
-      EXPECT_EQ(reported.held(),
-                c.line.size() <= LineSource::kHeldLineLimit ? c.line : std::string());
       // Any part of it, as for the token of a report.
       for (const auto& [begin, end] : {std::pair<std::uint64_t, std::uint64_t>{1, 4},
                                        {c.line.size() / 2, c.line.size()},

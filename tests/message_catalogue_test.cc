@@ -3,8 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace bocal {
 namespace {
+
+// The row a report shows with `number`, or nothing for a number the program
+// never raises. The program itself goes from a Message to its number only.
+std::optional<MessageRow> findMessage(std::int32_t number) {
+  for (const MessageRow& row : kMessageCatalogue) {
+    if (row.number == number) return row;
+  }
+  return std::nullopt;
+}
 
 struct MessageCase {
   std::int32_t message;

@@ -70,10 +70,10 @@ std::vector<SweepCase> sweepCases() {
     c.setup.inputConsole = c.setup.errorConsole = c.setup.outputConsole = true;
     cases.push_back(c);
   }
-  // The table's short line is held whole: a refused read of it again, for
-  // the report, leaves the same line to show.
+  // The table's short line is copied from the file into the report by the
+  // system: a refused copy is met by reading and writing the bytes instead.
   cases.push_back(piped("bad repeat count in the table", "48.5 0*44.25\n", answers,
-                        {Call::Close, Call::Query, Call::ReadAt}));
+                        {Call::Close, Call::Query, Call::Copy}));
   cases.push_back(piped("invalid character typed", table, "-4 11 6.3 -6.9 -1.4 8.6\n12.5mm\n",
                         {Call::Close, Call::Query}));
   cases.push_back(piped("end of the typed input", table, "-4 11 6.3 -6.9 -1.4 8.6\n4.25\n",

@@ -287,8 +287,8 @@ TEST(StreamLineSource, GetsALongLineBackForAReport) {
       {"a pipe, the line kept in memory", Channel::Pipe, 4096, std::size_t{1} << 20, 300000},
       {"a pipe, the line spilled after 16 bytes", Channel::Pipe, 4096, 16, 300000},
       {"a pipe, spilled in small pieces", Channel::Pipe, 7, 100, 20000},
-      {"a pipe, longer than what a report holds", Channel::Pipe, LineSource::kDefaultPieceSize,
-       4096, LineSource::kHeldLineLimit + 5000},
+      {"a pipe, a line of over a megabyte", Channel::Pipe, LineSource::kDefaultPieceSize, 4096,
+       (std::size_t{1} << 20) + 5000},
   };
   for (const LongLineCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -303,7 +303,7 @@ TEST(StreamLineSource, GetsALongLineBackForAReport) {
     EXPECT_EQ(r.copyEnd, LineCopy::Whole);
     EXPECT_TRUE(r.copied == line) << "copied " << r.copied.size() << " of " << line.size()
                                   << " characters";
-    EXPECT_TRUE(r.line == (line.size() <= LineSource::kHeldLineLimit ? line : std::string()));
+    EXPECT_TRUE(r.line == line);
     EXPECT_TRUE(temporary.empty()) << "a file was left in the temporary directory";
   }
 }
@@ -345,10 +345,10 @@ TEST(StreamLineSource, ShowsWhatIsKnownWhenTheLineCannotBeKept) {
   }
 }
 
-// A long line without carriage returns is offered to the report where it is
-// kept: from a file at its own offsets, from a pipe where it was spilled
-// (the part kept in memory is given as pieces). A line with carriage returns,
-// or one short enough to be held, is given as pieces.
+// A line without carriage returns, long or short, is offered to the report
+// where it is kept: from a file at its own offsets, from a pipe where it was
+// spilled (the part kept in memory is given as pieces). A line with carriage
+// returns is given as pieces.
 TEST(StreamLineSource, OffersALongLineWhereItIsKept) {
   enum class Stored { All, Some, None };
   struct OfferCase {
@@ -359,14 +359,14 @@ TEST(StreamLineSource, OffersALongLineWhereItIsKept) {
     bool withReturns;
     Stored stored;
   };
-  constexpr std::size_t kLong = LineSource::kHeldLineLimit + 300000;
+  constexpr std::size_t kLong = (std::size_t{1} << 20) + 300000;
   const std::vector<OfferCase> cases = {
       {"a file", Channel::File, 16, kLong, false, Stored::All},
       {"a file already read in part", Channel::FileAfterOffset, 16, kLong, false, Stored::All},
       {"a pipe, spilled after 16 bytes", Channel::Pipe, 16, kLong, false, Stored::Some},
       {"a pipe, kept in memory", Channel::Pipe, kLong + 10, kLong, false, Stored::None},
       {"a file, with carriage returns", Channel::File, 16, kLong, true, Stored::None},
-      {"a file, a line short enough to hold", Channel::File, 16, 300000, false, Stored::None},
+      {"a file, a short line", Channel::File, 16, 300, false, Stored::All},
   };
   for (const OfferCase& c : cases) {
     SCOPED_TRACE(c.what);

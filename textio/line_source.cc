@@ -71,24 +71,10 @@ const char* toLineEnd(const char* p, const char* e) {
   return eod ? eod : stop;
 }
 
-// Collects a copied line into one string.
-class StringSink final : public PieceSink {
- public:
-  explicit StringSink(std::string& out) : out_(out) {}
-  bool take(std::string_view piece) override {
-    out_.append(piece);
-    return true;
-  }
-
- private:
-  std::string& out_;
-};
-
 }  // namespace
 
 // The current line as a report sees it: its bytes are read again from the
-// source, carriage returns removed. A line short enough is held once read,
-// and then given from memory.
+// source, carriage returns removed, each time it is copied.
 class LineSource::CurrentLine final : public ReportedLine {
  public:
   explicit CurrentLine(LineSource& source) : source_(source) {}
@@ -97,8 +83,6 @@ class LineSource::CurrentLine final : public ReportedLine {
     begin_ = begin;
     end_ = end;
     length_ = length;
-    held_.clear();
-    heldWhole_ = false;
   }
 
   std::uint64_t length() const override { return length_; }
@@ -106,28 +90,10 @@ class LineSource::CurrentLine final : public ReportedLine {
   LineCopy copy(std::uint64_t begin, std::uint64_t end, PieceSink& sink) const override {
     end = std::min(end, length_);
     if (begin >= end) return LineCopy::Whole;
-    if (heldWhole_) {
-      return sink.take(std::string_view(held_).substr(static_cast<std::size_t>(begin),
-                                                      static_cast<std::size_t>(end - begin)))
-                 ? LineCopy::Whole
-                 : LineCopy::Refused;
-    }
     // Without carriage returns every character is the byte at the same
     // distance from the line's start.
     if (end_ - begin_ == length_) return copyPlain(begin, end, sink);
     return copyRemovingReturns(begin, end, sink);
-  }
-
-  std::string_view held() const override { return held_; }
-
-  // Holds the whole line in held_ (if it is at most `limit` long).
-  void hold(std::uint64_t limit) {
-    held_.clear();
-    heldWhole_ = false;
-    if (length_ > limit) return;
-    held_.reserve(static_cast<std::size_t>(length_));
-    StringSink sink(held_);
-    heldWhole_ = copy(0, length_, sink) == LineCopy::Whole;
   }
 
  private:
@@ -187,8 +153,6 @@ class LineSource::CurrentLine final : public ReportedLine {
   std::uint64_t begin_ = 0;
   std::uint64_t end_ = 0;
   std::uint64_t length_ = 0;
-  std::string held_;
-  bool heldWhole_ = false;  // held_ is the whole line, got back whole
 };
 
 LineSource::LineSource(std::size_t pieceSize)
@@ -398,7 +362,7 @@ std::uint64_t LineSource::skipBlanks(std::uint64_t from) {
 }
 
 // Reads the rest of the current line for a report: kept by the source as it
-// passes, counted, but not held.
+// passes, counted, but not fetched into the window.
 void LineSource::readRest() {
   release(windowStart_ + window().size());
   Run run;
@@ -412,7 +376,6 @@ void LineSource::readRest() {
 const ReportedLine& LineSource::reportLine() {
   readRest();
   currentLine_->set(lineBegin_, lineEnd_, windowStart_);
-  currentLine_->hold(kHeldLineLimit);
   return *currentLine_;
 }
 

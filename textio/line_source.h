@@ -19,10 +19,10 @@
 // knows where the current line lies in the channel's bytes and asks its
 // subclass to read those bytes again (`readAgain`); a subclass whose bytes
 // cannot be read twice keeps them as they pass (`lineStarts`, `linePasses`).
-// `reportLine()` then hands the line out in pieces, carriage returns removed,
-// and also holds it whole when it is at most kHeldLineLimit long. A long line
-// without carriage returns is offered to the report where it is kept
-// (`offerAgain`), so that a file copies it without the program reading it.
+// `reportLine()` then hands the line out in pieces, carriage returns removed;
+// nothing of it is held in memory for the report. A line without carriage
+// returns is offered to the report where it is kept (`offerAgain`), so that a
+// file copies it without the program reading it.
 #pragma once
 
 #include <cstddef>
@@ -77,15 +77,14 @@ class LineSource {
   // window.
   std::uint64_t skipBlanks(std::uint64_t from);
 
-  // The current line for a report: its rest is read first (kept, not held),
-  // then the whole line can be copied out in pieces. `held()` of the result
-  // is the line itself when it is no longer than kHeldLineLimit characters
-  // and was got back whole, otherwise empty. Valid until the next line.
+  // The current line for a report: its rest is read first (kept by the
+  // source, not fetched), then the whole line can be copied out in pieces.
+  // Valid until the next line.
   const ReportedLine& reportLine();
 
   // The part of the current line read so far, for a report that shows a
   // part of it (the token of a value out of range): the rest of the line is
-  // not waited for. Nothing of it is held. Valid until the next line.
+  // not waited for. Valid until the next line.
   const ReportedLine& lineSoFar();
 
   // Skips the rest of the current line without keeping it. After this the
@@ -94,9 +93,6 @@ class LineSource {
 
   // Bytes read from the channel in one piece unless a source says otherwise.
   static constexpr std::size_t kDefaultPieceSize = std::size_t{256} * 1024;
-
-  // A reported line up to this length is also handed over held whole.
-  static constexpr std::size_t kHeldLineLimit = std::size_t{1} << 20;
 
  protected:
   explicit LineSource(std::size_t pieceSize);
