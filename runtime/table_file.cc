@@ -14,7 +14,7 @@ namespace {
 
 struct TableChannel {
   std::int32_t channel = kTableChannel;
-  char name[64] = {};
+  std::string name;  // as connected, whatever its length
   platform::Handle file = platform::Handle::None;
 };
 
@@ -29,16 +29,13 @@ TableChannel table;
 void connectTableFile(std::int32_t channel, std::string_view name, std::int32_t statement) {
   enterStatement(statement);
   table.channel = channel;
-  const std::size_t length =
-      name.size() < sizeof table.name - 1 ? name.size() : sizeof table.name - 1;
-  name.copy(table.name, length);
-  table.name[length] = '\0';
+  table.name.assign(name);
   runState().channelsInUse = true;
 
-  if (platform::queryFile(table.name) != platform::FileKind::Missing) return;
+  if (platform::queryFile(table.name.c_str()) != platform::FileKind::Missing) return;
   // Missing: leave an empty table behind. Create-exclusive and without
   // following a link, so a dangling link never makes a file somewhere else.
-  if (const int error = platform::createEmptyFile(table.name); error != 0) {
+  if (const int error = platform::createEmptyFile(table.name.c_str()); error != 0) {
     refuse(Message::IoError, systemCallInsert("open", error));
   }
 }
@@ -47,13 +44,13 @@ platform::Handle openTableFile() {
   if (table.file != platform::Handle::None) return table.file;
   // Asked before the open, so that a directory that may not be opened (no
   // read permission) is reported as a directory, not as a refused open.
-  if (platform::queryFile(table.name) == platform::FileKind::Directory) {
+  if (platform::queryFile(table.name.c_str()) == platform::FileKind::Directory) {
     refuse(Message::Directory);
   }
   // The table is only ever read, so it is opened for reading alone. A
   // directory that took the name after the status query is caught by the
   // open itself.
-  const platform::OpenedFile opened = platform::openForReading(table.name);
+  const platform::OpenedFile opened = platform::openForReading(table.name.c_str());
   if (opened.directory) refuse(Message::Directory);
   if (opened.handle == platform::Handle::None) {
     refuse(Message::IoError, systemCallInsert("open", opened.error));
