@@ -1,18 +1,26 @@
-// Line descriptions as byte strings, and the lines they assemble.
+// Line descriptions as tables of elements, and the lines they assemble.
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "textio/line_description.h"
 
 namespace bocal {
+
+// How a failing check shows an element.
+void PrintTo(const LineElement& e, std::ostream* out) {
+  *out << "{kind " << static_cast<int>(e.kind) << ", \"" << e.text << "\", width " << int{e.width}
+       << ", decimals " << int{e.decimals} << ", uses " << e.uses << "}";
+}
+
 namespace {
 
-std::vector<std::uint8_t> bytesOf(LineDescription description) {
+std::vector<LineElement> elementsOf(LineDescription description) {
   return {description.begin(), description.end()};
 }
 
@@ -21,36 +29,39 @@ std::vector<std::uint8_t> bytesOf(LineDescription description) {
 inline constexpr auto kMixedLine =
     describeLine(Literal(" B ="), Repeat(3), Exp(12, 4), Literal(" l "), Fixed(6, 1), Literal(""));
 
-TEST(LineDescription, EncodesElementsAsBytes) {
-  const std::vector<std::uint8_t> expected = {
-      1,                              // start
-      32, 0,  4, ' ', 'B', ' ', '=',  // literal of 4 characters
-      61, 0,  3,                      // the next field three times
-      9,  12, 4,                      // ExpField(12, 4)
-      32, 0,  3, ' ', 'l', ' ',       // literal of 3 characters
-      8,  6,  1,                      // FixedField(6, 1)
-      32, 0,  0,                      // empty literal
-      4,                              // end
+TEST(LineDescription, ElementsInOrderARepeatFoldedIntoItsField) {
+  using enum LineElementKind;
+  const std::vector<LineElement> expected = {
+      {.kind = Literal, .text = " B =", .width = 0, .decimals = 0, .uses = 0},
+      {.kind = ExpField, .text = "", .width = 12, .decimals = 4, .uses = 3},
+      {.kind = Literal, .text = " l ", .width = 0, .decimals = 0, .uses = 0},
+      {.kind = FixedField, .text = "", .width = 6, .decimals = 1, .uses = 1},
+      {.kind = Literal, .text = "", .width = 0, .decimals = 0, .uses = 0},
   };
-  EXPECT_EQ(bytesOf(kMixedLine), expected);
+  EXPECT_EQ(elementsOf(kMixedLine), expected);
   EXPECT_EQ(countFieldUses(kMixedLine), 4u);
 }
 
-TEST(LineDescription, LengthsAndCountsAreTwoBytesMostSignificantFirst) {
+TEST(LineDescription, LongLiteralsAndLargeCountsAreKeptWhole) {
   static constexpr char kLongText[] =
       "...................................................................................."
       "...................................................................................."
       "...................................................................................."
       "....";  // 256 characters
-  constexpr auto description = describeLine(Literal(kLongText), Repeat(300), Fixed(12, 3));
-  const std::vector<std::uint8_t> bytes = bytesOf(description);
-  ASSERT_EQ(bytes.size(), 1u + 3 + 256 + 3 + 3 + 1);
-  EXPECT_EQ(bytes[1], 32);
-  EXPECT_EQ(bytes[2], 1);  // 256 = 1 * 256 + 0
-  EXPECT_EQ(bytes[3], 0);
-  EXPECT_EQ(bytes[260], 61);
-  EXPECT_EQ(bytes[261], 1);  // 300 = 1 * 256 + 44
-  EXPECT_EQ(bytes[262], 44);
+  constexpr auto description =
+      describeLine(Literal(kLongText), Repeat(300), Fixed(12, 3), Repeat(0), Exp(255, 255));
+  using enum LineElementKind;
+  const std::vector<LineElement> expected = {
+      {.kind = Literal,
+       .text = std::string_view(kLongText, 256),
+       .width = 0,
+       .decimals = 0,
+       .uses = 0},
+      {.kind = FixedField, .text = "", .width = 12, .decimals = 3, .uses = 300},
+      {.kind = ExpField, .text = "", .width = 255, .decimals = 255, .uses = 0},
+  };
+  EXPECT_EQ(elementsOf(description), expected);
+  EXPECT_EQ(description[0].text.size(), 256u);
   EXPECT_EQ(countFieldUses(description), 300u);
 }
 

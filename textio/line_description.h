@@ -1,20 +1,16 @@
-// How the main sequence describes a screen line: literal texts and numeric
-// fields in order, held as a byte string.
+// How the main sequence describes a screen line: a table of elements in
+// order, each a literal text or a numeric field used for one or more values
+// in a row.
 //
-//   code 1              start, first byte of every description
-//   code 32  hi lo ...  literal of (hi * 256 + lo) characters, copied unchanged
-//   code 61  hi lo      repeat: the next field is used (hi * 256 + lo) times
-//   code 8   w d        FixedField(w, d)
-//   code 9   w d        ExpField(w, d)
-//   code 4              end, last byte of every description
-//
-// A description is written where it is used and encoded at compile time:
+// A description is written where it is used and built at compile time:
 //
 //   inline constexpr auto kDeterminant = describeLine(Literal(" deter="), Exp(12, 4));
 //   inline constexpr auto kRightHandSides =
 //       describeLine(Literal(" B1, B2, B3 = "), Repeat(3), Exp(12, 4));
 //
-// The result is a std::array of bytes that converts to a LineDescription.
+// The result is a std::array of LineElement that converts to a
+// LineDescription; a Repeat is not an element of its own but the `uses` of
+// the field that follows it.
 #pragma once
 
 #include <array>
@@ -22,6 +18,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace bocal {
 
@@ -32,88 +29,77 @@ namespace bocal {
 // at compile time.)
 void lineDescriptionBreaks(const char* rule);
 
-using LineDescription = std::span<const std::uint8_t>;
-
-enum class LineCode : std::uint8_t {
-  Start = 1,
-  Literal = 32,
-  Repeat = 61,
-  FixedField = 8,
-  ExpField = 9,
-  End = 4,
+// What an element of a line is.
+enum class LineElementKind : std::uint8_t {
+  Literal,     // `text`, copied into the line unchanged, trailing blanks included
+  FixedField,  // FixedField(width, decimals), once for each of `uses` values
+  ExpField,    // ExpField(width, decimals), once for each of `uses` values
 };
 
-// Characters copied into the line unchanged, trailing blanks included.
-template <std::size_t N>
+struct LineElement {
+  LineElementKind kind = LineElementKind::Literal;
+  std::string_view text;      // a literal's characters; empty for a field
+  std::uint8_t width = 0;     // a field's characters, 1 to 255; 0 for a literal
+  std::uint8_t decimals = 0;  // a field's digits after the point; 0 for a literal
+  std::uint16_t uses = 0;     // values a field takes, one after another; 0 for a literal
+
+  constexpr bool operator==(const LineElement&) const = default;
+};
+
+using LineDescription = std::span<const LineElement>;
+
+// Characters copied into the line unchanged, trailing blanks included. The
+// characters are those of a string with static storage (a string literal),
+// which the description refers to.
 struct Literal {
-  static_assert(N - 1 <= 0xFFFF, "a literal's length is held in two bytes");
-  static constexpr std::size_t kLength = N - 1;
-  static constexpr std::size_t kEncodedSize = 3 + kLength;
   static constexpr bool kIsField = false;
   static constexpr bool kIsRepeat = false;
 
-  std::array<char, N> text{};
+  std::string_view text;
 
-  consteval Literal(const char (&characters)[N]) {
-    for (std::size_t i = 0; i < N; ++i) text[i] = characters[i];
-  }
+  template <std::size_t N>
+  consteval Literal(const char (&characters)[N]) : text(characters, N - 1) {}
 
-  template <std::size_t Size>
-  constexpr void encode(std::array<std::uint8_t, Size>& bytes, std::size_t& at) const {
-    bytes[at++] = static_cast<std::uint8_t>(LineCode::Literal);
-    bytes[at++] = static_cast<std::uint8_t>(kLength >> 8);
-    bytes[at++] = static_cast<std::uint8_t>(kLength & 0xFF);
-    for (std::size_t i = 0; i < kLength; ++i) bytes[at++] = static_cast<std::uint8_t>(text[i]);
+  constexpr LineElement element(std::uint16_t /*uses*/) const {
+    return {.kind = LineElementKind::Literal, .text = text, .width = 0, .decimals = 0, .uses = 0};
   }
 };
 
 // The next field element is used `count` times in a row, each time for the
 // next value.
 struct Repeat {
-  static constexpr std::size_t kEncodedSize = 3;
   static constexpr bool kIsField = false;
   static constexpr bool kIsRepeat = true;
 
   std::uint16_t count;
 
   consteval explicit Repeat(int n) : count(static_cast<std::uint16_t>(n)) {
-    if (n < 0 || n > 0xFFFF) lineDescriptionBreaks("a repeat count is held in two bytes");
-  }
-
-  template <std::size_t Size>
-  constexpr void encode(std::array<std::uint8_t, Size>& bytes, std::size_t& at) const {
-    bytes[at++] = static_cast<std::uint8_t>(LineCode::Repeat);
-    bytes[at++] = static_cast<std::uint8_t>(count >> 8);
-    bytes[at++] = static_cast<std::uint8_t>(count & 0xFF);
+    if (n < 0 || n > 0xFFFF) lineDescriptionBreaks("a repeat count is 0 to 65535");
   }
 };
 
-template <LineCode Code>
+template <LineElementKind Kind>
 struct FieldElement {
-  static constexpr std::size_t kEncodedSize = 3;
   static constexpr bool kIsField = true;
   static constexpr bool kIsRepeat = false;
 
-  std::uint8_t w;
-  std::uint8_t d;
+  std::uint8_t width;
+  std::uint8_t decimals;
 
-  consteval FieldElement(int width, int decimals)
-      : w(static_cast<std::uint8_t>(width)), d(static_cast<std::uint8_t>(decimals)) {
-    if (width < 1 || width > 255) lineDescriptionBreaks("a field is 1 to 255 characters wide");
-    if (decimals < 0 || decimals > 255) lineDescriptionBreaks("a field has 0 to 255 decimals");
+  consteval FieldElement(int w, int d)
+      : width(static_cast<std::uint8_t>(w)), decimals(static_cast<std::uint8_t>(d)) {
+    if (w < 1 || w > 255) lineDescriptionBreaks("a field is 1 to 255 characters wide");
+    if (d < 0 || d > 255) lineDescriptionBreaks("a field has 0 to 255 decimals");
   }
 
-  template <std::size_t Size>
-  constexpr void encode(std::array<std::uint8_t, Size>& bytes, std::size_t& at) const {
-    bytes[at++] = static_cast<std::uint8_t>(Code);
-    bytes[at++] = w;
-    bytes[at++] = d;
+  constexpr LineElement element(std::uint16_t uses) const {
+    return {.kind = Kind, .text = {}, .width = width, .decimals = decimals, .uses = uses};
   }
 };
 
 // FixedField(w, d) and ExpField(w, d) of a line description.
-using Fixed = FieldElement<LineCode::FixedField>;
-using Exp = FieldElement<LineCode::ExpField>;
+using Fixed = FieldElement<LineElementKind::FixedField>;
+using Exp = FieldElement<LineElementKind::ExpField>;
 
 namespace line_description_detail {
 template <typename... Elements>
@@ -125,18 +111,30 @@ consteval bool everyRepeatPrecedesAField() {
   }
   return true;
 }
+
+// Adds `element` to the table, or keeps a repeat's count for the field that
+// follows it.
+template <std::size_t Size, typename Element>
+constexpr void add(std::array<LineElement, Size>& table, std::size_t& at, std::uint16_t& uses,
+                   const Element& element) {
+  if constexpr (Element::kIsRepeat) {
+    uses = element.count;
+  } else {
+    table[at++] = element.element(Element::kIsField ? uses : 0);
+    uses = 1;
+  }
+}
 }  // namespace line_description_detail
 
 template <typename... Elements>
 constexpr auto describeLine(const Elements&... elements) {
   static_assert(line_description_detail::everyRepeatPrecedesAField<Elements...>(),
                 "a repeat applies to the field element that follows it");
-  std::array<std::uint8_t, 2 + (Elements::kEncodedSize + ... + 0)> bytes{};
-  std::size_t at = 0;
-  bytes[at++] = static_cast<std::uint8_t>(LineCode::Start);
-  (elements.encode(bytes, at), ...);
-  bytes[at++] = static_cast<std::uint8_t>(LineCode::End);
-  return bytes;
+  std::array<LineElement, ((Elements::kIsRepeat ? 0 : 1) + ... + 0)> table{};
+  [[maybe_unused]] std::size_t at = 0;
+  [[maybe_unused]] std::uint16_t uses = 1;
+  (line_description_detail::add(table, at, uses, elements), ...);
+  return table;
 }
 
 // How many values a description takes: one per use of a field.
