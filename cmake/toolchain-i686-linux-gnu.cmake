@@ -11,20 +11,7 @@
 # compile unless FLT_EVAL_METHOD is 0). -mfpmath=sse puts every float and
 # double operation in the SSE registers; every x86 processor since the
 # Pentium 4 and the Athlon 64 has SSE2.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-
-set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross-linux.cmake)
+bocal_debian_cross_linux(i686 i686-linux-gnu qemu-i386-static)
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
-
-# Headers and libraries come from the i686 tree only; build tools from the host.
-set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# CTest and test discovery start the i686 programs through the emulator.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386-static)
