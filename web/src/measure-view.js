@@ -1,7 +1,7 @@
 // The Measure panel: the tuner's settings, the live reading of the note
 // heard, and the capture of the six notes one after the other, which the
 // maker then puts into the answer form with "Use these values".
-import { checkReferenceA, noteOf, REFERENCE_A_RANGE } from './pitch.js';
+import { checkReferenceA, noteOf, REFERENCE_A_RANGE, TRANSPOSITIONS } from './pitch.js';
 import { CAPTURE_DEFAULTS, expectedNote, NoteCapture, SIX_NOTES } from './capture.js';
 import { hasAudioInput, microphoneError, microphoneMissing, openMicrophone } from './microphone.js';
 
@@ -24,7 +24,7 @@ export function readSettings(storage) {
       } catch {
         // Out of range: the default.
       }
-      if (['C', 'Bb', 'Eb', 'F'].includes(kept.transposition)) out.transposition = kept.transposition;
+      if (Object.hasOwn(TRANSPOSITIONS, kept.transposition)) out.transposition = kept.transposition;
       return out;
     }
   } catch {
@@ -47,9 +47,10 @@ export function fieldText(cents) {
   return text === '-0.0' ? '0.0' : text;
 }
 
-const signed = (cents, digits = 1) => {
-  const text = cents.toFixed(digits);
-  return /^-0\.0*$/.test(text) ? text.slice(1) : (cents > 0 && !/^0\.0*$/.test(text) ? `+${text}` : text);
+// A deviation as the panel says it: one decimal, with its sign.
+const signed = (cents) => {
+  const text = fieldText(cents);
+  return cents > 0 && text !== '0.0' ? `+${text}` : text;
 };
 const heardName = (heard) => `${heard.name}${heard.octave}`;
 
