@@ -1,6 +1,7 @@
-// The main sequence, step by step. Each channel operation carries a fixed
-// statement number; a report's location line names the one whose step failed
-// (" Error occurs at or near line 46 of _MAIN__   "). The map:
+// The main sequence, step by step. Each step enters its fixed statement
+// number before its channel operation; a report's location line names the
+// step being executed (" Error occurs at or near line 46 of _MAIN__   "), or,
+// for a refused screen write, the step whose line was refused. The map:
 //
 //   25  connect the table file quenvartis.dat (created empty when missing)
 //   28  read sdd0, the table's first row (the file is opened here)
@@ -34,13 +35,13 @@
 #include "app/main_sequence.h"
 
 #include "app/texts.h"
-#include "runtime/channels.h"
+#include "channels/keyboard.h"
+#include "channels/screen.h"
+#include "channels/table_file.h"
+#include "platform/fp_environment.h"
+#include "report/statement.h"
 #include "runtime/end_sequence.h"
-#include "runtime/run_state.h"
-#include "runtime/table_file.h"
 #include "solver/correction_solver.h"
-#include "textio/bindings/output_formatter.h"
-#include "textio/bindings/read_reals.h"
 
 namespace bocal {
 
@@ -50,55 +51,70 @@ namespace {
 // that gives a target no value (a null value, a slash) leaves it at zero.
 BocalValues values;
 
+// Enters the step at `statement`, the one every report of its operation
+// names, and gives the channel the operation runs on.
+template <class Channel>
+Channel& at(std::int32_t statement, Channel& channel) {
+  enterStatement(statement);
+  return channel;
+}
+
 }  // namespace
 
 const BocalValues& runValues() { return values; }
 
 void runMainSequence() {
-  configureRun();
+  // The run's floating-point environment (53-bit precision, round to
+  // nearest, every exception masked), then the closing prompt, armed for
+  // however the run ends.
+  setControlWord(kRunControlWord);
+  armClosingPrompt();
   BocalValues& v = values;
   v = BocalValues{};
+  Screen& out = screen();
+  TableFile& table = tableFile();
+  Keyboard& in = keyboard();
 
-  connectTableFile(kTableChannel, kTableFileName, 25);
-  readReals(kTableChannel, 28, v.sdd0, 6);
-  readReals(kTableChannel, 29, v.sddL, 6);
-  readReals(kTableChannel, 30, v.sdl, 6);
+  at(25, table).connect(kTableFileName);
+  at(28, table).readReals(v.sdd0, 6);
+  at(29, table).readReals(v.sddL, 6);
+  at(30, table).readReals(v.sdl, 6);
 
-  OutputFormatter::writeLine(32, texts::kAskDeviations);
-  OutputFormatter::writeLine(34, texts::kNoteNames);
-  OutputFormatter::writeLine(36, texts::kWithInitialBocal);
-  readReals(kKeyboardChannel, 38, v.dev, 6);
+  at(32, out).writeLine(texts::kAskDeviations);
+  at(34, out).writeLine(texts::kNoteNames);
+  at(36, out).writeLine(texts::kWithInitialBocal);
+  at(38, in).readReals(v.dev, 6);
 
-  OutputFormatter::writeLine(40, texts::kAskDimensions);
-  OutputFormatter::writeLine(42, texts::kMeasuredWith);
-  OutputFormatter::writeLine(44, texts::kAskSmallEnd);
-  readReals(kKeyboardChannel, 46, &v.d0, 1);
-  OutputFormatter::writeLine(47, texts::kAskLargeEnd);
-  readReals(kKeyboardChannel, 49, &v.dL, 1);
-  OutputFormatter::writeLine(50, texts::kAskLength);
-  readReals(kKeyboardChannel, 52, &v.l, 1);
+  at(40, out).writeLine(texts::kAskDimensions);
+  at(42, out).writeLine(texts::kMeasuredWith);
+  at(44, out).writeLine(texts::kAskSmallEnd);
+  at(46, in).readReals(&v.d0, 1);
+  at(47, out).writeLine(texts::kAskLargeEnd);
+  at(49, in).readReals(&v.dL, 1);
+  at(50, out).writeLine(texts::kAskLength);
+  at(52, in).readReals(&v.l, 1);
 
   CorrectionSolver solver(v);
   solver.accumulate();
-  OutputFormatter::writeLine(78, texts::kRightHandSides, {v.B1, v.B2, v.B3});
+  at(78, out).writeLine(texts::kRightHandSides, {v.B1, v.B2, v.B3});
   solver.eliminate();
-  OutputFormatter::writeLine(85, texts::kDeterminant, {v.deter});
+  at(85, out).writeLine(texts::kDeterminant, {v.deter});
   solver.solve();
-  OutputFormatter::writeLine(92, texts::kCorrections, {v.dl, v.ddL, v.dd0});
+  at(92, out).writeLine(texts::kCorrections, {v.dl, v.ddL, v.dd0});
   solver.applyCorrections();
-  OutputFormatter::writeLine(98, texts::kSeparator);
-  OutputFormatter::writeLine(100, texts::kOptimalTitle);
-  OutputFormatter::writeLine(102, texts::kOptimalSmallEnd, {v.d0opt});
-  OutputFormatter::writeLine(104, texts::kOptimalLargeEnd, {v.dLopt});
-  OutputFormatter::writeLine(106, texts::kOptimalLength, {v.lopt});
-  OutputFormatter::writeLine(109, texts::kPredictedTitle);
-  OutputFormatter::writeLine(111, texts::kNoteNames);
+  at(98, out).writeLine(texts::kSeparator);
+  at(100, out).writeLine(texts::kOptimalTitle);
+  at(102, out).writeLine(texts::kOptimalSmallEnd, {v.d0opt});
+  at(104, out).writeLine(texts::kOptimalLargeEnd, {v.dLopt});
+  at(106, out).writeLine(texts::kOptimalLength, {v.lopt});
+  at(109, out).writeLine(texts::kPredictedTitle);
+  at(111, out).writeLine(texts::kNoteNames);
   solver.predict();
-  OutputFormatter::writeLine(117, texts::kPredictedCents, v.pred);
-  OutputFormatter::writeLine(119, texts::kSeparator);
+  at(117, out).writeLine(texts::kPredictedCents, v.pred);
+  at(119, out).writeLine(texts::kSeparator);
 
   enterStatement(120);
-  stopRun();
+  endRun();
 }
 
 }  // namespace bocal

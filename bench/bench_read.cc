@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "channels/stream_line_source.h"
 #include "platform/platform.h"
 #include "report/error_report.h"
-#include "textio/bindings/stream_line_source.h"
 #include "textio/free_form_reader.h"
 #include "textio/real_token.h"
 
@@ -193,7 +193,7 @@ void readSixes(benchmark::State& state, const std::string& path,
     bocal::FreeFormReader reader(source, 7, sink);
     for (const auto& want : expected) {
       float targets[6] = {};
-      reader.readReals(28, targets, 6);
+      reader.readReals(targets, 6);
       const auto sameBits = [](float a, float b) {
         return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
       };

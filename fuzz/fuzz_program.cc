@@ -27,7 +27,7 @@ namespace {
 
 namespace memory = bocal::platform::memory;
 
-constexpr const char* kTableName = "quenvartis.dat";
+constexpr const char* kTableFileName = "quenvartis.dat";
 constexpr int kErrors[] = {EIO, ENOSPC, EBADF, EPIPE};
 
 [[noreturn]] void fail(const char* what, const std::string& detail) {
@@ -51,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2:
       break;
     case 3:
-      setup.directories.insert(kTableName);
+      setup.directories.insert(kTableFileName);
       break;
     default:
-      setup.files[kTableName] = table;
+      setup.files[kTableFileName] = table;
       break;
   }
   setup.inputConsole = (flags & 4) != 0;
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (r.status != 0 && r.status != 4 && r.status != 8 && r.status != 12 && r.status != 16)
     fail("exit status", std::to_string(r.status));
-  if (r.directories != setup.directories) fail("directories changed", kTableName);
-  const auto after = r.files.find(kTableName);
+  if (r.directories != setup.directories) fail("directories changed", kTableFileName);
+  const auto after = r.files.find(kTableFileName);
   if ((flags & 3) < 2) {
     if (after == r.files.end() || after->second != table) fail("table changed", table);
   } else if (after != r.files.end() && !after->second.empty()) {

@@ -31,7 +31,6 @@ using bocal::Message;
 constexpr auto number = bocal::messageNumber;
 
 constexpr std::int32_t kChannel = 5;
-constexpr std::int32_t kFirstStatement = 38;
 constexpr std::size_t kPieceSizes[] = {1, 2, 3, 7, 64, 4096};
 constexpr std::size_t kTargetCounts[] = {1, 6, 2, 3};
 
@@ -45,10 +44,8 @@ struct Outcome {
 
 [[noreturn]] void fail(const char* what, const Raised& r) {
   (void)std::fprintf(
-      stderr,
-      "fuzz_reader: %s (message %d, statement %d, insert \"%s\", line of %zu, position %lld)\n",
-      what, r.message, r.statement, r.insert.c_str(), r.line.size(),
-      static_cast<long long>(r.position));
+      stderr, "fuzz_reader: %s (message %d, insert \"%s\", line of %zu, position %lld)\n", what,
+      r.message, r.insert.c_str(), r.line.size(), static_cast<long long>(r.position));
   std::abort();
 }
 
@@ -59,9 +56,8 @@ void check(bool condition, const char* what, const Raised& r) {
 bool isDelimiter(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
 
 // The fields of a report agree with its message and with each other.
-void checkReport(const Raised& r, std::int32_t statement) {
+void checkReport(const Raised& r) {
   check(r.channel == kChannel, "wrong channel", r);
-  check(r.statement == statement, "wrong statement", r);
   check(r.line.find_first_of("\n\r\x1A") == std::string::npos, "line holds a line end or 1A", r);
   // The line that the report copies out in pieces is the one it holds.
   check(!r.hasLine || (r.copyEnd == bocal::LineCopy::Whole && r.copied == r.line),
@@ -112,14 +108,13 @@ Outcome run(const std::string& text, std::size_t pieceSize,
   ThrowingSink sink;
   bocal::FreeFormReader reader(source, kChannel, sink);
   Outcome outcome;
-  std::int32_t statement = kFirstStatement;
   for (std::size_t count : counts) {
     std::vector<float> targets(count);
     for (float& t : targets) std::memcpy(&t, &kSentinelBits, sizeof t);
     try {
-      reader.readReals(statement, targets.data(), targets.size());
+      reader.readReals(targets.data(), targets.size());
     } catch (const Raised& r) {
-      checkReport(r, statement);
+      checkReport(r);
       outcome.raised = true;
       outcome.report = r;
     }
@@ -129,7 +124,6 @@ Outcome run(const std::string& text, std::size_t pieceSize,
       outcome.bits.push_back(bits);
     }
     if (outcome.raised) break;  // a report ends the run
-    ++statement;
   }
   return outcome;
 }

@@ -200,8 +200,8 @@ OpenedFile openTemporaryFile() {
   // as it is open, so that it goes when it is closed or the run ends.
   OpenedFile opened;
   constexpr std::string_view kDigits = "0123456789abcdefghijklmnopqrstuv";
-  char name[] = ".bocal-spill-XXXXXXXXXXXX";
-  constexpr std::size_t kRandomAt = sizeof ".bocal-spill-" - 1;
+  char name[] = ".bocal-kept-XXXXXXXXXXXX";
+  constexpr std::size_t kRandomAt = sizeof ".bocal-kept-" - 1;
   for (int attempt = 0; attempt < 16; ++attempt) {
     unsigned char random[sizeof name - 1 - kRandomAt];
     if (__wasi_random_get(random, sizeof random) != __WASI_ERRNO_SUCCESS) {

@@ -11,9 +11,9 @@
 namespace bocal {
 
 // Bytes of a reported line that lie in a file outside the program. Only the
-// channel bindings make them and only the message channel reads them
-// (report/stored_bytes.h); everything in between passes them on unopened.
-struct StoredBytes;
+// input channels make them and only the message channel reads them
+// (report/kept_bytes.h); everything in between passes them on unopened.
+struct KeptBytes;
 
 // Takes a long text piece by piece (a report line written as it is copied).
 class PieceSink {
@@ -25,7 +25,7 @@ class PieceSink {
   // to be shown. A sink that can have them copied without bringing them into
   // memory returns how many it took (they may be fewer); 0 leaves them to
   // take(), which a sink that does not copy this way always wants.
-  virtual std::uint64_t takeStored(const StoredBytes& /*stored*/) { return 0; }
+  virtual std::uint64_t takeKept(const KeptBytes& /*kept*/) { return 0; }
 
  protected:
   ~PieceSink() = default;
@@ -56,8 +56,9 @@ class ReportedLine {
 
 struct ErrorReport {
   Message message{};
-  std::int32_t channel = 0;    // 0, 5, 6 or 7
-  std::int32_t statement = 0;  // statement number of the failing step
+  // 0, 5, 6 or 7. The step that failed is not part of the value: a report
+  // names the step being executed (report/statement.h).
+  std::int32_t channel = 0;
   // IoError: the call text; InvalidCharacter: the character; OutOfRange: the
   // token (its start, for a token too long to hold: see longToken).
   std::string insert;
@@ -76,34 +77,31 @@ struct ErrorReport {
 
   // An operation the system refused on a channel: `call` names it (message
   // 22's insert).
-  static ErrorReport ioError(std::int32_t channel, std::int32_t statement, std::string call) {
-    return of(Message::IoError, channel, statement, std::move(call));
+  static ErrorReport ioError(std::int32_t channel, std::string call) {
+    return of(Message::IoError, channel, std::move(call));
   }
 
   // A message with nothing but its channel and step (EndOfFile, Directory,
   // CharacterConstant), or with a text insert.
-  static ErrorReport of(Message message, std::int32_t channel, std::int32_t statement,
-                        std::string insert = {}) {
+  static ErrorReport of(Message message, std::int32_t channel, std::string insert = {}) {
     ErrorReport report;
     report.message = message;
     report.channel = channel;
-    report.statement = statement;
     report.insert = std::move(insert);
     return report;
   }
 
   // An input fault shown with its line (ComplexConstant, RepeatCount).
-  static ErrorReport withLine(Message message, std::int32_t channel, std::int32_t statement,
-                              const ReportedLine& line) {
-    ErrorReport report = of(message, channel, statement);
+  static ErrorReport withLine(Message message, std::int32_t channel, const ReportedLine& line) {
+    ErrorReport report = of(message, channel);
     report.line = &line;
     return report;
   }
 
   // A character that cannot belong to a number, at `position` of `line`.
-  static ErrorReport invalidCharacter(std::int32_t channel, std::int32_t statement, char c,
-                                      const ReportedLine& line, std::int64_t position) {
-    ErrorReport report = withLine(Message::InvalidCharacter, channel, statement, line);
+  static ErrorReport invalidCharacter(std::int32_t channel, char c, const ReportedLine& line,
+                                      std::int64_t position) {
+    ErrorReport report = withLine(Message::InvalidCharacter, channel, line);
     report.insert.assign(1, c);
     report.hasPosition = true;
     report.position = position;

@@ -10,48 +10,30 @@ namespace bocal {
 
 namespace {
 
-struct MessageChannel {
-  bool present = true;
-  bool tested = false;
-  bool console = false;
-};
-
 MessageChannel channel;
-
-platform::Handle standardError() {
-  return platform::standardStream(platform::StandardStream::Error);
-}
 
 }  // namespace
 
-void connectMessageChannel(bool present) { channel = MessageChannel{.present = present}; }
+MessageChannel& messageChannel() noexcept { return channel; }
 
-bool messageChannelIsConsole() {
-  if (!channel.tested) {
-    channel.tested = true;
-    channel.console = channel.present && platform::isConsole(standardError());
-  }
-  return channel.console;
+bool MessageChannel::write(std::string_view bytes) {
+  if (!stream_.present()) return false;
+  return platform::writeAll(stream_.handle(), bytes) == 0;
 }
 
-bool writeMessage(std::string_view bytes) {
-  if (!channel.present) return false;
-  return platform::writeAll(standardError(), bytes) == 0;
-}
-
-bool writeMessageLine(std::string_view text) {
+bool MessageChannel::writeLine(std::string_view text) {
   std::string line;
   line.reserve(text.size() + 1);
   line.append(text);
   line.push_back('\n');
-  return writeMessage(line);
+  return write(line);
 }
 
-std::uint64_t copyToMessage(const StoredBytes& stored) {
-  if (!channel.present) return 0;
+std::uint64_t MessageChannel::copy(const KeptBytes& kept) {
+  if (!stream_.present()) return 0;
   const std::size_t most = static_cast<std::size_t>(
-      std::min<std::uint64_t>(stored.size, std::numeric_limits<std::size_t>::max()));
-  return platform::copyFromFile(stored.file, stored.offset, standardError(), most).count;
+      std::min<std::uint64_t>(kept.size, std::numeric_limits<std::size_t>::max()));
+  return platform::copyFromFile(kept.file, kept.offset, stream_.handle(), most).count;
 }
 
 }  // namespace bocal

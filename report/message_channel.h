@@ -1,31 +1,43 @@
 // Channel 0, the message channel: standard error, where reports, the error
-// summary and the closing prompt are written.
+// summary and the closing prompt are written. It stands with the reports,
+// below the other channels, because the monitor writes through it.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "report/stored_bytes.h"
+#include "report/kept_bytes.h"
+#include "report/standard_stream.h"
 
 namespace bocal {
 
-// Start-up: whether standard error was given to the process. An absent one
-// takes no write: every write is refused.
-void connectMessageChannel(bool present);
+class MessageChannel {
+ public:
+  // Start-up: whether standard error was given to the process. An absent one
+  // takes no write: every write is refused.
+  void reset(bool present) noexcept { stream_.reset(present); }
 
-// Whether standard error is a console (tested on first use).
-bool messageChannelIsConsole();
+  // Whether standard error is a console: asked of the system once, at the
+  // first question, and the same answer afterwards.
+  bool isConsole() { return stream_.isConsole(); }
 
-// Writes `bytes` on the channel. False when the write is refused or
-// standard error was absent at start-up.
-bool writeMessage(std::string_view bytes);
+  // Writes `bytes`. False when the write is refused or standard error was
+  // absent at start-up.
+  bool write(std::string_view bytes);
 
-// Writes one line: the text and a line end.
-bool writeMessageLine(std::string_view text);
+  // Writes one line: the text and a line end.
+  bool writeLine(std::string_view text);
 
-// Has the system copy `stored` to the channel, as far as it can; returns how
-// many bytes were copied. Fewer (down to 0) leaves the rest to writeMessage,
-// which also meets any refusal again and reports it as its own.
-std::uint64_t copyToMessage(const StoredBytes& stored);
+  // Has the system copy `kept` to the channel, as far as it can; returns how
+  // many bytes were copied. Fewer (down to 0) leaves the rest to write(),
+  // which also meets any refusal again and reports it as its own.
+  std::uint64_t copy(const KeptBytes& kept);
+
+ private:
+  StandardStream stream_{platform::StandardStream::Error};
+};
+
+// The run's message channel.
+MessageChannel& messageChannel() noexcept;
 
 }  // namespace bocal

@@ -1,50 +1,40 @@
 #include "report/monitor.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/platform.h"
+#include "report/kept_bytes.h"
 #include "report/message_catalogue.h"
 #include "report/message_channel.h"
 #include "report/report_lines.h"
-#include "report/stored_bytes.h"
+#include "report/statement.h"
 
 namespace bocal {
 
 namespace {
 
 struct MonitorState {
-  RunFrame frame;
   std::int32_t exitStatus = 0;
   bool ending = false;
-  // The message of the report written, once there is one. It ends the run:
-  // a later report of another message is a failure while reporting, and one
-  // of the same message (an end of input met again at the closing prompt) is
-  // not written twice.
+  // The message of the report written, once there is one.
   std::optional<Message> reported{};
 };
 
 MonitorState monitor;
-
-[[noreturn]] void endRun() {
-  if (monitor.frame.endRun != nullptr) monitor.frame.endRun();
-  // A frame that returns from its end sequence is a fault of the program.
-  std::abort();
-}
 
 // Writes the pieces of a reported line on the message channel as they come.
 // A long line kept in a file is copied from there by the system, as long as
 // the channel takes such copies.
 class MessagePieces final : public PieceSink {
  public:
-  bool take(std::string_view piece) override { return writeMessage(piece); }
+  bool take(std::string_view piece) override { return messageChannel().write(piece); }
 
-  std::uint64_t takeStored(const StoredBytes& stored) override {
+  std::uint64_t takeKept(const KeptBytes& kept) override {
     if (!copies_) return 0;
-    const std::uint64_t copied = copyToMessage(stored);
+    const std::uint64_t copied = messageChannel().copy(kept);
     if (copied == 0) copies_ = false;
     return copied;
   }
@@ -56,21 +46,21 @@ class MessagePieces final : public PieceSink {
 // Writes the pieces of an insert taken from the line, in lower case.
 class LowerCasePieces final : public PieceSink {
  public:
-  bool take(std::string_view piece) override { return writeMessage(lowerCase(piece)); }
+  bool take(std::string_view piece) override { return messageChannel().write(lowerCase(piece)); }
 };
 
 // The first line of a report. An insert taken from a line too long to hold is copied
 // out of the line in pieces between the parts of the text around it.
 bool writeFirstLine(const ErrorReport& report) {
   const ErrorReport::TokenInLine& token = report.longToken;
-  if (token.in == nullptr) return writeMessageLine(messageLine(report));
+  if (token.in == nullptr) return messageChannel().writeLine(messageLine(report));
   const MessageLineParts parts = messageLineParts(report);
-  if (!writeMessage(parts.before)) return false;
+  if (!messageChannel().write(parts.before)) return false;
   MessagePieces asRead;
   LowerCasePieces inLowerCase;
   PieceSink& pieces = parts.insertInLowerCase ? static_cast<PieceSink&>(inLowerCase) : asRead;
   if (token.in->copy(token.begin, token.end, pieces) == LineCopy::Refused) return false;
-  return writeMessageLine(parts.after);
+  return messageChannel().writeLine(parts.after);
 }
 
 // The blanks of the mark line are written from one buffer of this size.
@@ -81,13 +71,13 @@ constexpr std::size_t kBlankPiece = std::size_t{1} << 20;
 bool writeRecordDisplay(const ErrorReport& report, RecordDisplay display) {
   if (display == RecordDisplay::None || report.line == nullptr) return true;
   const bool marked = display == RecordDisplay::PositionMark && report.hasPosition;
-  if (marked && !writeMessageLine(positionLine(report.position))) return false;
+  if (marked && !messageChannel().writeLine(positionLine(report.position))) return false;
   // The input line may be longer than memory: it is copied out in pieces
   // from where the line source keeps it. When it cannot be got back whole,
   // the part that is known is shown.
   MessagePieces pieces;
   if (report.line->copy(0, report.line->length(), pieces) == LineCopy::Refused) return false;
-  if (!writeMessage("\n")) return false;
+  if (!messageChannel().write("\n")) return false;
   if (!marked) return true;
   // The mark stands under the failing character, however far along the line.
   const std::string blanks(
@@ -97,16 +87,16 @@ bool writeRecordDisplay(const ErrorReport& report, RecordDisplay display) {
   for (std::int64_t left = report.position; left > 0;) {
     const std::size_t piece = static_cast<std::size_t>(
         std::min<std::int64_t>(left, static_cast<std::int64_t>(blanks.size())));
-    if (!writeMessage(std::string_view(blanks).substr(0, piece))) return false;
+    if (!messageChannel().write(std::string_view(blanks).substr(0, piece))) return false;
     left -= static_cast<std::int64_t>(piece);
   }
-  return writeMessageLine("?");
+  return messageChannel().writeLine("?");
 }
 
-void writeReport(const ErrorReport& report, const MessageRow& row) {
+void writeLines(const ErrorReport& report, const MessageRow& row) {
   if (!writeFirstLine(report)) return;
   if (!writeRecordDisplay(report, row.display)) return;
-  if (!monitor.ending) writeMessageLine(locationLine(report.statement));
+  if (!monitor.ending) messageChannel().writeLine(locationLine(currentStatement()));
 }
 
 // An error while the end sequence of another report runs is not reported
@@ -114,53 +104,37 @@ void writeReport(const ErrorReport& report, const MessageRow& row) {
 void failWhileReporting() {
   raiseExitStatus(static_cast<std::int32_t>(Level::U));
   const std::string_view line = fixedText(FixedText::FailureWhileReporting);
-  if (!platform::writeToConsole(line)) writeMessage(line);
+  if (!platform::writeToConsole(line)) messageChannel().write(line);
 }
-
-class ReportingSink final : public ErrorSink {
- public:
-  [[noreturn]] void raise(const ErrorReport& report) override { raiseError(report); }
-};
 
 }  // namespace
 
-void startMonitor(RunFrame frame) { monitor = MonitorState{.frame = frame}; }
+void startMonitor() noexcept { monitor = MonitorState{}; }
 
-std::int32_t exitStatus() { return monitor.exitStatus; }
+std::int32_t exitStatus() noexcept { return monitor.exitStatus; }
 
-void raiseExitStatus(std::int32_t status) {
+void raiseExitStatus(std::int32_t status) noexcept {
   monitor.exitStatus = std::max(monitor.exitStatus, status);
 }
 
-void markRunEnding() { monitor.ending = true; }
+void markRunEnding() noexcept { monitor.ending = true; }
 
-void reportError(const ErrorReport& report) {
-  if (monitor.reported == report.message) return;
+bool writeReport(const ErrorReport& report) {
+  if (monitor.reported == report.message) return false;
   if (monitor.reported.has_value()) {
     failWhileReporting();
-    return;
+    return false;
   }
   const MessageRow& row = messageRow(report.message);
   raiseExitStatus(static_cast<std::int32_t>(row.level));
-  monitor.frame.prepareForReport();
-  writeReport(report, row);
   monitor.reported = report.message;
-  endRun();
-}
-
-void raiseError(const ErrorReport& report) {
-  reportError(report);
-  endRun();
-}
-
-ErrorSink& reportingSink() {
-  static ReportingSink sink;
-  return sink;
+  writeLines(report, row);
+  return true;
 }
 
 void writeErrorSummary() {
   // Called from the processor-exception handler: a fixed text, a plain write.
-  writeMessage(fixedText(FixedText::ErrorSummary));
+  messageChannel().write(fixedText(FixedText::ErrorSummary));
 }
 
 }  // namespace bocal

@@ -1,7 +1,6 @@
-// The error monitor: writes a run-time report on the message channel, raises
-// the exit status to the message's level and ends the run. It stands below
-// the run frame, which hands it, at start-up, the two things it needs from
-// above: getting the screen ready for a report, and the end sequence.
+// The error monitor: writes the run's report on the message channel and keeps
+// the exit status. It writes and returns: ending the run is the end
+// sequence's, which stands above it and calls it (runtime/end_sequence.h).
 #pragma once
 
 #include <cstdint>
@@ -10,38 +9,26 @@
 
 namespace bocal {
 
-struct RunFrame {
-  // Makes the screen ready for a report: what it holds goes out first, and a
-  // line left open on a console is ended, so that the report starts on a
-  // line of its own. It may raise a report of its own instead.
-  void (*prepareForReport)() = [] {};
-  // The end sequence; it does not return.
-  void (*endRun)() = nullptr;
-};
+// Start-up: a fresh monitor, status 0, nothing written.
+void startMonitor() noexcept;
 
-// Start-up: a fresh monitor (status 0, nothing reported) that ends the run
-// through `frame`.
-void startMonitor(RunFrame frame);
-
-// The exit status of the run: the highest level reported so far.
-std::int32_t exitStatus();
+// The exit status of the run: the highest level written so far.
+std::int32_t exitStatus() noexcept;
 
 // Raises the exit status to `status` if it is higher; it is never lowered.
-void raiseExitStatus(std::int32_t status);
+void raiseExitStatus(std::int32_t status) noexcept;
 
 // The end sequence has begun: a report from now on has no location line.
-void markRunEnding();
+void markRunEnding() noexcept;
 
-// Writes the report and ends the run through the end sequence. It returns
-// only when the same message was already reported, or for a failure while
-// reporting (an error during the end sequence after another report).
-void reportError(const ErrorReport& report);
-
-// reportError, and the end of the run even in the cases where it returns.
-[[noreturn]] void raiseError(const ErrorReport& report);
-
-// The sink that readers and writers of the program use: raiseError.
-ErrorSink& reportingSink();
+// Writes `report` on the message channel, with the location line of the step
+// being executed while the run is not ending, and raises the exit status to
+// its message's level; returns true. A run has one report. A second one can
+// only come from the end sequence after the first, at the closing prompt,
+// and is not written as a report (false): the same message again (an end of
+// input met twice) is not written at all, and another one is a failure while
+// reporting, one line on the console and the worst status.
+bool writeReport(const ErrorReport& report);
 
 // The error summary written after a processor exception.
 void writeErrorSummary();

@@ -1,29 +1,26 @@
-// Configuration of the run, the normal stop and the end sequence.
+// How a run ends: the normal stop, and a run-time report.
 #pragma once
+
+#include "report/error_report.h"
 
 namespace bocal {
 
-// First act of the main sequence: the floating-point environment (53-bit
-// precision, round to nearest, every exception masked) and the closing
-// prompt. Only the first call has an effect.
-void configureRun();
+// The main sequence's first act: from now on the end of the run shows the
+// closing prompt.
+void armClosingPrompt() noexcept;
 
-// Before a report: the screen lines held so far go out (a refusal among them
-// is reported instead), and when both standard output and standard error
-// are consoles a pending screen line is ended, so that the report starts on
-// a line of its own.
-void prepareForReport();
-
-// Closes every channel but the message channel: ends a pending screen line
-// and closes the table file. Safe to call more than once, and from the
-// processor-exception handler.
-void closeChannels();
-
-// The normal stop: writes nothing, runs the end sequence.
-[[noreturn]] void stopRun();
-
-// The end sequence: closes the channels, shows the closing prompt, waits for
-// Enter on a console, exits with the exit status.
+// The end sequence, for the normal stop and after a report: writes what the
+// screen still has waiting (a refusal of it is the run's report), closes the
+// channels, shows the closing prompt if it is armed, waits for Enter when
+// standard input and standard error are both consoles, and exits with the
+// exit status.
 [[noreturn]] void endRun();
+
+// Where the channels raise their faults: the screen is made ready (a pending
+// console line is ended), the monitor writes the report, and the run ends.
+ErrorSink& endingSink() noexcept;
+
+// Start-up: the closing prompt not armed.
+void resetEndSequence() noexcept;
 
 }  // namespace bocal

@@ -3,16 +3,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "channels/channels.h"
+#include "channels/screen.h"
 #include "platform/fp_environment.h"
 #include "platform/platform.h"
 #include "report/message_catalogue.h"
 #include "report/message_channel.h"
 #include "report/monitor.h"
 #include "report/report_lines.h"
-#include "runtime/channels.h"
+#include "report/statement.h"
 #include "runtime/end_sequence.h"
-#include "runtime/run_state.h"
-#include "runtime/table_file.h"
 
 namespace bocal {
 
@@ -24,25 +24,25 @@ void writeLocation(std::int32_t statement) {
   char text[kLocationLineRoom];
   std::size_t n = layOutLocationLine(statement, text);
   text[n++] = '\n';
-  writeMessage(std::string_view(text, n));
+  messageChannel().write(std::string_view(text, n));
 }
 
 void onProcessorException(platform::ProcessorException exception) {
   markRunEnding();
   // The screen lines written before the fault come before its report.
-  writeHeldScreenLines();
+  screen().writeWaitingLines();
   switch (exception) {
     case platform::ProcessorException::AccessViolation:
-      writeMessage(fixedText(FixedText::AccessViolation));
+      messageChannel().write(fixedText(FixedText::AccessViolation));
       break;
     case platform::ProcessorException::IllegalInstruction:
-      writeMessage(fixedText(FixedText::IllegalInstruction));
+      messageChannel().write(fixedText(FixedText::IllegalInstruction));
       break;
     case platform::ProcessorException::StackOverflow:
-      writeMessage(fixedText(FixedText::StackOverflow));
+      messageChannel().write(fixedText(FixedText::StackOverflow));
       break;
   }
-  if (exception != platform::ProcessorException::StackOverflow) writeLocation(runState().statement);
+  if (exception != platform::ProcessorException::StackOverflow) writeLocation(currentStatement());
   writeErrorSummary();
   closeChannels();
   platform::exitNow(platform::kProcessorExceptionStatus);
@@ -51,15 +51,10 @@ void onProcessorException(platform::ProcessorException exception) {
 }  // namespace
 
 void startUp() {
-  resetRunState();
-  RunState& state = runState();
-  const platform::StandardStreamsPresent present = platform::takeStandardStreams();
-  state.stdinPresent = present.input;
-  state.stdoutPresent = present.output;
-  connectMessageChannel(present.error);
-  resetScreenAndKeyboard();
-  resetTableFile();
-  startMonitor({.prepareForReport = prepareForReport, .endRun = endRun});
+  enterStatement(0);
+  resetChannels(platform::takeStandardStreams(), endingSink());
+  resetEndSequence();
+  startMonitor();
   resetFloatingPoint();
 }
 

@@ -6,7 +6,8 @@ namespace bocal {
 
 // Start-up: records which standard streams are open (holding an absent one so
 // that nothing the program opens takes its place), resets the floating-point
-// unit, and gives the run fresh state: channels, table file and monitor.
+// unit, and gives the run fresh state: every channel in one call, the end
+// sequence and the monitor.
 void startUp();
 
 // Runs `mainSequence` inside the processor-exception guard (access violation,

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 TEST(Program, WorkedExampleOnAConsole) {
   if (const std::string reason = skipReason("terminal"); !reason.empty()) GTEST_SKIP() << reason;
   TempDir dir;
-  dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
+  dir.write(kTableFileName, sourceFile("tests/fixtures/worked_example.dat"));
   PtySession session(bocalBinary(), dir);
   ASSERT_TRUE(session.readUntil("avec le bocal initial "));
   session.type("-4 11 6.3 -6.9 -1.4 8.6\n");
@@ -105,7 +105,7 @@ TEST(Frame, ClosingPromptOnATerminal) {
   for (const PromptCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
+    dir.write(kTableFileName, sourceFile("tests/fixtures/worked_example.dat"));
     PtySession session(bocalBinary(), dir);
     ASSERT_TRUE(session.readUntil("avec le bocal initial "));
     session.type(c.answers);
@@ -140,7 +140,7 @@ TEST(Frame, DoesNotWaitUnlessBothAreTerminals) {
   for (const NoWaitCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
+    dir.write(kTableFileName, sourceFile("tests/fixtures/worked_example.dat"));
     const std::string answers = sourceFile("tests/fixtures/worked_example.in");
     dir.write("answers", answers);
     PtySession session(bocalBinary(), dir, c.stdinFromFile ? dir.file("answers") : "",
@@ -163,7 +163,7 @@ TEST(Frame, AFailureWhileReportingGoesToTheConsole) {
   const std::string failure =
       "An error was detected in the standard error output file (unit= 0).\n";
   TempDir dir;
-  dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
+  dir.write(kTableFileName, sourceFile("tests/fixtures/worked_example.dat"));
   PtySession session(bocalBinary(), dir, "", "", true);
   ASSERT_TRUE(session.readUntil("avec le bocal initial "));
   session.type("-4 11 6.3 -6.9 -1.4 8.6\n");

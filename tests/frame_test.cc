@@ -50,20 +50,20 @@ TEST_P(FrameCases, TableFileConnectionAndRefusedOutput) {
     case Setup::NoFile:
       break;
     case Setup::Directory:
-      ASSERT_EQ(::mkdir(dir.file(kTableName).c_str(), 0755), 0);
+      ASSERT_EQ(::mkdir(dir.file(kTableFileName).c_str(), 0755), 0);
       break;
     case Setup::DanglingLink:
-      ASSERT_EQ(::symlink("elsewhere.dat", dir.file(kTableName).c_str()), 0);
+      ASSERT_EQ(::symlink("elsewhere.dat", dir.file(kTableFileName).c_str()), 0);
       break;
     case Setup::Unreadable:
-      dir.write(kTableName, table);
-      ASSERT_EQ(::chmod(dir.file(kTableName).c_str(), 0), 0);
+      dir.write(kTableFileName, table);
+      ASSERT_EQ(::chmod(dir.file(kTableFileName).c_str(), 0), 0);
       break;
     case Setup::ValidTable:
-      dir.write(kTableName, table);
+      dir.write(kTableFileName, table);
       break;
     case Setup::BadRepeatCount:
-      dir.write(kTableName, "48.5 0*44.25\n");
+      dir.write(kTableFileName, "48.5 0*44.25\n");
       break;
   }
   const RunResult result = runProgram(bocalBinary(), dir, c.options);
@@ -73,11 +73,11 @@ TEST_P(FrameCases, TableFileConnectionAndRefusedOutput) {
   switch (c.setup) {
     case Setup::NoFile: {
       // The missing table is left behind, empty.
-      EXPECT_TRUE(dir.exists(kTableName));
-      EXPECT_EQ(dir.read(kTableName), "");
+      EXPECT_TRUE(dir.exists(kTableFileName));
+      EXPECT_EQ(dir.read(kTableFileName), "");
       if (c.options.fileCreationMask) {
         struct stat status;
-        ASSERT_EQ(::stat(dir.file(kTableName).c_str(), &status), 0);
+        ASSERT_EQ(::stat(dir.file(kTableFileName).c_str(), &status), 0);
         EXPECT_EQ(octal(status.st_mode & 07777), octal(0666 & ~*c.options.fileCreationMask));
       }
       break;
@@ -86,16 +86,16 @@ TEST_P(FrameCases, TableFileConnectionAndRefusedOutput) {
       // Nothing is created through the link.
       EXPECT_FALSE(dir.exists("elsewhere.dat"));
       struct stat status;
-      ASSERT_EQ(::lstat(dir.file(kTableName).c_str(), &status), 0);
+      ASSERT_EQ(::lstat(dir.file(kTableFileName).c_str(), &status), 0);
       EXPECT_TRUE(S_ISLNK(status.st_mode));
       break;
     }
     case Setup::Unreadable:
-      ::chmod(dir.file(kTableName).c_str(), 0644);
-      EXPECT_EQ(dir.read(kTableName), table);
+      ::chmod(dir.file(kTableFileName).c_str(), 0644);
+      EXPECT_EQ(dir.read(kTableFileName), table);
       break;
     case Setup::ValidTable:
-      EXPECT_EQ(dir.read(kTableName), table);
+      EXPECT_EQ(dir.read(kTableFileName), table);
       break;
     case Setup::Directory:
     case Setup::BadRepeatCount:
@@ -204,7 +204,7 @@ TEST(Frame, ARefusedScreenNamesTheLineItStoppedIn) {
   for (const Limit& limit : limits) {
     SCOPED_TRACE(std::string(limit.where) + ": " + std::to_string(limit.bytes) + " bytes");
     TempDir dir;
-    dir.write(kTableName, table);
+    dir.write(kTableFileName, table);
     RunOptions options;
     options.input = sourceFile("tests/fixtures/worked_example.in");
     options.stdoutMode = Stream::File;
@@ -236,7 +236,7 @@ TEST(Frame, HeldScreenLinesGoOutBeforeAReport) {
   {
     SCOPED_TRACE("standard output closed after the first prompt");
     TempDir dir;
-    dir.write(kTableName, table);
+    dir.write(kTableFileName, table);
     RunOptions options;
     options.input = answers;
     options.closeOutputOnceShown = "avec le bocal initial ";
@@ -253,7 +253,7 @@ TEST(Frame, HeldScreenLinesGoOutBeforeAReport) {
   {
     SCOPED_TRACE("standard output and error into one file");
     TempDir dir;
-    dir.write(kTableName, table);
+    dir.write(kTableFileName, table);
     RunOptions options;
     options.input = answers;
     options.stdinMode = Stream::File;

@@ -49,12 +49,11 @@ std::vector<Outcome> runReads(const std::string& input, const std::vector<std::s
   ThrowingSink sink;
   FreeFormReader reader(source, kChannel, sink);
   std::vector<Outcome> outcomes;
-  std::int32_t statement = 28;
   for (std::size_t count : counts) {
     std::vector<float> targets(count, std::bit_cast<float>(kSentinelBits));
     Outcome outcome;
     try {
-      reader.readReals(statement++, targets.data(), targets.size());
+      reader.readReals(targets.data(), targets.size());
     } catch (const RaisedReport& report) {
       outcome.report = report;
     }
@@ -227,7 +226,6 @@ TEST(FreeFormReader, ReportsTheFirstFault) {
       const RaisedReport& r = *last.report;
       EXPECT_EQ(r.message, c.message) << r;
       EXPECT_EQ(r.channel, kChannel);
-      EXPECT_EQ(r.statement, 28 + static_cast<std::int32_t>(c.counts.size()) - 1);
       EXPECT_EQ(r.insert, c.insert);
       EXPECT_EQ(r.hasLine, c.line.has_value());
       if (c.line) {

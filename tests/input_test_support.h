@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "report/error_report.h"
-#include "report/stored_bytes.h"
+#include "report/kept_bytes.h"
 
 namespace bocal::testing {
 
@@ -27,7 +27,6 @@ inline constexpr std::uint64_t kCopiedLineLimit = std::uint64_t{64} << 20;
 struct RaisedReport {
   std::int32_t message = 0;
   std::int32_t channel = 0;
-  std::int32_t statement = 0;
   std::string insert;
   bool hasLine = false;
   std::string line;  // copied in two halves, up to kCopiedLineLimit
@@ -41,78 +40,75 @@ struct RaisedReport {
 };
 
 inline std::ostream& operator<<(std::ostream& out, const RaisedReport& r) {
-  out << "message " << r.message << " (unit " << r.channel << ", statement " << r.statement
-      << ", insert \"" << r.insert << "\"";
+  out << "message " << r.message << " (unit " << r.channel << ", insert \"" << r.insert << "\"";
   if (r.hasLine) out << ", line \"" << r.line << "\"";
   if (r.hasPosition) out << ", position " << r.position;
   return out << ")";
 }
 
-// Collects pieces of a copied line. With `readStored` set it also takes the
+// Collects pieces of a copied line. With `readKept` set it also takes the
 // pieces offered where the line source keeps them, reading them there the
 // way the program's message channel copies them by the system.
 class StringPieces final : public PieceSink {
  public:
-  // Reads up to `size` bytes at `offset` of `stored`; returns how many.
-  using StoredReader = std::function<std::size_t(platform::Handle stored, std::uint64_t offset,
-                                                 char* buffer, std::size_t size)>;
+  // Reads up to `size` bytes at `offset` of `file`; returns how many.
+  using KeptReader = std::function<std::size_t(platform::Handle file, std::uint64_t offset,
+                                               char* buffer, std::size_t size)>;
 
   StringPieces() = default;
-  explicit StringPieces(StoredReader readStored) : readStored_(std::move(readStored)) {}
+  explicit StringPieces(KeptReader readKept) : readKept_(std::move(readKept)) {}
 
   bool take(std::string_view piece) override {
     text.append(piece);
     ++pieces;
     return true;
   }
-  std::uint64_t takeStored(const StoredBytes& stored) override {
-    if (!readStored_) return 0;
+  std::uint64_t takeKept(const KeptBytes& kept) override {
+    if (!readKept_) return 0;
     // A sink may take fewer than offered: at most this many at a time.
     constexpr std::uint64_t kMostAtOnce = 100000;
-    std::string bytes(static_cast<std::size_t>(std::min(stored.size, kMostAtOnce)), '\0');
-    const std::size_t got = readStored_(stored.file, stored.offset, bytes.data(), bytes.size());
+    std::string bytes(static_cast<std::size_t>(std::min(kept.size, kMostAtOnce)), '\0');
+    const std::size_t got = readKept_(kept.file, kept.offset, bytes.data(), bytes.size());
     text.append(bytes.data(), got);
-    storedBytes += got;
+    keptInFile += got;
     return got;
   }
   std::string text;
   std::size_t pieces = 0;
-  std::uint64_t storedBytes = 0;  // of text, taken where they were kept
+  std::uint64_t keptInFile = 0;  // of text, taken where they were kept
 
  private:
-  StoredReader readStored_;
+  KeptReader readKept_;
 };
 
 class ThrowingSink final : public ErrorSink {
  public:
   ThrowingSink() = default;
   // Copies also take what is offered where it is kept (StringPieces).
-  explicit ThrowingSink(StringPieces::StoredReader readStored)
-      : readStored_(std::move(readStored)) {}
+  explicit ThrowingSink(StringPieces::KeptReader readKept) : readKept_(std::move(readKept)) {}
 
   // Bytes of the last report's line and insert taken where they were kept.
-  std::uint64_t storedBytes = 0;
+  std::uint64_t keptInFile = 0;
 
   [[noreturn]] void raise(const ErrorReport& report) override {
-    storedBytes = 0;
+    keptInFile = 0;
     RaisedReport copy;
     copy.message = messageNumber(report.message);
     copy.channel = report.channel;
-    copy.statement = report.statement;
     copy.insert = report.insert;
     if (const ErrorReport::TokenInLine& token = report.longToken; token.in != nullptr) {
       // The insert as the report shows it: copied out of the line.
-      StringPieces insert(readStored_);
+      StringPieces insert(readKept_);
       token.in->copy(token.begin, token.end, insert);
       copy.insert = std::move(insert.text);
-      storedBytes += insert.storedBytes;
+      keptInFile += insert.keptInFile;
     }
     copy.hasLine = report.line != nullptr;
     if (report.line != nullptr && report.line->length() <= kCopiedLineLimit) {
       // The line as its two halves give it, apart from the whole copy below:
       // ranges of a line and the whole of it must agree.
       const std::uint64_t half = report.line->length() / 2;
-      StringPieces pieces(readStored_);
+      StringPieces pieces(readKept_);
       if (report.line->copy(0, half, pieces) == LineCopy::Whole) {
         report.line->copy(half, report.line->length(), pieces);
       }
@@ -122,16 +118,16 @@ class ThrowingSink final : public ErrorSink {
     copy.position = report.position;
     if (const ReportedLine* line = report.line != nullptr ? report.line : report.longToken.in;
         line != nullptr && line->length() <= kCopiedLineLimit) {
-      StringPieces pieces(readStored_);
+      StringPieces pieces(readKept_);
       copy.copyEnd = line->copy(0, line->length(), pieces);
       copy.copied = std::move(pieces.text);
-      storedBytes += pieces.storedBytes;
+      keptInFile += pieces.keptInFile;
     }
     throw copy;
   }
 
  private:
-  StringPieces::StoredReader readStored_;
+  StringPieces::KeptReader readKept_;
 };
 
 inline std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }

@@ -19,7 +19,7 @@ namespace memory = platform::memory;
 
 memory::Setup piped(const std::string& table, const std::string& input) {
   memory::Setup setup;
-  setup.files[kTableName] = table;
+  setup.files[kTableFileName] = table;
   setup.keyboard = input;
   return setup;
 }
@@ -31,7 +31,7 @@ TEST(MemoryProgram, WorkedExample) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, sourceFile("tests/golden/worked_example.out"));
   EXPECT_EQ(result.err, kClosingPrompt);
-  EXPECT_EQ(result.files.at(kTableName), table);
+  EXPECT_EQ(result.files.at(kTableFileName), table);
   EXPECT_EQ(result.openAtExit, 0u);
 }
 
@@ -42,7 +42,7 @@ TEST(MemoryProgram, DialogueTablesAndReports) {
     EXPECT_EQ(result.status, c.exitStatus);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(result.files.at(kTableName), c.table);
+    EXPECT_EQ(result.files.at(kTableFileName), c.table);
   }
 }
 
@@ -158,16 +158,16 @@ TEST(MemoryProgram, MissingTableAndDirectory) {
   memory::Setup missing;
   const memory::Result left = runInMemory(missing);
   EXPECT_EQ(left.status, 12);
-  EXPECT_EQ(left.files.at(kTableName), "");
+  EXPECT_EQ(left.files.at(kTableFileName), "");
 
   memory::Setup directory;
-  directory.directories.insert(kTableName);
+  directory.directories.insert(kTableFileName);
   const memory::Result refused = runInMemory(directory);
   EXPECT_EQ(refused.status, 8);
   EXPECT_EQ(refused.err, "An I/O statement cannot be executed for a directory (unit= 7).\n" +
                              located(28) + std::string(kClosingPrompt));
-  EXPECT_FALSE(refused.files.contains(kTableName));
-  EXPECT_TRUE(refused.directories.contains(kTableName));
+  EXPECT_FALSE(refused.files.contains(kTableFileName));
+  EXPECT_TRUE(refused.directories.contains(kTableFileName));
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ void expectSame(const Both& both) {
   EXPECT_EQ(both.inMemory.status, both.binary.exitStatus);
   EXPECT_EQ(both.inMemory.out, both.binary.out);
   EXPECT_EQ(both.inMemory.err, both.binary.err);
-  const auto table = both.inMemory.files.find(kTableName);
+  const auto table = both.inMemory.files.find(kTableFileName);
   EXPECT_EQ(table == both.inMemory.files.end() ? "<none>" : table->second, both.tableAfter);
 }
 
@@ -59,14 +59,14 @@ TEST(MemoryAgainstBinary, DialogueCasesAndWorkedExample) {
   for (const ProgramCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    dir.write(kTableName, c.table);
+    dir.write(kTableFileName, c.table);
     RunOptions options;
     options.input = c.input;
     Both both;
     both.binary = runProgram(bocalBinary(), dir, options);
-    both.tableAfter = dir.read(kTableName);
+    both.tableAfter = dir.read(kTableFileName);
     memory::Setup setup;
-    setup.files[kTableName] = c.table;
+    setup.files[kTableFileName] = c.table;
     setup.keyboard = c.input;
     both.inMemory = runInMemory(setup);
     expectSame(both);
@@ -88,26 +88,26 @@ TEST_P(FrameRows, GiveTheBinarysBytes) {
     case Setup::NoFile:
       break;
     case Setup::Directory:
-      ASSERT_EQ(::mkdir(dir.file(kTableName).c_str(), 0755), 0);
-      setup.directories.insert(kTableName);
+      ASSERT_EQ(::mkdir(dir.file(kTableFileName).c_str(), 0755), 0);
+      setup.directories.insert(kTableFileName);
       break;
     case Setup::DanglingLink:
-      ASSERT_EQ(::symlink("elsewhere.dat", dir.file(kTableName).c_str()), 0);
-      setup.danglingLinks.insert(kTableName);
+      ASSERT_EQ(::symlink("elsewhere.dat", dir.file(kTableFileName).c_str()), 0);
+      setup.danglingLinks.insert(kTableFileName);
       break;
     case Setup::Unreadable:
-      dir.write(kTableName, table);
-      ASSERT_EQ(::chmod(dir.file(kTableName).c_str(), 0), 0);
-      setup.files[kTableName] = table;
-      setup.unreadable.insert(kTableName);
+      dir.write(kTableFileName, table);
+      ASSERT_EQ(::chmod(dir.file(kTableFileName).c_str(), 0), 0);
+      setup.files[kTableFileName] = table;
+      setup.unreadable.insert(kTableFileName);
       break;
     case Setup::ValidTable:
-      dir.write(kTableName, table);
-      setup.files[kTableName] = table;
+      dir.write(kTableFileName, table);
+      setup.files[kTableFileName] = table;
       break;
     case Setup::BadRepeatCount:
-      dir.write(kTableName, "48.5 0*44.25\n");
-      setup.files[kTableName] = "48.5 0*44.25\n";
+      dir.write(kTableFileName, "48.5 0*44.25\n");
+      setup.files[kTableFileName] = "48.5 0*44.25\n";
       break;
   }
   setup.keyboard = c.options.input;
@@ -118,11 +118,11 @@ TEST_P(FrameRows, GiveTheBinarysBytes) {
   Both both;
   both.binary = runProgram(bocalBinary(), dir, c.options);
   struct stat status;
-  if (c.setup == Setup::Unreadable) ::chmod(dir.file(kTableName).c_str(), 0644);
-  if (::lstat(dir.file(kTableName).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (c.setup == Setup::Unreadable) ::chmod(dir.file(kTableFileName).c_str(), 0644);
+  if (::lstat(dir.file(kTableFileName).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
     both.tableAfter = "<none>";
   } else {
-    both.tableAfter = dir.read(kTableName);
+    both.tableAfter = dir.read(kTableFileName);
   }
   both.inMemory = runInMemory(setup);
   expectSame(both);

@@ -17,21 +17,21 @@ namespace {
 TEST(Program, WorkedExampleWithRedirectedOutput) {
   TempDir dir;
   const std::string table = sourceFile("tests/fixtures/worked_example.dat");
-  dir.write(kTableName, table);
+  dir.write(kTableFileName, table);
   RunOptions options;
   options.input = sourceFile("tests/fixtures/worked_example.in");
   const RunResult result = runProgram(bocalBinary(), dir, options);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, sourceFile("tests/golden/worked_example.out"));
   EXPECT_EQ(result.err, kClosingPrompt);
-  EXPECT_EQ(dir.read(kTableName), table);
+  EXPECT_EQ(dir.read(kTableFileName), table);
 }
 
 TEST(Program, DialogueTablesAndReports) {
   for (const ProgramCase& c : dialogueCases()) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    dir.write(kTableName, c.table);
+    dir.write(kTableFileName, c.table);
     RunOptions options;
     options.input = c.input;
     const RunResult result = runProgram(bocalBinary(), dir, options);
@@ -39,7 +39,7 @@ TEST(Program, DialogueTablesAndReports) {
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
     // The table is only ever read.
-    EXPECT_EQ(dir.read(kTableName), c.table);
+    EXPECT_EQ(dir.read(kTableFileName), c.table);
   }
 }
 
@@ -47,7 +47,7 @@ TEST(Program, DialogueTablesAndReports) {
 // the run is the same as without them.
 TEST(Program, ExtraNumbersAfterADimensionAreDiscarded) {
   TempDir dir;
-  dir.write(kTableName, sourceFile("tests/fixtures/worked_example.dat"));
+  dir.write(kTableFileName, sourceFile("tests/fixtures/worked_example.dat"));
   RunOptions twoNumbers;
   twoNumbers.input = "-4 11 6.3 -6.9 -1.4 8.6\n9.5 120\n9.5\n120\n";
   RunOptions oneNumber;
@@ -119,7 +119,7 @@ void expectReport(const LongLineCase& c) {
   SCOPED_TRACE(c.what);
   TempDir dir;
   TempDir temporary;
-  dir.write(kTableName, c.table);
+  dir.write(kTableFileName, c.table);
   RunOptions options;
   options.input = c.input;
   options.stdinMode = c.stdinMode;
@@ -153,11 +153,11 @@ void expectReport(const LongLineCase& c) {
   EXPECT_TRUE(c.line.compare(0, shown.size(), shown) == 0)
       << "the line shown is not the line's start";
 
-  EXPECT_EQ(dir.read(kTableName), c.table);
+  EXPECT_EQ(dir.read(kTableFileName), c.table);
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     left.push_back(entry.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{kTableName})
+  EXPECT_EQ(left, std::vector<std::string>{kTableFileName})
       << "something was written beside the table file";
   if (chosen) {
     EXPECT_TRUE(std::filesystem::is_empty(temporary.path()))
@@ -254,7 +254,7 @@ TEST(Program, LongTokensOutOfRangeAreShownWhole) {
   for (const LongTokenCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    dir.write(kTableName, c.table);
+    dir.write(kTableFileName, c.table);
     RunOptions options;
     options.input = c.input;
     options.stdinMode = c.stdinMode;

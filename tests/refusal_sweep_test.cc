@@ -59,7 +59,7 @@ std::vector<SweepCase> sweepCases() {
   auto piped = [&](const char* name, const std::string& tableBytes, const std::string& input,
                    std::set<Call> letPass) {
     SweepCase c{name, {}, std::move(letPass)};
-    c.setup.files[kTableName] = tableBytes;
+    c.setup.files[kTableFileName] = tableBytes;
     c.setup.keyboard = input;
     return c;
   };
@@ -86,7 +86,7 @@ std::vector<SweepCase> sweepCases() {
   }
   {
     SweepCase c{"directory for a table", {}, {Call::Query}};
-    c.setup.directories.insert(kTableName);
+    c.setup.directories.insert(kTableFileName);
     cases.push_back(c);
   }
   // A refused copy inside the system is met by reading and writing the
@@ -109,7 +109,7 @@ std::vector<SweepCase> dialogueSweepCases() {
   std::vector<SweepCase> cases;
   for (const ProgramCase& c : dialogueCases()) {
     SweepCase sweep{c.name, {}, {Call::Close, Call::Query, Call::ReadAt, Call::Copy}, false};
-    sweep.setup.files[kTableName] = c.table;
+    sweep.setup.files[kTableFileName] = c.table;
     sweep.setup.keyboard = c.input;
     cases.push_back(sweep);
   }
@@ -185,7 +185,7 @@ TEST_P(RefusalSweep, EveryCallOfEveryCase) {
       for (const auto& [name, bytes] : c.setup.files) EXPECT_EQ(r.files.at(name), bytes);
       for (const auto& [name, bytes] : r.files) {
         if (!c.setup.files.contains(name)) {
-          EXPECT_EQ(name, kTableName);
+          EXPECT_EQ(name, kTableFileName);
           EXPECT_EQ(bytes, "");
         }
       }

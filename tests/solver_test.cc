@@ -24,7 +24,7 @@ namespace {
 
 // The tests run in the test framework's own floating-point environment (on
 // x86 the x87 unit at its default 64-bit precision): the solver must not
-// depend on the one configureRun sets.
+// depend on the one the main sequence loads.
 using SolverTest = testing::Test;
 
 constexpr float F(std::uint32_t bits) { return std::bit_cast<float>(bits); }

@@ -2,7 +2,7 @@
 // smaller than the tokens, the opening of the channel at its first read, a
 // refused read, and the line of a report got back from the file or from what
 // was kept of a pipe's line (also when it cannot all be kept).
-#include "textio/bindings/stream_line_source.h"
+#include "channels/stream_line_source.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 
 #include "platform/platform.h"
 #include "report/io_error_insert.h"
-#include "runtime/run_state.h"
+#include "report/statement.h"
 #include "tests/input_test_support.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_platform.h"
@@ -104,7 +104,7 @@ TEST(StreamLineSource, ReadsAFileInSmallPieces) {
     ThrowingSink sink;
     StreamLineSource source(
         [&] {
-          openedAt = runState().statement;
+          openedAt = currentStatement();
           opened = platform::openForReading(file.path().c_str()).handle;
           return opened;
         },
@@ -117,12 +117,11 @@ TEST(StreamLineSource, ReadsAFileInSmallPieces) {
                                  std::bit_cast<float>(kSentinelBits));
       std::int32_t message = 0;
       try {
-        // As the program's read operation does: the step is entered first.
+        // As the main sequence does: the step is entered first.
         enterStatement(read.statement);
-        reader.readReals(read.statement, targets.data(), targets.size());
+        reader.readReals(targets.data(), targets.size());
       } catch (const RaisedReport& report) {
         message = report.message;
-        EXPECT_EQ(report.statement, read.statement);
         EXPECT_EQ(report.channel, kChannel);
       }
       EXPECT_EQ(message, read.message);
@@ -154,7 +153,7 @@ TEST(StreamLineSource, ReadsWhatAPipeDeliversBitByBit) {
   FreeFormReader reader(source, 5, sink);
   float targets[4];
   for (float& t : targets) t = std::bit_cast<float>(kSentinelBits);
-  reader.readReals(38, targets, 4);
+  reader.readReals(targets, 4);
   std::vector<std::uint32_t> bits;
   for (float t : targets) bits.push_back(bitsOf(t));
   EXPECT_EQ(bits, (std::vector<std::uint32_t>{0x41480000, 0xC0600000, 0x3D800000, kSentinelBits}));
@@ -172,13 +171,11 @@ TEST(StreamLineSource, ReportsARefusedRead) {
   FreeFormReader reader(source, kChannel, sink);
   float target = std::bit_cast<float>(kSentinelBits);
   try {
-    enterStatement(28);
-    reader.readReals(28, &target, 1);
+    reader.readReals(&target, 1);
     ADD_FAILURE() << "the read succeeded";
   } catch (const RaisedReport& report) {
     EXPECT_EQ(report.message, 22);
     EXPECT_EQ(report.channel, kChannel);
-    EXPECT_EQ(report.statement, 28);
     EXPECT_EQ(report.insert, systemCallInsert("read", EBADF));
     EXPECT_FALSE(report.hasLine);
   }
@@ -262,7 +259,7 @@ RaisedReport reportFrom(Channel channel, const std::string& bytes, std::size_t p
   FreeFormReader reader(source, 5, sink);
   float targets[6] = {};
   try {
-    reader.readReals(38, targets, 6);
+    reader.readReals(targets, 6);
     ADD_FAILURE() << "no report";
   } catch (const RaisedReport& r) {
     return r;
@@ -285,8 +282,8 @@ TEST(StreamLineSource, GetsALongLineBackForAReport) {
       {"a file", Channel::File, 4096, 16, 300000},
       {"a file already read in part", Channel::FileAfterOffset, 4096, 16, 300000},
       {"a pipe, the line kept in memory", Channel::Pipe, 4096, std::size_t{1} << 20, 300000},
-      {"a pipe, the line spilled after 16 bytes", Channel::Pipe, 4096, 16, 300000},
-      {"a pipe, spilled in small pieces", Channel::Pipe, 7, 100, 20000},
+      {"a pipe, the line kept in a file after 16 bytes", Channel::Pipe, 4096, 16, 300000},
+      {"a pipe, kept in a file in small pieces", Channel::Pipe, 7, 100, 20000},
       {"a pipe, a line of over a megabyte", Channel::Pipe, LineSource::kDefaultPieceSize, 4096,
        (std::size_t{1} << 20) + 5000},
   };
@@ -347,26 +344,26 @@ TEST(StreamLineSource, ShowsWhatIsKnownWhenTheLineCannotBeKept) {
 
 // A line without carriage returns, long or short, is offered to the report
 // where it is kept: from a file at its own offsets, from a pipe where it was
-// spilled (the part kept in memory is given as pieces). A line with carriage
+// put in its file (the part kept in memory is given as pieces). A line with carriage
 // returns is given as pieces.
 TEST(StreamLineSource, OffersALongLineWhereItIsKept) {
-  enum class Stored { All, Some, None };
+  enum class InFile { All, Some, None };
   struct OfferCase {
     std::string what;
     Channel channel;
     std::size_t kept;  // bytes of a pipe's line kept in memory
     std::size_t length;
     bool withReturns;
-    Stored stored;
+    InFile inFile;
   };
   constexpr std::size_t kLong = (std::size_t{1} << 20) + 300000;
   const std::vector<OfferCase> cases = {
-      {"a file", Channel::File, 16, kLong, false, Stored::All},
-      {"a file already read in part", Channel::FileAfterOffset, 16, kLong, false, Stored::All},
-      {"a pipe, spilled after 16 bytes", Channel::Pipe, 16, kLong, false, Stored::Some},
-      {"a pipe, kept in memory", Channel::Pipe, kLong + 10, kLong, false, Stored::None},
-      {"a file, with carriage returns", Channel::File, 16, kLong, true, Stored::None},
-      {"a file, a short line", Channel::File, 16, 300, false, Stored::All},
+      {"a file", Channel::File, 16, kLong, false, InFile::All},
+      {"a file already read in part", Channel::FileAfterOffset, 16, kLong, false, InFile::All},
+      {"a pipe, kept in a file after 16 bytes", Channel::Pipe, 16, kLong, false, InFile::Some},
+      {"a pipe, kept in memory", Channel::Pipe, kLong + 10, kLong, false, InFile::None},
+      {"a file, with carriage returns", Channel::File, 16, kLong, true, InFile::None},
+      {"a file, a short line", Channel::File, 16, 300, false, InFile::All},
   };
   for (const OfferCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -382,26 +379,26 @@ TEST(StreamLineSource, OffersALongLineWhereItIsKept) {
     const ReportedLine& reported = source.reportLine();
     ASSERT_EQ(reported.length(), line.size());
 
-    testing::StringPieces whole(testing::readStored);
+    testing::StringPieces whole(testing::readKept);
     EXPECT_EQ(reported.copy(0, reported.length(), whole), LineCopy::Whole);
     EXPECT_TRUE(whole.text == line) << "copied " << whole.text.size() << " of " << line.size();
-    switch (c.stored) {
-      case Stored::All:
-        EXPECT_EQ(whole.storedBytes, line.size());
+    switch (c.inFile) {
+      case InFile::All:
+        EXPECT_EQ(whole.keptInFile, line.size());
         break;
-      case Stored::Some:
-        EXPECT_GT(whole.storedBytes, 0u);
-        EXPECT_LT(whole.storedBytes, line.size());
+      case InFile::Some:
+        EXPECT_GT(whole.keptInFile, 0u);
+        EXPECT_LT(whole.keptInFile, line.size());
         break;
-      case Stored::None:
-        EXPECT_EQ(whole.storedBytes, 0u);
+      case InFile::None:
+        EXPECT_EQ(whole.keptInFile, 0u);
         break;
     }
     // Any part of it, as for the token of a report.
     for (const auto& [begin, end] : {std::pair<std::uint64_t, std::uint64_t>{1, 4},
                                      {line.size() / 2, line.size()},
                                      {line.size() - 1, line.size() + 10}}) {
-      testing::StringPieces part(testing::readStored);
+      testing::StringPieces part(testing::readKept);
       EXPECT_EQ(reported.copy(begin, end, part), LineCopy::Whole);
       EXPECT_TRUE(part.text == line.substr(begin, end - begin))
           << "part " << begin << " to " << end;

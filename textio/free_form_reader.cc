@@ -89,8 +89,8 @@ struct TokenScan {
 // The state of one read operation: created at its start, dropped at its end.
 class ReadOperation {
  public:
-  ReadOperation(LineSource& source, std::int32_t channel, std::int32_t statement, ErrorSink& sink)
-      : source_(source), channel_(channel), statement_(statement), sink_(sink) {}
+  ReadOperation(LineSource& source, std::int32_t channel, ErrorSink& sink)
+      : source_(source), channel_(channel), sink_(sink) {}
 
   void run(float* targets, std::size_t count) {
     // Every operation opens a new line, even when the last one stopped in
@@ -278,13 +278,13 @@ class ReadOperation {
   }
 
   [[noreturn]] void raise(Message message) {
-    raiseReport(sink_, ErrorReport::of(message, channel_, statement_));
+    raiseReport(sink_, ErrorReport::of(message, channel_));
   }
 
   // The insert is the token's text. A token longer than the part kept of it
   // is copied into the message line from the line itself.
   [[noreturn]] void raiseOutOfRange(const TokenScan& token) {
-    ErrorReport r = ErrorReport::of(Message::OutOfRange, channel_, statement_, token.text);
+    ErrorReport r = ErrorReport::of(Message::OutOfRange, channel_, token.text);
     if (token.end - token.begin > token.text.size())
       r.longToken = {&source_.lineSoFar(), token.begin, token.end};
     raiseReport(sink_, r);
@@ -293,17 +293,16 @@ class ReadOperation {
   // The record display shows the whole line: its rest is read first, and the
   // report copies it from where the line source keeps it.
   [[noreturn]] void raiseWithLine(Message message) {
-    raiseReport(sink_, ErrorReport::withLine(message, channel_, statement_, source_.reportLine()));
+    raiseReport(sink_, ErrorReport::withLine(message, channel_, source_.reportLine()));
   }
 
   [[noreturn]] void raiseInvalidCharacter(std::uint64_t at, char c) {
-    raiseReport(sink_, ErrorReport::invalidCharacter(channel_, statement_, c, source_.reportLine(),
+    raiseReport(sink_, ErrorReport::invalidCharacter(channel_, c, source_.reportLine(),
                                                      static_cast<std::int64_t>(at)));
   }
 
   LineSource& source_;
   const std::int32_t channel_;
-  const std::int32_t statement_;
   ErrorSink& sink_;
 
   std::uint64_t pos_ = 0;  // next character of the current line to examine
@@ -316,8 +315,8 @@ class ReadOperation {
 
 }  // namespace
 
-void FreeFormReader::readReals(std::int32_t statement, float* targets, std::size_t count) {
-  ReadOperation(source_, channel_, statement, sink_).run(targets, count);
+void FreeFormReader::readReals(float* targets, std::size_t count) {
+  ReadOperation(source_, channel_, sink_).run(targets, count);
 }
 
 }  // namespace bocal

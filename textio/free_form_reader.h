@@ -28,10 +28,10 @@ class FreeFormReader {
   FreeFormReader(LineSource& source, std::int32_t channel, ErrorSink& sink) noexcept
       : source_(source), channel_(channel), sink_(sink) {}
 
-  // One read operation for `count` consecutive targets; `statement` is the
-  // statement number named by any report. Returns when the list is satisfied
-  // or a slash has ended the operation; targets not given a value keep theirs.
-  void readReals(std::int32_t statement, float* targets, std::size_t count);
+  // One read operation for `count` consecutive targets. Returns when the list
+  // is satisfied or a slash has ended the operation; targets not given a
+  // value keep theirs.
+  void readReals(float* targets, std::size_t count);
 
  private:
   LineSource& source_;

@@ -20,7 +20,7 @@
 // subclass to read those bytes again (`readAgain`); a subclass whose bytes
 // cannot be read twice keeps them as they pass (`lineStarts`, `linePasses`).
 // `reportLine()` then hands the line out in pieces, carriage returns removed;
-// nothing of it is held in memory for the report. A line without carriage
+// the report brings none of it into memory as a whole. A line without carriage
 // returns is offered to the report where it is kept (`offerAgain`), so that a
 // file copies it without the program reading it.
 #pragma once
@@ -51,7 +51,7 @@ class LineSource {
   // tab (its leading blanks count in the positions and stay in the line).
   bool nextNonBlankLine();
 
-  // The characters of the current line held now: line positions
+  // The characters of the current line in the buffer now: line positions
   // [windowStart(), windowStart() + window().size()). Valid until the next
   // call that fetches or releases.
   std::string_view window() const noexcept {
@@ -116,7 +116,7 @@ class LineSource {
 
   // Offers bytes [offset, offset + size) of the channel, which hold no
   // carriage return, to `sink` where they are kept outside memory
-  // (PieceSink::takeStored); returns how many the sink took, 0 when the
+  // (PieceSink::takeKept); returns how many the sink took, 0 when the
   // source keeps none of them so or the sink wants them through take().
   virtual std::uint64_t offerAgain(std::uint64_t offset, std::uint64_t size, PieceSink& sink);
 

@@ -12,7 +12,7 @@ std::string sourceFile(std::string_view relative);
 
 inline constexpr std::string_view kClosingPrompt = "Program Completed\nPress Enter to Continue.\n";
 
-inline const std::string kTableName = "quenvartis.dat";
+inline const std::string kTableFileName = "quenvartis.dat";
 
 // The location line of a report for the step with `statement`.
 inline std::string located(int statement) {

@@ -23,9 +23,9 @@ struct Pipe {
 // Up to `size` bytes at `offset` of a file the program keeps a line in, 0 on
 // a refusal: how a test's sink takes a line offered where it is kept, in
 // place of the copy inside the system that the message channel makes.
-inline std::size_t readStored(platform::Handle stored, std::uint64_t offset, char* buffer,
-                              std::size_t size) {
-  const platform::Transfer got = platform::readAt(stored, buffer, size, offset);
+inline std::size_t readKept(platform::Handle file, std::uint64_t offset, char* buffer,
+                            std::size_t size) {
+  const platform::Transfer got = platform::readAt(file, buffer, size, offset);
   return got.error == 0 ? got.count : 0;
 }
 

@@ -1,9 +1,9 @@
-#include "textio/bindings/spilled_line.h"
+#include "channels/kept_line.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "report/stored_bytes.h"
+#include "report/kept_bytes.h"
 #include "textio/byte_search.h"
 
 namespace bocal {
@@ -19,9 +19,9 @@ const char* trailingBlanks(const char* p, const char* e) {
 
 }  // namespace
 
-SpilledLine::~SpilledLine() { platform::close(file_); }
+KeptLine::~KeptLine() { platform::close(file_); }
 
-void SpilledLine::restart(std::uint64_t offset) {
+void KeptLine::restart(std::uint64_t offset) {
   lineBegin_ = offset;
   head_.clear();
   // The file holds the last line that needed it: it goes, and its room with
@@ -36,7 +36,7 @@ void SpilledLine::restart(std::uint64_t offset) {
   stopped_ = false;
 }
 
-void SpilledLine::keep(std::string_view bytes) {
+void KeptLine::keep(std::string_view bytes) {
   if (stopped_) return;
   const std::size_t room = inMemory_ - std::min(inMemory_, head_.size());
   const std::size_t inHead = std::min(room, bytes.size());
@@ -67,7 +67,7 @@ void SpilledLine::keep(std::string_view bytes) {
   }
 }
 
-void SpilledLine::keepBlanks(std::uint64_t count) {
+void KeptLine::keepBlanks(std::uint64_t count) {
   if (!runs_.empty() && runs_.back().at + runs_.back().length == rest_) {
     runs_.back().length += count;
   } else {
@@ -76,7 +76,7 @@ void SpilledLine::keepBlanks(std::uint64_t count) {
   rest_ += count;
 }
 
-bool SpilledLine::keepInFile(std::string_view bytes) {
+bool KeptLine::keepInFile(std::string_view bytes) {
   if (file_ == platform::Handle::None) file_ = platform::openTemporaryFile().handle;
   // A refused write may have left part of these bytes in the file; only what
   // was written before them counts.
@@ -89,7 +89,7 @@ bool SpilledLine::keepInFile(std::string_view bytes) {
   return true;
 }
 
-SpilledLine::Place SpilledLine::placeOf(std::uint64_t at) const {
+KeptLine::Place KeptLine::placeOf(std::uint64_t at) const {
   // The first run that begins after `at`; the one before it may hold `at`.
   const auto next = std::upper_bound(runs_.begin(), runs_.end(), at,
                                      [](std::uint64_t x, const BlankRun& r) { return x < r.at; });
@@ -109,7 +109,7 @@ SpilledLine::Place SpilledLine::placeOf(std::uint64_t at) const {
   return place;
 }
 
-std::size_t SpilledLine::readAgain(std::uint64_t offset, char* buffer, std::size_t size) {
+std::size_t KeptLine::readAgain(std::uint64_t offset, char* buffer, std::size_t size) {
   if (offset < lineBegin_) return 0;
   std::uint64_t at = offset - lineBegin_;  // within the line
   std::size_t given = 0;
@@ -137,13 +137,13 @@ std::size_t SpilledLine::readAgain(std::uint64_t offset, char* buffer, std::size
   return given;
 }
 
-std::uint64_t SpilledLine::offerAgain(std::uint64_t offset, std::uint64_t size, PieceSink& sink) {
+std::uint64_t KeptLine::offerAgain(std::uint64_t offset, std::uint64_t size, PieceSink& sink) {
   if (offset < lineBegin_ + head_.size()) return 0;
   const std::uint64_t inRest = offset - lineBegin_ - head_.size();
   if (inRest >= rest_) return 0;
   const Place place = placeOf(inRest);
   if (place.run != nullptr) return 0;
-  return sink.takeStored(StoredBytes{file_, place.fileAt, std::min(size, place.end - inRest)});
+  return sink.takeKept(KeptBytes{file_, place.fileAt, std::min(size, place.end - inRest)});
 }
 
 }  // namespace bocal

@@ -1,5 +1,5 @@
 // Bytes of a reported line kept in a file of the platform (the table file,
-// or the spill file of a line read from a pipe), offered to the message
+// or the file that keeps a line read from a pipe), offered to the message
 // channel so that the system can copy them from file to file.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 namespace bocal {
 
-struct StoredBytes {
+struct KeptBytes {
   platform::Handle file = platform::Handle::None;
   std::uint64_t offset = 0;  // of the first byte in `file`
   std::uint64_t size = 0;

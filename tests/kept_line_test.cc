@@ -2,7 +2,7 @@
 // rest in a temporary file, long runs of blanks as their lengths only. The
 // line comes back whole from any offset, through reads or offered where it
 // lies in the file; when no file can be had, what was kept before is given.
-#include "textio/bindings/spilled_line.h"
+#include "channels/kept_line.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ struct KeepCase {
   std::string what;
   std::vector<std::string> pieces;  // the line as it passes
   std::size_t inMemory;
-  SpilledLine::Runs runs;
+  KeptLine::Runs runs;
   std::uint64_t inFile;  // bytes of the line that reach the file
   std::size_t known;     // bytes known when no file can be had
 };
@@ -82,7 +82,7 @@ const std::vector<KeepCase>& keepCases() {
 }
 
 // A new line of the case's pieces, kept as they pass.
-void keepLine(SpilledLine& kept, const KeepCase& c) {
+void keepLine(KeptLine& kept, const KeepCase& c) {
   kept.restart(kLineBegin);
   for (const std::string& piece : c.pieces) kept.keep(piece);
 }
@@ -90,7 +90,7 @@ void keepLine(SpilledLine& kept, const KeepCase& c) {
 // The kept line of `length` bytes copied into `copy` as a report copies it:
 // offered where it lies in the file, the rest read `readSize()` bytes at a
 // time.
-void copyBack(SpilledLine& kept, std::uint64_t length, const std::function<std::size_t()>& readSize,
+void copyBack(KeptLine& kept, std::uint64_t length, const std::function<std::size_t()>& readSize,
               testing::StringPieces& copy) {
   for (std::uint64_t at = 0; at < length;) {
     if (const std::uint64_t taken = kept.offerAgain(kLineBegin + at, length - at, copy)) {
@@ -108,13 +108,13 @@ void copyBack(SpilledLine& kept, std::uint64_t length, const std::function<std::
   }
 }
 
-TEST(SpilledLine, GivesTheLineBackFromAnyOffset) {
+TEST(KeptLine, GivesTheLineBackFromAnyOffset) {
   const testing::ScratchDirectory temporary;
   const testing::TemporaryDirectoryOverride directory(temporary.path());
   for (const KeepCase& c : keepCases()) {
     SCOPED_TRACE(c.what);
     const std::string line = joined(c.pieces);
-    SpilledLine kept(c.inMemory, c.runs);
+    KeptLine kept(c.inMemory, c.runs);
     keepLine(kept, c);
 
     // Read in pieces of every size from every offset.
@@ -127,11 +127,11 @@ TEST(SpilledLine, GivesTheLineBackFromAnyOffset) {
       }
     }
     // Offered where it lies in the file, the rest read, as a report copies it.
-    testing::StringPieces copy(testing::readStored);
+    testing::StringPieces copy(testing::readKept);
     copyBack(
         kept, line.size(), [] { return std::size_t{1}; }, copy);
     EXPECT_EQ(copy.text, line);
-    EXPECT_EQ(copy.storedBytes, c.inFile);
+    EXPECT_EQ(copy.keptInFile, c.inFile);
     // Nothing before the line, nothing after it.
     char byte = 0;
     EXPECT_EQ(kept.readAgain(kLineBegin - 1, &byte, 1), 0u);
@@ -141,7 +141,7 @@ TEST(SpilledLine, GivesTheLineBackFromAnyOffset) {
 
 // Lines of random words and runs of blanks, passing in random pieces, kept
 // under random limits: whatever is kept where, the line comes back whole.
-TEST(SpilledLine, RandomLinesComeBackWhole) {
+TEST(KeptLine, RandomLinesComeBackWhole) {
   const testing::ScratchDirectory temporary;
   const testing::TemporaryDirectoryOverride directory(temporary.path());
   testing::SplitMix random{12345};
@@ -162,9 +162,9 @@ TEST(SpilledLine, RandomLinesComeBackWhole) {
           line += ' ';
       }
     }
-    const SpilledLine::Runs runs{static_cast<std::uint64_t>(random.in(1, 20)),
-                                 static_cast<std::size_t>(random.in(0, 5))};
-    SpilledLine kept(static_cast<std::size_t>(random.in(0, 30)), runs);
+    const KeptLine::Runs runs{static_cast<std::uint64_t>(random.in(1, 20)),
+                              static_cast<std::size_t>(random.in(0, 5))};
+    KeptLine kept(static_cast<std::size_t>(random.in(0, 30)), runs);
     kept.restart(kLineBegin);
     for (std::size_t at = 0; at < line.size();) {
       const std::size_t piece =
@@ -176,7 +176,7 @@ TEST(SpilledLine, RandomLinesComeBackWhole) {
     std::string got(line.size() + 1, '#');
     ASSERT_EQ(kept.readAgain(kLineBegin, got.data(), got.size()), line.size());
     ASSERT_EQ(got.substr(0, line.size()), line);
-    testing::StringPieces copy(testing::readStored);
+    testing::StringPieces copy(testing::readKept);
     copyBack(
         kept, line.size(), [&random] { return static_cast<std::size_t>(random.in(1, 40)); }, copy);
     ASSERT_EQ(copy.text, line);
@@ -186,13 +186,13 @@ TEST(SpilledLine, RandomLinesComeBackWhole) {
 // Without a temporary directory the line is known as far as memory and runs
 // keep it: whole when nothing had to reach the file, else up to the first
 // bytes that had to.
-TEST(SpilledLine, WithoutAFileGivesWhatWasKeptBefore) {
+TEST(KeptLine, WithoutAFileGivesWhatWasKeptBefore) {
   const testing::ScratchDirectory temporary;
   const testing::TemporaryDirectoryOverride directory(temporary.path() + "/missing");
   for (const KeepCase& c : keepCases()) {
     SCOPED_TRACE(c.what);
     const std::string line = joined(c.pieces);
-    SpilledLine kept(c.inMemory, c.runs);
+    KeptLine kept(c.inMemory, c.runs);
     keepLine(kept, c);
     std::string got(line.size(), '#');
     const std::size_t count = kept.readAgain(kLineBegin, got.data(), got.size());
@@ -202,10 +202,10 @@ TEST(SpilledLine, WithoutAFileGivesWhatWasKeptBefore) {
 }
 
 // A new line forgets the last one, its runs included.
-TEST(SpilledLine, ANewLineStartsEmpty) {
+TEST(KeptLine, ANewLineStartsEmpty) {
   const testing::ScratchDirectory temporary;
   const testing::TemporaryDirectoryOverride directory(temporary.path());
-  SpilledLine kept(2, {8, 10});
+  KeptLine kept(2, {8, 10});
   kept.restart(0);
   kept.keep(text({"ab", blanks(100), "cd"}));
   kept.restart(500);

@@ -3,7 +3,7 @@
 //
 // A report shows the current line whole, however long. From a file that can
 // be positioned the line is read again from its starting offset; from a pipe
-// or a console it is kept as it passes (SpilledLine): in memory up to
+// or a console it is kept as it passes (KeptLine): in memory up to
 // `keptInMemory` bytes, the rest in a temporary file. What lies in a file is
 // offered to the report's sink there, so that it can be copied from file to
 // file by the system.
@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "channels/kept_line.h"
 #include "platform/platform.h"
 #include "report/error_report.h"
-#include "textio/bindings/spilled_line.h"
 #include "textio/line_source.h"
 
 namespace bocal {
@@ -32,11 +32,6 @@ class StreamLineSource final : public LineSource {
                    std::size_t pieceSize = kDefaultPieceSize,
                    std::size_t keptInMemory = kDefaultKeptInMemory);
 
-  // Called before each read of the stream, for what must happen before the
-  // program may wait for its bytes (the keyboard: the screen goes out first).
-  using BeforeRead = void (*)();
-  void setBeforeRead(BeforeRead beforeRead) noexcept { beforeRead_ = beforeRead; }
-
  private:
   std::size_t supply(char* buffer, std::size_t size) override;
   void lineStarts(std::uint64_t offset) override;
@@ -45,13 +40,12 @@ class StreamLineSource final : public LineSource {
   std::uint64_t offerAgain(std::uint64_t offset, std::uint64_t size, PieceSink& sink) override;
 
   Opener opener_;
-  BeforeRead beforeRead_ = nullptr;
   std::int32_t channel_;
   ErrorSink& sink_;
   platform::Handle stream_ = platform::Handle::None;
   bool opened_ = false;
   std::int64_t fileStart_ = -1;  // a positionable file: the offset of the channel's first byte
-  SpilledLine spilled_;
+  KeptLine kept_;
 };
 
 }  // namespace bocal

@@ -25,7 +25,7 @@
 
 namespace bocal {
 
-class SpilledLine {
+class KeptLine {
  public:
   // How runs of blanks are kept: a run of at least `shortestRun` blanks
   // becomes a length, as long as fewer than `mostRuns` have been so far on
@@ -35,11 +35,11 @@ class SpilledLine {
     std::size_t mostRuns = 4096;
   };
 
-  explicit SpilledLine(std::size_t inMemory) : SpilledLine(inMemory, Runs{}) {}
-  SpilledLine(std::size_t inMemory, Runs runs) : inMemory_(inMemory), limits_(runs) {}
-  ~SpilledLine();
-  SpilledLine(const SpilledLine&) = delete;
-  SpilledLine& operator=(const SpilledLine&) = delete;
+  explicit KeptLine(std::size_t inMemory) : KeptLine(inMemory, Runs{}) {}
+  KeptLine(std::size_t inMemory, Runs runs) : inMemory_(inMemory), limits_(runs) {}
+  ~KeptLine();
+  KeptLine(const KeptLine&) = delete;
+  KeptLine& operator=(const KeptLine&) = delete;
 
   // A new line begins at byte `offset` of the channel; the last one is
   // forgotten.
@@ -53,7 +53,7 @@ class SpilledLine {
   std::size_t readAgain(std::uint64_t offset, char* buffer, std::size_t size);
 
   // Offers bytes [offset, offset + size) of the channel to `sink` where they
-  // lie in the file (PieceSink::takeStored); returns how many it took, 0 for
+  // lie in the file (PieceSink::takeKept); returns how many it took, 0 for
   // bytes kept in memory, kept as a run, or not kept at all.
   std::uint64_t offerAgain(std::uint64_t offset, std::uint64_t size, PieceSink& sink);
 

@@ -1,0 +1,63 @@
+#include "channels/keyboard.h"
+
+#include "channels/channel_numbers.h"
+#include "channels/channel_reader.h"
+#include "channels/screen.h"
+#include "platform/platform.h"
+#include "report/io_error_insert.h"
+#include "textio/end_of_data.h"
+
+namespace bocal {
+
+namespace {
+
+Keyboard theKeyboard;
+
+}  // namespace
+
+Keyboard& keyboard() noexcept { return theKeyboard; }
+
+void Keyboard::reset(bool present, ErrorSink& sink) {
+  release();
+  stream_.reset(present);
+  sink_ = &sink;
+}
+
+void Keyboard::release() noexcept {
+  delete reader_;
+  reader_ = nullptr;
+}
+
+void Keyboard::readReals(float* targets, std::size_t count) {
+  // The prompts are on the screen before the program waits for an answer,
+  // and no line waits when this read reports a fault.
+  screen().flushOrRaise();
+  if (reader_ == nullptr) {
+    reader_ = new ChannelReader(
+        kKeyboardChannel, [this] { return stream_.handle(); }, *sink_);
+  }
+  reader_->reader.readReals(targets, count);
+}
+
+std::optional<ErrorReport> Keyboard::waitForEnter() {
+  // The line is read in as few reads as the console allows: a Windows
+  // console then takes the whole line, Ctrl-Z and Enter included, with the
+  // read that ends the input.
+  bool endOfData = false;
+  for (;;) {
+    char buffer[256];
+    const platform::Transfer got = platform::readSome(stream_.handle(), buffer, sizeof buffer);
+    if (got.error != 0) {
+      return ErrorReport::ioError(kKeyboardChannel, systemCallInsert("read", got.error));
+    }
+    if (got.count == 0) return ErrorReport::of(Message::EndOfFile, kKeyboardChannel);
+    for (std::size_t i = 0; i < got.count; ++i) {
+      if (buffer[i] == kEndOfDataByte) endOfData = true;
+      if (buffer[i] != '\n') continue;
+      if (endOfData) return ErrorReport::of(Message::EndOfFile, kKeyboardChannel);
+      return std::nullopt;
+    }
+  }
+}
+
+}  // namespace bocal

@@ -1,0 +1,48 @@
+// Channel 5, the keyboard: standard input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "report/error_report.h"
+#include "report/standard_stream.h"
+
+namespace bocal {
+
+struct ChannelReader;
+
+class Keyboard {
+ public:
+  // Start-up: whether standard input was given, and where a fault is raised.
+  // The reader of the last run, if any, is let go first.
+  void reset(bool present, ErrorSink& sink);
+
+  // Lets go of the reader (its lines, and a file keeping a long one) while
+  // the platform that made them still answers.
+  void release() noexcept;
+
+  // Whether standard input is a console: asked of the system once, at the
+  // first question, and the same answer afterwards.
+  bool isConsole() { return stream_.isConsole(); }
+
+  // One free-form read operation of `count` real values into `targets`. The
+  // screen's waiting lines go out first. A fault is raised, and ends the run.
+  void readReals(float* targets, std::size_t count);
+
+  // Waits for the Enter that answers the closing prompt. An end of input (or
+  // a Ctrl-Z in the line) and a refused read come back as their reports.
+  std::optional<ErrorReport> waitForEnter();
+
+ private:
+  StandardStream stream_{platform::StandardStream::Input};
+  ErrorSink* sink_ = nullptr;
+  // Made at the first read, and never destroyed when the process ends: the
+  // run may end in the middle of a read.
+  ChannelReader* reader_ = nullptr;
+};
+
+// The run's keyboard.
+Keyboard& keyboard() noexcept;
+
+}  // namespace bocal

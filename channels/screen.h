@@ -1,0 +1,95 @@
+// Channel 6, the screen: standard output.
+//
+// Screen lines wait in the program and go out in one write when a read
+// operation begins (the prompts are on the screen before the program waits
+// for an answer, and nothing is left waiting when a read reports a fault),
+// when a run-time report is raised, and when the run ends: the order in which
+// the user sees screen and messages stays that of the statements, on a
+// console, a pipe or a file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "report/error_report.h"
+#include "report/standard_stream.h"
+#include "textio/line_description.h"
+
+namespace bocal {
+
+class Screen {
+ public:
+  // Start-up: whether standard output was given, and where a refused write
+  // is raised. Nothing is waiting afterwards and no line is pending.
+  void reset(bool present, ErrorSink& sink) noexcept;
+
+  // Whether standard output is a console: asked of the system once, at the
+  // first question (the first line), and the same answer afterwards.
+  bool isConsole() { return stream_.isConsole(); }
+
+  // Builds the line (literals and fields, one value per field use, in
+  // order), renders its line control against the pending line and takes it
+  // for the step being executed; it is then the pending line.
+  void writeLine(LineDescription description, std::span<const float> values = {});
+
+  // For lines with a few named values: writeLine(kDeterminant, {deter}).
+  void writeLine(LineDescription description, std::initializer_list<float> values) {
+    writeLine(description, std::span<const float>(values.begin(), values.size()));
+  }
+
+  // Writes the waiting lines. A refused write (or an absent standard output)
+  // comes back as its report: unit 6, for the step of the first line not
+  // written whole, which becomes the step being executed, as if the lines
+  // after it had never been written. Nothing waits afterwards.
+  std::optional<ErrorReport> flush();
+
+  // flush(), raising a refusal: what a read operation does first.
+  void flushOrRaise();
+
+  // Before a report, when standard output and standard error are both
+  // consoles: ends a pending line, so that the report starts on a line of its
+  // own. Nothing is waiting by then; a refusal is not reported.
+  void endLineBeforeReport();
+
+  // Writes what waits and the line end of a pending line (CR LF), without a
+  // report of a refusal: on the way out of the run, and from the
+  // processor-exception handler, where nothing is allocated.
+  void endLine();
+
+  // Writes what waits, without a report of a refusal: for the
+  // processor-exception handler, before its report.
+  void writeWaitingLines();
+
+ private:
+  // Where each waiting line ends in the waiting bytes, and the step that
+  // wrote it.
+  struct WaitingLine {
+    std::size_t end = 0;
+    std::int32_t statement = 0;
+  };
+  // The main sequence writes at most a few dozen lines between two read
+  // operations; past this many the lines waiting go out first.
+  static constexpr std::size_t kMostWaitingLines = 64;
+
+  // Writes the waiting bytes; returns the step of the first line not written
+  // whole, or 0 when all went out. Either way nothing waits afterwards.
+  std::int32_t writeWaiting();
+
+  StandardStream stream_{platform::StandardStream::Output};
+  bool linePending_ = false;  // the last line has not been ended yet
+  ErrorSink* sink_ = nullptr;
+  std::string waiting_;  // screen bytes not yet written
+  std::array<WaitingLine, kMostWaitingLines> lines_{};
+  std::size_t lineCount_ = 0;
+  std::string line_;  // the line being built, reused from line to line
+};
+
+// The run's screen.
+Screen& screen() noexcept;
+
+}  // namespace bocal
