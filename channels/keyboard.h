@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "report/channel_stream.h"
 #include "report/error_report.h"
-#include "report/standard_stream.h"
 
 namespace bocal {
 
@@ -35,7 +35,7 @@ class Keyboard {
   std::optional<ErrorReport> waitForEnter();
 
  private:
-  StandardStream stream_{platform::StandardStream::Input};
+  ChannelStream stream_{platform::StandardStream::Input};
   ErrorSink* sink_ = nullptr;
   // Made at the first read, and never destroyed when the process ends: the
   // run may end in the middle of a read.

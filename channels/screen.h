@@ -16,8 +16,8 @@
 #include <span>
 #include <string>
 
+#include "report/channel_stream.h"
 #include "report/error_report.h"
-#include "report/standard_stream.h"
 #include "textio/line_description.h"
 
 namespace bocal {
@@ -80,7 +80,7 @@ class Screen {
   // whole, or 0 when all went out. Either way nothing waits afterwards.
   std::int32_t writeWaiting();
 
-  StandardStream stream_{platform::StandardStream::Output};
+  ChannelStream stream_{platform::StandardStream::Output};
   bool linePending_ = false;  // the last line has not been ended yet
   ErrorSink* sink_ = nullptr;
   std::string waiting_;  // screen bytes not yet written

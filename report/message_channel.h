@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "report/channel_stream.h"
 #include "report/kept_bytes.h"
-#include "report/standard_stream.h"
 
 namespace bocal {
 
@@ -34,7 +34,7 @@ class MessageChannel {
   std::uint64_t copy(const KeptBytes& kept);
 
  private:
-  StandardStream stream_{platform::StandardStream::Error};
+  ChannelStream stream_{platform::StandardStream::Error};
 };
 
 // The run's message channel.

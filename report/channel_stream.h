@@ -10,9 +10,9 @@
 
 namespace bocal {
 
-class StandardStream {
+class ChannelStream {
  public:
-  explicit constexpr StandardStream(platform::StandardStream which) noexcept : which_(which) {}
+  explicit constexpr ChannelStream(platform::StandardStream which) noexcept : which_(which) {}
 
   // Start-up: whether the process was given the stream. The console test is
   // made again at the next question.
