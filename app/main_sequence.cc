@@ -36,9 +36,8 @@
 
 #include "app/texts.h"
 #include "channels/keyboard.h"
-#include "channels/screen.h"
+#include "channels/output_formatter.h"
 #include "channels/table_file.h"
-#include "platform/fp_environment.h"
 #include "report/statement.h"
 #include "runtime/end_sequence.h"
 #include "solver/correction_solver.h"
@@ -64,18 +63,14 @@ Channel& at(std::int32_t statement, Channel& channel) {
 const BocalValues& runValues() { return values; }
 
 void runMainSequence() {
-  // The run's floating-point environment (53-bit precision, round to
-  // nearest, every exception masked), then the closing prompt, armed for
-  // however the run ends.
-  setControlWord(kRunControlWord);
-  armClosingPrompt();
+  configureRun();
   BocalValues& v = values;
   v = BocalValues{};
-  Screen& out = screen();
+  OutputFormatter out;
   TableFile& table = tableFile();
   Keyboard& in = keyboard();
 
-  at(25, table).connect(kTableFileName);
+  at(25, table).connectTableFile(kTableFileName);
   at(28, table).readReals(v.sdd0, 6);
   at(29, table).readReals(v.sddL, 6);
   at(30, table).readReals(v.sdl, 6);
@@ -114,7 +109,7 @@ void runMainSequence() {
   at(119, out).writeLine(texts::kSeparator);
 
   enterStatement(120);
-  endRun();
+  stopRun();
 }
 
 }  // namespace bocal

@@ -5,7 +5,6 @@
 #include "channels/channel_numbers.h"
 #include "platform/platform.h"
 #include "report/io_error_insert.h"
-#include "report/message_channel.h"
 #include "report/statement.h"
 #include "textio/render_line.h"
 
@@ -13,13 +12,13 @@ namespace bocal {
 
 namespace {
 
-Screen theScreen;
+LineWriter theScreen;
 
 }  // namespace
 
-Screen& screen() noexcept { return theScreen; }
+LineWriter& screen() noexcept { return theScreen; }
 
-void Screen::reset(bool present, ErrorSink& sink) noexcept {
+void LineWriter::reset(bool present, ErrorSink& sink) noexcept {
   stream_.reset(present);
   linePending_ = false;
   sink_ = &sink;
@@ -27,16 +26,14 @@ void Screen::reset(bool present, ErrorSink& sink) noexcept {
   lineCount_ = 0;
 }
 
-void Screen::writeLine(LineDescription description, std::span<const float> values) {
+void LineWriter::writeLine(std::string_view line) {
   if (lineCount_ == kMostWaitingLines) flushOrRaise();
-  line_.clear();
-  appendAssembledLine(line_, description, values);
-  appendRenderedLine(waiting_, line_, linePending_, isConsole());
+  appendRenderedLine(waiting_, line, linePending_, isConsole());
   lines_[lineCount_++] = {waiting_.size(), currentStatement()};
   linePending_ = true;
 }
 
-std::int32_t Screen::writeWaiting() {
+std::int32_t LineWriter::writeWaiting() {
   if (waiting_.empty()) return 0;
   // A standard output that was absent at start-up is held on the null device;
   // a write there would vanish, so it is refused like any other.
@@ -57,7 +54,7 @@ std::int32_t Screen::writeWaiting() {
   return failedAt;
 }
 
-std::optional<ErrorReport> Screen::flush() {
+std::optional<ErrorReport> LineWriter::flush() {
   const std::int32_t failedAt = writeWaiting();
   if (failedAt == 0) return std::nullopt;
   // The failed line's bytes held the line end of the line before it, and the
@@ -68,15 +65,15 @@ std::optional<ErrorReport> Screen::flush() {
   return ErrorReport::ioError(kScreenChannel, cLibraryInsert("fwrite"));
 }
 
-void Screen::flushOrRaise() {
+void LineWriter::flushOrRaise() {
   if (std::optional<ErrorReport> refused = flush()) raiseReport(*sink_, *refused);
 }
 
-void Screen::endLineBeforeReport() {
-  if (messageChannel().isConsole() && isConsole()) endLine();
+void LineWriter::endPendingLine() {
+  if (isConsole()) endLine();
 }
 
-void Screen::endLine() {
+void LineWriter::endLine() {
   // The line end goes out with what waits. From the processor-exception
   // handler nothing waits any more, and two bytes fit in the string's own
   // room: nothing is allocated there.
@@ -87,6 +84,6 @@ void Screen::endLine() {
   writeWaitingLines();
 }
 
-void Screen::writeWaitingLines() { (void)writeWaiting(); }
+void LineWriter::writeWaitingLines() { (void)writeWaiting(); }
 
 }  // namespace bocal

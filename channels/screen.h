@@ -1,28 +1,28 @@
-// Channel 6, the screen: standard output.
+// Channel 6, the screen: standard output, and its LineWriter, which takes
+// each line the OutputFormatter builds (channels/output_formatter.h).
 //
-// Screen lines wait in the program and go out in one write when a read
-// operation begins (the prompts are on the screen before the program waits
-// for an answer, and nothing is left waiting when a read reports a fault),
-// when a run-time report is raised, and when the run ends: the order in which
-// the user sees screen and messages stays that of the statements, on a
-// console, a pipe or a file.
+// Screen lines wait in the program and go out in one write when an
+// operation of another channel begins (a read, the table file's connection:
+// the prompts are on the screen before the program waits for an answer, and
+// nothing is left waiting when that operation reports a fault), and when the
+// run ends. The order in which the user sees screen and messages stays that
+// of the statements, on a console, a pipe or a file, and a report never
+// has to send screen lines first.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
-#include <span>
 #include <string>
+#include <string_view>
 
 #include "report/channel_stream.h"
 #include "report/error_report.h"
-#include "textio/line_description.h"
 
 namespace bocal {
 
-class Screen {
+class LineWriter {
  public:
   // Start-up: whether standard output was given, and where a refused write
   // is raised. Nothing is waiting afterwards and no line is pending.
@@ -32,15 +32,10 @@ class Screen {
   // first question (the first line), and the same answer afterwards.
   bool isConsole() { return stream_.isConsole(); }
 
-  // Builds the line (literals and fields, one value per field use, in
-  // order), renders its line control against the pending line and takes it
-  // for the step being executed; it is then the pending line.
-  void writeLine(LineDescription description, std::span<const float> values = {});
-
-  // For lines with a few named values: writeLine(kDeterminant, {deter}).
-  void writeLine(LineDescription description, std::initializer_list<float> values) {
-    writeLine(description, std::span<const float>(values.begin(), values.size()));
-  }
+  // Renders the line control of `line` (its first character) against the
+  // pending line and takes the line for the step being executed; it is then
+  // the pending line (LinePending).
+  void writeLine(std::string_view line);
 
   // Writes the waiting lines. A refused write (or an absent standard output)
   // comes back as its report: unit 6, for the step of the first line not
@@ -51,10 +46,10 @@ class Screen {
   // flush(), raising a refusal: what a read operation does first.
   void flushOrRaise();
 
-  // Before a report, when standard output and standard error are both
-  // consoles: ends a pending line, so that the report starts on a line of its
-  // own. Nothing is waiting by then; a refusal is not reported.
-  void endLineBeforeReport();
+  // Before a report: when standard output is a console, ends a pending line,
+  // so that the report starts on a line of its own. Nothing is waiting by
+  // then; a refusal is not reported.
+  void endPendingLine();
 
   // Writes what waits and the line end of a pending line (CR LF), without a
   // report of a refusal: on the way out of the run, and from the
@@ -81,15 +76,14 @@ class Screen {
   std::int32_t writeWaiting();
 
   ChannelStream stream_{platform::StandardStream::Output};
-  bool linePending_ = false;  // the last line has not been ended yet
+  bool linePending_ = false;  // LinePending: the last line has not been ended yet
   ErrorSink* sink_ = nullptr;
   std::string waiting_;  // screen bytes not yet written
   std::array<WaitingLine, kMostWaitingLines> lines_{};
   std::size_t lineCount_ = 0;
-  std::string line_;  // the line being built, reused from line to line
 };
 
-// The run's screen.
-Screen& screen() noexcept;
+// The screen's line writer.
+LineWriter& screen() noexcept;
 
 }  // namespace bocal

@@ -33,7 +33,7 @@ void TableFile::refuse(Message message, std::string insert) {
   raiseReport(*sink_, ErrorReport::of(message, kTableChannel, std::move(insert)));
 }
 
-void TableFile::connect(std::string_view name) {
+void TableFile::connectTableFile(std::string_view name) {
   screen().flushOrRaise();
   name_.assign(name);
   if (platform::queryFile(name_.c_str()) != platform::FileKind::Missing) return;
@@ -49,12 +49,12 @@ void TableFile::readReals(float* targets, std::size_t count) {
   if (reader_ == nullptr) {
     // The file is opened at its first read, not when it is connected.
     reader_ = new ChannelReader(
-        kTableChannel, [this] { return open(); }, *sink_);
+        kTableChannel, [this] { return openTableFile(); }, *sink_);
   }
   reader_->reader.readReals(targets, count);
 }
 
-platform::Handle TableFile::open() {
+platform::Handle TableFile::openTableFile() {
   if (file_ != platform::Handle::None) return file_;
   // Asked before the open, so that a directory that may not be opened (no
   // read permission) is reported as a directory, not as a refused open.

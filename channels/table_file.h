@@ -27,7 +27,7 @@ class TableFile {
   // Connects the channel to `name` in the working directory and creates the
   // file empty when it is missing. Failure to create it is raised
   // (Message::IoError, system call "open").
-  void connect(std::string_view name);
+  void connectTableFile(std::string_view name);
 
   // One free-form read operation of `count` real values into `targets`. The
   // screen's waiting lines go out first. The first read opens the file.
@@ -45,7 +45,7 @@ class TableFile {
   // reading, so the user sees the same table read or the same report (with
   // the same error). A directory is Message::Directory, a refusal
   // Message::IoError (system call "open").
-  platform::Handle open();
+  platform::Handle openTableFile();
   [[noreturn]] void refuse(Message message, std::string insert = {});
 
   std::string name_;  // as connected, whatever its length

@@ -1,6 +1,7 @@
 // The error monitor: writes the run's report on the message channel and keeps
-// the exit status. It writes and returns: ending the run is the end
-// sequence's, which stands above it and calls it (runtime/end_sequence.h).
+// the exit status. It writes and returns, and calls nothing above it: its
+// entry, reportError, stands with the end sequence (runtime/end_sequence.h),
+// which ends the run after the report.
 #pragma once
 
 #include <cstdint>

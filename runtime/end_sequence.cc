@@ -1,12 +1,14 @@
 #include "runtime/end_sequence.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
 #include "channels/channels.h"
 #include "channels/keyboard.h"
 #include "channels/screen.h"
+#include "platform/fp_environment.h"
 #include "platform/platform.h"
 #include "report/message_catalogue.h"
 #include "report/message_channel.h"
@@ -16,7 +18,7 @@ namespace bocal {
 
 namespace {
 
-bool promptArmed = false;
+bool configured = false;  // configureRun has run: the closing prompt is on
 
 // The closing prompt goes to the message channel, or straight to the console
 // when that is refused. Returns whether the message channel took it. Shown
@@ -29,49 +31,50 @@ bool showClosingPrompt() {
   return false;
 }
 
-// A report on a line of its own. Nothing waits on the screen by now: every
-// operation that can raise sends the waiting lines first.
-bool writeReportOnItsOwnLine(const ErrorReport& report) {
-  screen().endLineBeforeReport();
-  return writeReport(report);
-}
-
-class EndingSink final : public ErrorSink {
+class ReportingSink final : public ErrorSink {
  public:
   [[noreturn]] void raise(const ErrorReport& report) override {
-    writeReportOnItsOwnLine(report);
-    endRun();
+    reportError(report);
+    // A channel fails only while the main sequence runs, before any report,
+    // so reportError has ended the run.
+    std::abort();
   }
 };
 
 }  // namespace
 
-void armClosingPrompt() noexcept { promptArmed = true; }
+void configureRun() {
+  if (configured) return;
+  configured = true;
+  setControlWord(kRunControlWord);
+}
 
-void resetEndSequence() noexcept { promptArmed = false; }
+void resetEndSequence() noexcept { configured = false; }
 
-ErrorSink& endingSink() noexcept {
-  static EndingSink sink;
+void stopRun() { endRun(); }
+
+void reportError(const ErrorReport& report) {
+  if (messageChannel().isConsole()) screen().endPendingLine();
+  if (writeReport(report)) endRun();
+}
+
+ErrorSink& reportingSink() noexcept {
+  static ReportingSink sink;
   return sink;
 }
 
 void endRun() {
   // The waiting screen lines go out while a refusal can still be reported
   // with its step. After a report nothing waits.
-  if (const std::optional<ErrorReport> refused = screen().flush()) {
-    writeReportOnItsOwnLine(*refused);
-  }
+  if (const std::optional<ErrorReport> refused = screen().flush()) reportError(*refused);
   markRunEnding();
   closeChannels();
-  // The user answers the prompt with Enter when standard input and standard
-  // error are both consoles. An end of input or a refused read there is the
-  // run's report if it has none yet, and the prompt is shown again; after a
-  // report it is not written again (the same message) or is a failure while
-  // reporting, and the run ends.
-  while (promptArmed && showClosingPrompt() && messageChannel().isConsole() &&
-         keyboard().isConsole()) {
-    const std::optional<ErrorReport> failed = keyboard().waitForEnter();
-    if (!failed || !writeReportOnItsOwnLine(*failed)) break;
+  if (configured && showClosingPrompt() && messageChannel().isConsole() && keyboard().isConsole()) {
+    // An end of input or a refused read here is the run's report if it has
+    // none yet, and the end sequence runs again from the top; after a report
+    // it is not written again (the same message) or is a failure while
+    // reporting, and reportError comes back here, to the exit.
+    if (const std::optional<ErrorReport> failed = keyboard().waitForEnter()) reportError(*failed);
   }
   // Every channel writes through its descriptor at once: C streams hold
   // nothing of the run's, so a failure here has nothing left to report, and

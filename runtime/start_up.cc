@@ -52,7 +52,7 @@ void onProcessorException(platform::ProcessorException exception) {
 
 void startUp() {
   enterStatement(0);
-  resetChannels(platform::takeStandardStreams(), endingSink());
+  resetChannels(platform::takeStandardStreams(), reportingSink());
   resetEndSequence();
   startMonitor();
   resetFloatingPoint();

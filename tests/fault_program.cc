@@ -2,7 +2,7 @@
 // reports can be checked on a real process. Argument: access, illegal, stack;
 // or returning: an access violation caught by a handler that returns, which
 // the platform layer itself must end.
-#include "channels/screen.h"
+#include "channels/output_formatter.h"
 #include "report/statement.h"
 #include "runtime/end_sequence.h"
 #include "runtime/start_up.h"
@@ -25,12 +25,12 @@ int recurse(int depth) {
 }
 
 void faultingSequence() {
-  bocal::armClosingPrompt();
+  bocal::configureRun();
   // Leave a screen line open at statement 46: an empty line puts no byte on
   // redirected output but is pending all the same, and closing the channels
   // must end it.
   bocal::enterStatement(46);
-  bocal::screen().writeLine(bocal::describeLine());
+  bocal::OutputFormatter().writeLine(bocal::describeLine());
   if (std::strcmp(fault, "illegal") == 0) {
 #if defined(__aarch64__)
     // There __builtin_trap is a breakpoint (SIGTRAP); the all-zero word is a
