@@ -156,8 +156,9 @@ class LineSource::CurrentLine final : public ReportedLine {
 };
 
 LineSource::LineSource(std::size_t pieceSize)
-    : piece_(new char[std::max<std::size_t>(pieceSize, 1)]),
-      pieceSize_(std::max<std::size_t>(pieceSize, 1)),
+    : pieceSize_(std::max<std::size_t>(pieceSize, 1)),
+      pieceRoom_(std::min(pieceSize_, kFirstPieceSize)),
+      piece_(new char[pieceRoom_]),
       currentLine_(std::make_unique<CurrentLine>(*this)) {}
 
 LineSource::~LineSource() = default;
@@ -173,9 +174,15 @@ std::uint64_t LineSource::offerAgain(std::uint64_t /*offset*/, std::uint64_t /*s
 
 bool LineSource::refill() {
   if (dataEnded_) return false;
+  // Nothing of the last piece is needed any more: a piece that was filled
+  // makes room for a larger one.
+  if (end_ == pieceRoom_ && pieceRoom_ < pieceSize_) {
+    pieceRoom_ = std::min(pieceSize_, pieceRoom_ * 2);
+    piece_.reset(new char[pieceRoom_]);
+  }
   pieceOffset_ += end_;
   pos_ = end_ = 0;
-  const std::size_t count = supply(piece_.get(), pieceSize_);
+  const std::size_t count = supply(piece_.get(), pieceRoom_);
   if (count == 0) {
     dataEnded_ = true;
     return false;

@@ -94,6 +94,13 @@ class LineSource {
   // Bytes read from the channel in one piece unless a source says otherwise.
   static constexpr std::size_t kDefaultPieceSize = std::size_t{256} * 1024;
 
+  // The first piece holds at most this much; each read that fills the piece
+  // doubles it, up to the source's piece size. A table of three rows or a
+  // few typed answers then never make the program ask the system for memory
+  // of its own, while a long line is still read in whole pieces after a few
+  // reads.
+  static constexpr std::size_t kFirstPieceSize = std::size_t{16} * 1024;
+
  protected:
   explicit LineSource(std::size_t pieceSize);
 
@@ -153,8 +160,9 @@ class LineSource {
   void endLineAt(const char* stop) noexcept;
   const char* pieceEnd() const noexcept { return piece_.get() + end_; }
 
+  std::size_t pieceSize_;  // the most a piece grows to
+  std::size_t pieceRoom_;  // the piece's size now
   std::unique_ptr<char[]> piece_;
-  std::size_t pieceSize_;
   std::size_t pos_ = 0;            // next unread byte of piece_
   std::size_t end_ = 0;            // end of the bytes in piece_
   std::uint64_t pieceOffset_ = 0;  // the channel offset of piece_[0]
