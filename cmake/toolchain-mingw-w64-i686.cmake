@@ -1,5 +1,4 @@
-# Cross-compiles the program for 32-bit Windows with MinGW-w64 (the POSIX
-# threading variant, which std::thread in the tests needs).
+# Cross-compiles the program for 32-bit Windows with MinGW-w64.
 #
 # The arithmetic is SSE2's, not the x87's: the x87 evaluates every double
 # operation in extended precision and rounds again when it stores, which the
@@ -9,26 +8,10 @@
 # stack aligned on 4 bytes when it calls into a program (thread starts,
 # exception handlers), so every function that needs 16 for an SSE spill
 # aligns its own (-mstackrealign).
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86)
-
-set(BOCAL_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${BOCAL_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${BOCAL_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${BOCAL_MINGW_PREFIX}-windres)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
+bocal_mingw_w64(x86 i686-w64-mingw32)
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
-
-# Libraries and headers of the target only; programs of the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${BOCAL_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Every executable, the tests included, is linked statically, so that it needs
-# no DLL beyond the system's (no libstdc++, libgcc or winpthread beside it).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # The test programs run under Wine's 32-bit loader, where this machine's
 # kernel runs 32-bit programs (scripts/test-windows --32 checks first).
