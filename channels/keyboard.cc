@@ -1,8 +1,6 @@
 #include "channels/keyboard.h"
 
 #include "channels/channel_numbers.h"
-#include "channels/channel_reader.h"
-#include "channels/screen.h"
 #include "platform/platform.h"
 #include "report/io_error_insert.h"
 #include "textio/end_of_data.h"
@@ -17,26 +15,11 @@ Keyboard theKeyboard;
 
 Keyboard& keyboard() noexcept { return theKeyboard; }
 
+Keyboard::Keyboard() : input_(kKeyboardChannel, [this] { return stream_.handle(); }) {}
+
 void Keyboard::reset(bool present, ErrorSink& sink) {
-  release();
   stream_.reset(present);
-  sink_ = &sink;
-}
-
-void Keyboard::release() noexcept {
-  delete reader_;
-  reader_ = nullptr;
-}
-
-void Keyboard::readReals(float* targets, std::size_t count) {
-  // The prompts are on the screen before the program waits for an answer,
-  // and no line waits when this read reports a fault.
-  screen().flushOrRaise();
-  if (reader_ == nullptr) {
-    reader_ = new ChannelReader(
-        kKeyboardChannel, [this] { return stream_.handle(); }, *sink_);
-  }
-  reader_->reader.readReals(targets, count);
+  input_.reset(sink);
 }
 
 std::optional<ErrorReport> Keyboard::waitForEnter() {

@@ -5,22 +5,23 @@
 #include <cstdint>
 #include <optional>
 
+#include "channels/channel_reader.h"
 #include "report/channel_stream.h"
 #include "report/error_report.h"
 
 namespace bocal {
 
-struct ChannelReader;
-
 class Keyboard {
  public:
+  Keyboard();
+
   // Start-up: whether standard input was given, and where a fault is raised.
   // The reader of the last run, if any, is let go first.
   void reset(bool present, ErrorSink& sink);
 
   // Lets go of the reader (its lines, and a file keeping a long one) while
   // the platform that made them still answers.
-  void release() noexcept;
+  void release() noexcept { input_.release(); }
 
   // Whether standard input is a console: asked of the system once, at the
   // first question, and the same answer afterwards.
@@ -28,7 +29,7 @@ class Keyboard {
 
   // One free-form read operation of `count` real values into `targets`. The
   // screen's waiting lines go out first. A fault is raised, and ends the run.
-  void readReals(float* targets, std::size_t count);
+  void readReals(float* targets, std::size_t count) { input_.readReals(targets, count); }
 
   // Waits for the Enter that answers the closing prompt. An end of input (or
   // a Ctrl-Z in the line) and a refused read come back as their reports.
@@ -36,10 +37,7 @@ class Keyboard {
 
  private:
   ChannelStream stream_{platform::StandardStream::Input};
-  ErrorSink* sink_ = nullptr;
-  // Made at the first read, and never destroyed when the process ends: the
-  // run may end in the middle of a read.
-  ChannelReader* reader_ = nullptr;
+  ChannelReader input_;
 };
 
 // The run's keyboard.

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "channels/channel_numbers.h"
-#include "channels/channel_reader.h"
 #include "channels/screen.h"
 #include "report/io_error_insert.h"
 
@@ -17,16 +16,14 @@ TableFile theTableFile;
 
 TableFile& tableFile() noexcept { return theTableFile; }
 
+// The file is opened at its first read, not when it is connected.
+TableFile::TableFile() : input_(kTableChannel, [this] { return openTableFile(); }) {}
+
 void TableFile::reset(ErrorSink& sink) {
-  release();
   name_.clear();
   file_ = platform::Handle::None;
   sink_ = &sink;
-}
-
-void TableFile::release() noexcept {
-  delete reader_;
-  reader_ = nullptr;
+  input_.reset(sink);
 }
 
 void TableFile::refuse(Message message, std::string insert) {
@@ -42,16 +39,6 @@ void TableFile::connectTableFile(std::string_view name) {
   if (const int error = platform::createEmptyFile(name_.c_str()); error != 0) {
     refuse(Message::IoError, systemCallInsert("open", error));
   }
-}
-
-void TableFile::readReals(float* targets, std::size_t count) {
-  screen().flushOrRaise();
-  if (reader_ == nullptr) {
-    // The file is opened at its first read, not when it is connected.
-    reader_ = new ChannelReader(
-        kTableChannel, [this] { return openTableFile(); }, *sink_);
-  }
-  reader_->reader.readReals(targets, count);
 }
 
 platform::Handle TableFile::openTableFile() {

@@ -5,24 +5,25 @@
 #include <string>
 #include <string_view>
 
+#include "channels/channel_reader.h"
 #include "platform/platform.h"
 #include "report/error_report.h"
 
 namespace bocal {
-
-struct ChannelReader;
 
 // The table file's name, in the working directory.
 inline constexpr std::string_view kTableFileName = "quenvartis.dat";
 
 class TableFile {
  public:
+  TableFile();
+
   // Start-up: not connected, not open; faults are raised through `sink`. The
   // reader of the last run, if any, is let go first.
   void reset(ErrorSink& sink);
 
   // Lets go of the reader while the platform that made it still answers.
-  void release() noexcept;
+  void release() noexcept { input_.release(); }
 
   // Connects the channel to `name` in the working directory and creates the
   // file empty when it is missing. Failure to create it is raised
@@ -31,7 +32,7 @@ class TableFile {
 
   // One free-form read operation of `count` real values into `targets`. The
   // screen's waiting lines go out first. The first read opens the file.
-  void readReals(float* targets, std::size_t count);
+  void readReals(float* targets, std::size_t count) { input_.readReals(targets, count); }
 
   // Closes the file if it is open; it stays on disk. Never reports: also
   // reached from the processor-exception handler.
@@ -51,8 +52,7 @@ class TableFile {
   std::string name_;  // as connected, whatever its length
   platform::Handle file_ = platform::Handle::None;
   ErrorSink* sink_ = nullptr;
-  // Made at the first read, and never destroyed when the process ends.
-  ChannelReader* reader_ = nullptr;
+  ChannelReader input_;
 };
 
 // The run's table file.

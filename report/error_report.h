@@ -81,7 +81,7 @@ struct ErrorReport {
     return of(Message::IoError, channel, std::move(call));
   }
 
-  // A message with nothing but its channel and step (EndOfFile, Directory,
+  // A message with nothing but its channel (EndOfFile, Directory,
   // CharacterConstant), or with a text insert.
   static ErrorReport of(Message message, std::int32_t channel, std::string insert = {}) {
     ErrorReport report;

@@ -99,6 +99,11 @@ void writeLines(const ErrorReport& report, const MessageRow& row) {
   if (!monitor.ending) messageChannel().writeLine(locationLine(currentStatement()));
 }
 
+// Raises the exit status to `status` if it is higher; it is never lowered.
+void raiseExitStatus(std::int32_t status) noexcept {
+  monitor.exitStatus = std::max(monitor.exitStatus, status);
+}
+
 // An error while the end sequence of another report runs is not reported
 // normally: one line straight on the console, and the worst exit status.
 void failWhileReporting() {
@@ -112,10 +117,6 @@ void failWhileReporting() {
 void startMonitor() noexcept { monitor = MonitorState{}; }
 
 std::int32_t exitStatus() noexcept { return monitor.exitStatus; }
-
-void raiseExitStatus(std::int32_t status) noexcept {
-  monitor.exitStatus = std::max(monitor.exitStatus, status);
-}
 
 void markRunEnding() noexcept { monitor.ending = true; }
 

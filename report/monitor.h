@@ -16,9 +16,6 @@ void startMonitor() noexcept;
 // The exit status of the run: the highest level written so far.
 std::int32_t exitStatus() noexcept;
 
-// Raises the exit status to `status` if it is higher; it is never lowered.
-void raiseExitStatus(std::int32_t status) noexcept;
-
 // The end sequence has begun: a report from now on has no location line.
 void markRunEnding() noexcept;
 
