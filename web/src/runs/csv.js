@@ -1,0 +1,302 @@
+// The runs as CSV, for a spreadsheet and back, in either of its two
+// conventions: 'en', fields separated by commas and numbers with a decimal
+// point (the page's earlier files are these); 'fr', fields separated by
+// semicolons, numbers with a decimal comma, and a UTF-8 byte-order mark
+// that tells a spreadsheet the text is UTF-8. One header line, then one
+// line per run; lines end with CR LF, and CR LF or LF is read.
+//
+// Text fields are quoted as RFC 4180 says (a field holding the separator,
+// a double quote or a line break is put in double quotes, a double quote
+// in it doubled). A text that starts with =, +, -, @, a tab or a CR would
+// be taken by a spreadsheet for a formula: it is written after an
+// apostrophe, which reading takes away again (a text that already starts
+// with apostrophes before one of those gets one more, so that it too reads
+// back as it was).
+//
+// The program's values are written as the shortest text of their 32-bit
+// real (6.3, not 6.300000190734863), and such a text reads back as that
+// real, so that a file read back gives the same bits; a value that is not
+// a 32-bit real is written so that it reads back as the double it is (see
+// record.js's numberText). The tuner's A and the temperature are doubles,
+// written in JavaScript's shortest text. NaN and the infinities are
+// written NaN, Inf and -Inf, negative zero -0, and a value the report did
+// not print as a number (null) as an empty field.
+import { NOTES } from '../report-values.js';
+import {
+  DIMENSIONS, FIT_CHOICES, checkRun, fromVersion1, isIsoDate, numberText, randomId, readNumberText,
+} from './record.js';
+
+const ROWS = ['sd0', 'sdL', 'sl'];
+
+// The columns of the page's earlier files, in their order.
+export const CSV_HEADER_V1 = [
+  'date',
+  'note',
+  ...ROWS.flatMap((r) => NOTES.map((n) => `${r}_${n}`)),
+  ...NOTES.map((n) => `dev_${n}`),
+  ...DIMENSIONS,
+  ...DIMENSIONS.map((d) => `${d}_opt`),
+  ...NOTES.map((n) => `pred_${n}`),
+];
+
+// Those, then the record's own.
+export const CSV_HEADER = [
+  ...CSV_HEADER_V1,
+  'id',
+  'bocal',
+  'instrument',
+  'reference',
+  'transposition',
+  'temperature',
+  'reed',
+  'player',
+  'flag_decimal_comma',
+  'flag_report',
+  'fit',
+];
+
+export const CONVENTIONS = Object.freeze({
+  en: Object.freeze({ separator: ',', decimal: '.', mark: '' }),
+  fr: Object.freeze({ separator: ';', decimal: ',', mark: '\uFEFF' }),
+});
+
+const FORMULA = /^'*[=+\-@\t\r]/;
+const NEUTRALISED = /^'+[=+\-@\t\r]/;
+
+function convention(name) {
+  if (!Object.hasOwn(CONVENTIONS, name)) throw new Error(`the CSV convention is ${JSON.stringify(name)}, not "en" or "fr"`);
+  return CONVENTIONS[name];
+}
+
+function textField(text, { separator }) {
+  const t = FORMULA.test(text) ? `'${text}` : text;
+  return t.includes(separator) || /["\r\n]/.test(t) ? `"${t.replace(/"/g, '""')}"` : t;
+}
+
+function special(x) {
+  if (x === null) return '';
+  if (Number.isNaN(x)) return 'NaN';
+  if (x === Infinity) return 'Inf';
+  if (x === -Infinity) return '-Inf';
+  return null;
+}
+
+// A value of the program (a 32-bit real, as its shortest text).
+const programNumber = (x, { decimal }) => special(x) ?? numberText(x).replace('.', decimal);
+// A double of the page (the tuner's A, the temperature).
+const pageNumber = (x, { decimal }) => special(x) ?? (Object.is(x, -0) ? '-0' : String(x)).replace('.', decimal);
+
+// The CSV text of the runs (record.js's records), in convention 'en' or
+// 'fr'. The 'fr' text begins with the byte-order mark, U+FEFF, which
+// UTF-8 writes EF BB BF.
+export function runsToCsv(runs, conventionName = 'en') {
+  const c = convention(conventionName);
+  if (!Array.isArray(runs)) throw new Error('the runs are not a list');
+  const lines = [CSV_HEADER.join(c.separator)];
+  runs.forEach((r, i) => {
+    const run = checkRun(r, `run ${i + 1}`);
+    const t = (s) => textField(s, c);
+    const p = (x) => programNumber(x, c);
+    const d = (x) => pageNumber(x, c);
+    const fields = [
+      t(run.date),
+      t(run.note),
+      ...run.table.flat().map(p),
+      ...run.deviations.map(p),
+      ...DIMENSIONS.map((k) => p(run.dimensions[k])),
+      ...DIMENSIONS.map((k) => p(run.proposed[k])),
+      ...run.predicted.map(p),
+      t(run.id),
+      t(run.bocal),
+      t(run.instrument),
+      d(run.conditions.reference),
+      t(run.conditions.transposition),
+      d(run.conditions.temperature),
+      t(run.conditions.reed),
+      t(run.conditions.player),
+      run.flags.decimalComma ? '1' : '0',
+      run.flags.report ? '1' : '0',
+      t(run.fit),
+    ];
+    lines.push(fields.join(c.separator));
+  });
+  return c.mark + lines.map((l) => `${l}\r\n`).join('');
+}
+
+// The records of a CSV text: each a list of field texts with the number of
+// the line it starts on (a quoted field may hold line breaks). Empty lines
+// are passed over.
+function records(text, separator) {
+  const out = [];
+  let at = 0;
+  let line = 1;
+  const ends = (k) => k >= text.length || text[k] === separator || text[k] === '\n' || (text[k] === '\r' && text[k + 1] === '\n');
+  while (at < text.length) {
+    const start = line;
+    const fields = [];
+    for (;;) {
+      let field = '';
+      if (text[at] === '"') {
+        at++;
+        for (;;) {
+          if (at >= text.length) throw new Error(`line ${start}, field ${fields.length + 1}: a quoted field is not closed`);
+          const ch = text[at];
+          if (ch === '"') {
+            if (text[at + 1] === '"') {
+              field += '"';
+              at += 2;
+              continue;
+            }
+            at++;
+            break;
+          }
+          if (ch === '\n') line++;
+          field += ch;
+          at++;
+        }
+        if (!ends(at)) throw new Error(`line ${line}, field ${fields.length + 1}: text after the closing double quote`);
+      } else {
+        while (!ends(at)) {
+          if (text[at] === '"') throw new Error(`line ${line}, field ${fields.length + 1}: a double quote inside a field that is not quoted`);
+          field += text[at];
+          at++;
+        }
+      }
+      fields.push(field);
+      if (text[at] === separator) {
+        at++;
+        continue;
+      }
+      if (text[at] === '\r') at++;
+      if (text[at] === '\n') {
+        at++;
+        line++;
+      }
+      break;
+    }
+    if (!(fields.length === 1 && fields[0] === '')) out.push({ line: start, fields });
+  }
+  return out;
+}
+
+const NUMBER = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
+const SPECIAL = new Map([['NaN', NaN], ['Inf', Infinity], ['+Inf', Infinity], ['-Inf', -Infinity]]);
+const TRUE = new Set(['1', 'true', 'vrai']);
+const FALSE = new Set(['0', 'false', 'faux']);
+
+// The separator of a file: the header's. A file with the byte-order mark
+// and nothing to tell is taken for the 'fr' convention, any other for 'en'.
+function separatorOf(text, marked) {
+  const end = text.search(/\r?\n/);
+  const first = end < 0 ? text : text.slice(0, end);
+  if (first.includes(';') && !first.includes(',')) return ';';
+  if (first.includes(',')) return ',';
+  return marked ? ';' : ',';
+}
+
+// The runs of a CSV text in either convention, or of a file the page wrote
+// before the record's own columns (its runs get fresh ids, no bocal,
+// instrument or conditions, as record.js's fromVersion1 makes them), as
+// record.js's records; each run read is a new version (fresh version id,
+// changed now). options: { newId, now } (now: a Date or an ISO text).
+// Throws an Error naming the line and the field at fault.
+export function csvToRuns(text, { newId = randomId, now = new Date() } = {}) {
+  if (typeof text !== 'string') throw new Error('the CSV file is not a text');
+  const at = now instanceof Date ? now.toISOString() : now;
+  const marked = text.startsWith('\uFEFF');
+  const body = marked ? text.slice(1) : text;
+  const separator = separatorOf(body, marked);
+  const comma = separator === ';';
+  const rows = records(body, separator);
+  if (rows.length === 0) throw new Error('line 1: the file is empty; the header line is missing');
+  const header = rows[0];
+  let names = CSV_HEADER;
+  for (let i = 0; i < CSV_HEADER.length; i++) {
+    if (header.fields[i] === CSV_HEADER[i]) continue;
+    if (i === CSV_HEADER_V1.length && header.fields.length === i) {
+      names = CSV_HEADER_V1;
+      break;
+    }
+    const found = header.fields[i] === undefined ? 'nothing' : `"${header.fields[i]}"`;
+    throw new Error(`line ${header.line}, field ${i + 1}: the header has ${found} where "${CSV_HEADER[i]}" belongs`);
+  }
+  if (header.fields.length > names.length) {
+    throw new Error(`line ${header.line}, field ${names.length + 1}: the header has more than ${names.length} fields`);
+  }
+  const full = names === CSV_HEADER;
+  const ids = new Map();
+
+  return rows.slice(1).map(({ line, fields }) => {
+    if (fields.length !== names.length) throw new Error(`line ${line}: ${fields.length} fields, not ${names.length}`);
+    let i = 0;
+    const fault = (k, what) => new Error(`line ${line}, field ${k + 1} (${names[k]}): "${fields[k]}" is not ${what}`);
+    const number = (nullable, read) => {
+      const k = i++;
+      const t = fields[k];
+      if (t === '' && nullable) return null;
+      if (SPECIAL.has(t)) return SPECIAL.get(t);
+      const point = comma ? t.replace(',', '.') : t;
+      if (NUMBER.test(point)) return read(point);
+      const decimal = comma ? 'a decimal comma or point' : 'a decimal point';
+      throw fault(k, `a number (with ${decimal}), NaN, Inf or -Inf${nullable ? ' or empty' : ''}`);
+    };
+    const value = (nullable) => number(nullable, readNumberText);
+    const double = () => number(true, Number);
+    const text = () => {
+      const t = fields[i++];
+      return NEUTRALISED.test(t) ? t.slice(1) : t;
+    };
+    const take = (n, nullable) => Array.from({ length: n }, () => value(nullable));
+
+    const date = text();
+    if (!isIsoDate(date)) throw fault(0, 'an ISO 8601 date');
+    const note = text();
+    const table = [take(6, false), take(6, false), take(6, false)];
+    const deviations = take(6, false);
+    const dimensions = Object.fromEntries(DIMENSIONS.map((d) => [d, value(false)]));
+    const proposed = Object.fromEntries(DIMENSIONS.map((d) => [d, value(true)]));
+    const predicted = take(6, true);
+    const measured = { date, table, deviations, dimensions, proposed, predicted, note };
+    if (!full) return fromVersion1(measured, { newId, now: at });
+
+    const idAt = i;
+    let id = text();
+    if (id === '') id = newId();
+    else if (ids.has(id)) throw new Error(`line ${line}, field ${idAt + 1} (id): "${id}" is also the id of line ${ids.get(id)}`);
+    ids.set(id, line);
+    const bocal = text();
+    const instrument = text();
+    const reference = double();
+    const transposition = text();
+    const temperature = double();
+    const reed = text();
+    const player = text();
+    const flag = () => {
+      const k = i++;
+      const t = fields[k].trim().toLowerCase();
+      if (TRUE.has(t)) return true;
+      if (FALSE.has(t)) return false;
+      throw fault(k, '1 or 0');
+    };
+    const decimalComma = flag();
+    const report = flag();
+    const fitAt = i;
+    const fit = text();
+    if (!FIT_CHOICES.includes(fit)) throw fault(fitAt, 'auto, in or out');
+    return checkRun({
+      id,
+      version: newId(),
+      previous: [],
+      date,
+      changed: at,
+      bocal,
+      instrument,
+      note,
+      conditions: { reference, transposition, temperature, reed, player },
+      ...measured,
+      flags: { decimalComma, report },
+      fit,
+      conflictOf: null,
+    }, `line ${line}`);
+  });
+}
