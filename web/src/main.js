@@ -15,14 +15,19 @@ import { terminalOptions } from './terminal-options.js';
 import { fitColumns } from './fit.js';
 import { openTerminal } from './terminal-styles.js';
 import { setUpMeasure } from './measure-view.js';
-import { setUpHistory } from './history-view.js';
+import { setUpRuns } from './runs/panel-view.js';
+import { openRunStore } from './runs/store.js';
+import { readVersion1 } from './runs/version1.js';
+import { readSettings } from './measure-view.js';
 
 const TABLE_KEY = 'bocal.quenvartis.dat';
 // localStorage itself, read afresh each time: merely reading it throws where
 // the browser refuses the page its storage.
 const storage = () => window.localStorage;
-// The kept runs, once the panel is set up.
+// The kept runs, once the panel is set up, and why they last for this visit
+// only, if they do.
 let history = null;
+let storeProblem = null;
 const encoder = new TextEncoder();
 const $ = (id) => document.getElementById(id);
 
@@ -66,8 +71,8 @@ function keepTable(text) {
   }
 }
 
-function download(name, text) {
-  const url = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+function download(name, text, type = 'text/plain') {
+  const url = URL.createObjectURL(new Blob([text], { type }));
   const a = document.createElement('a');
   a.href = url;
   a.download = name;
@@ -82,6 +87,15 @@ const TRAP_NAMES = ['access violation', 'illegal instruction', 'stack overflow']
 function setStatus(text, state) {
   $('status').textContent = text;
   $('status').dataset.status = state;
+}
+
+// A failure of the maker's record (a run not kept, the storage full or
+// refused, a file not read), said beside the exit status and read out by
+// screen readers at once; null clears it.
+function setStoreStatus(text) {
+  const line = $('status-store');
+  line.textContent = text ?? '';
+  line.hidden = !text;
 }
 
 // The screen-reader copy of the dialogue: each line the program writes and
@@ -123,30 +137,51 @@ function showEnd(end, terminal) {
   let text = `Exit status ${end.status}: ${meaning}${trap}.`;
   if (end.status === 0) {
     const typed = end.sent.filter((line) => line !== null);
-    const shown = showResult(document, end.stdout, end.values, typed.some(hasDecimalComma));
+    const comma = typed.some(hasDecimalComma);
+    const shown = showResult(document, end.stdout, end.values, comma);
     if (shown) {
       $('result').hidden = false;
       if (shown.unusable) text += ' The report gives no usable proposal: see the result.';
-      if (history && end.values) keepRun(end.values, shown.report);
+      if (history && end.values) keepRun(end.values, shown, comma);
     }
   }
   setStatus(text, String(end.status));
 }
 
-// A run that ended with its report goes into the history, with the note
-// the maker wrote for it, which is then cleared for the next bocal.
-function keepRun(read, report) {
-  const note = $('run-note');
-  history.record({
+// A run that ended with its report goes into the record, with what the
+// maker noted for it; the note is then cleared for the next bocal, while
+// the bocal, instrument and conditions stay for the next run of it. A run
+// whose answers held a decimal comma, or whose report gives no usable
+// proposal, is marked, and the learned table leaves it out until the maker
+// puts it back.
+async function keepRun(read, shown, decimalComma) {
+  const { report } = shown;
+  const text = (id) => $(id).value.trim();
+  const temperature = Number(text('run-temperature').replace(',', '.'));
+  const settings = readSettings(storage);
+  const done = await history.record({
     date: new Date().toISOString(),
     table: [read.sdd0, read.sddL, read.sdl],
     deviations: read.dev,
     dimensions: { d0: read.d0, dL: read.dL, l: read.l },
     proposed: Object.fromEntries(['d0', 'dL', 'l'].map((k, i) => [k, report.dimensions[i].value])),
     predicted: report.predicted.map((p) => p.value),
-    note: note.value.trim(),
+    note: text('run-note'),
+    bocal: text('run-bocal'),
+    instrument: text('run-instrument'),
+    conditions: {
+      reference: settings.referenceA,
+      transposition: settings.transposition,
+      temperature: text('run-temperature') !== '' && Number.isFinite(temperature) ? temperature : null,
+      reed: text('run-reed'),
+      player: text('run-player'),
+    },
+    flags: { decimalComma, report: shown.unusable },
   });
-  note.value = '';
+  if (done.ok) {
+    $('run-note').value = '';
+    if (!storeProblem) setStoreStatus(null);
+  }
 }
 
 // The first prompt comes first. The program runs up to its first question
@@ -199,7 +234,20 @@ async function main() {
   const editor = setUpTable(module, tableText, () => session);
   setUpAnswers(terminal, () => session);
   setUpMeasure(document, { storage, fill: fillDeviations });
-  history = setUpHistory(document, { storage, download, adopt: editor.set });
+  const store = await openRunStore({
+    indexedDB: () => window.indexedDB,
+    broadcast: typeof BroadcastChannel === 'function' ? (name) => new BroadcastChannel(name) : null,
+    legacy: () => readVersion1(storage),
+  });
+  storeProblem = store.problem;
+  history = await setUpRuns(document, {
+    store,
+    download,
+    table: () => tableText.value,
+    setTable: editor.set,
+    tuner: () => readSettings(storage),
+    setStoreStatus,
+  });
 
   $('save-session').addEventListener('click', () => {
     download('bocal-session.txt', screenTranscript(terminal.buffer.active));

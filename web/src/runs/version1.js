@@ -1,5 +1,6 @@
-// The page's run history: one record per run of the program, kept in the
-// browser's storage between visits, and the stored text that holds it.
+// The run history as the first version of the page kept it: one JSON text
+// under localStorage's STORAGE_KEY holding every run. Read once, when the
+// record (store.js) first opens, and moved into it.
 //
 // A run record:
 //   { date: ISO 8601 text,
@@ -14,6 +15,8 @@
 // (a field of asterisks, or a text such as "NaN" the page could not read).
 // Any number may be NaN, Infinity or -0: a report of an unusable run is
 // still a run, and the stored text keeps those values as they were.
+
+import { fromVersion1 } from './record.js';
 
 export const HISTORY_VERSION = 1;
 export const STORAGE_KEY = 'bocal.history';
@@ -125,57 +128,18 @@ export function parseHistory(text) {
   return data.runs.map((r, i) => readRun(r, `run ${i + 1}`, decodeNumber));
 }
 
-// What went wrong with the browser's storage, in words for the page.
-function storageMessage(e, action) {
-  const name = e && typeof e === 'object' ? e.name : '';
-  const code = e && typeof e === 'object' ? e.code : undefined;
-  // Browsers name a full storage differently: QuotaExceededError (code 22),
-  // or Firefox's older NS_ERROR_DOM_QUOTA_REACHED (code 1014).
-  if (name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED' || code === 22 || code === 1014) {
-    return `The browser's storage for this page is full: the run history was not ${action}. Export it as CSV, then remove older runs.`;
+// The runs an earlier version of the page kept under STORAGE_KEY, as
+// version-2 records (record.js), for the record to take in once; none when
+// nothing is stored there. `storage` gives localStorage (reading it throws
+// where the browser refuses it, which then counts as nothing stored).
+// Throws when the stored text cannot be read, so that it is left as it is.
+export function readVersion1(storage) {
+  let text;
+  try {
+    text = storage().getItem(STORAGE_KEY);
+  } catch {
+    return [];
   }
-  if (name === 'SecurityError' || code === 18) {
-    return `The browser does not let this page use its storage (a private window or a site setting): the run history was not ${action}, and lasts only while the page is open.`;
-  }
-  const detail = e instanceof Error ? e.message : String(e);
-  return `The browser's storage failed: the run history was not ${action} (${detail}).`;
-}
-
-// The history kept under one key of a storage with getItem and setItem
-// (localStorage in the page). `storage` may be the storage itself or a
-// function that returns it, since merely reading window.localStorage throws
-// when the browser refuses it. Nothing here throws: each operation returns
-// { ok: true, ... } or { ok: false, message }.
-export function historyStore(storage, key = STORAGE_KEY) {
-  const open = () => (typeof storage === 'function' ? storage() : storage);
-  return {
-    load() {
-      let text;
-      try {
-        text = open().getItem(key);
-      } catch (e) {
-        return { ok: false, message: storageMessage(e, 'read') };
-      }
-      if (text === null || text === undefined) return { ok: true, runs: [] };
-      try {
-        return { ok: true, runs: parseHistory(text) };
-      } catch (e) {
-        return { ok: false, message: `The stored run history cannot be read: ${e.message}.` };
-      }
-    },
-    save(runs) {
-      let text;
-      try {
-        text = serializeHistory(runs);
-      } catch (e) {
-        return { ok: false, message: `The run history was not saved: ${e.message}.` };
-      }
-      try {
-        open().setItem(key, text);
-      } catch (e) {
-        return { ok: false, message: storageMessage(e, 'saved') };
-      }
-      return { ok: true };
-    },
-  };
+  if (text === null || text === undefined) return [];
+  return parseHistory(text).map(fromVersion1);
 }

@@ -1,0 +1,119 @@
+// The maker's record with many runs kept: in headless Chromium, the
+// main-thread work of keeping a run (the closing prompt's Enter of the
+// worked example sent from the form, to the run listed) and of deleting
+// one (the confirmation, to the list without it), with 100 and 500 runs
+// already in the record. Main-thread work is Chromium's own count of the
+// time its main thread spent in tasks (the DevTools protocol's
+// Performance.getMetrics TaskDuration), taken before and after each
+// operation; waiting for the database is not counted, since it does not
+// hold the page. The median of REPEATS operations; target at most 50 ms.
+//   node bench/record.mjs [REPEATS]   (after scripts/test-web, or with
+//   BOCAL_WEB_DIR set as for it)
+import { dirname, join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..');
+const { launchBrowser } = await import(join(root, 'web', 'tests', 'browser.mjs'));
+const { SITE, WORKED_ANSWERS, WORKED_TABLE } = await import(join(root, 'web', 'tests', 'paths.mjs'));
+const { newRun } = await import(join(root, 'web', 'src', 'runs', 'record.js'));
+
+const repeats = Number(process.argv[2] ?? 7);
+const COUNTS = [100, 500];
+const TARGET_MS = 50;
+const URL_ = pathToFileURL(join(SITE, 'index.html')).href;
+const TABLE = WORKED_TABLE.trim().split(/\r?\n/).map((l) => l.trim().split(/\s+/).map(Number));
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+// n runs of made-up bocals over a few instruments, a minute apart.
+function records(n) {
+  return Array.from({ length: n }, (_, i) => newRun({
+    date: new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString(),
+    table: TABLE,
+    deviations: [-40 + i % 7, 110, 63, -69, -14, 86 - i % 5],
+    dimensions: { d0: 4.25 + (i % 11) / 100, dL: 9.5 - (i % 7) / 100, l: 120 - (i % 13) / 10 },
+    proposed: { d0: 4.3, dL: 9.4, l: 116 },
+    predicted: [1, 2, 3, 4, 5, 6],
+    note: `run ${i + 1}`,
+    bocal: String(1 + (i % 9)),
+    instrument: ['bassoon', 'contrabassoon', 'cor anglais'][i % 3],
+  }));
+}
+
+const browser = await launchBrowser();
+const rows = [];
+try {
+  const page = await browser.context.newPage();
+  const cdp = await browser.context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const taskTime = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value * 1000;
+  for (const n of COUNTS) {
+    await page.goto(URL_);
+    await page.waitForSelector('body[data-ready]');
+    // The record filled with n runs, in one transaction, then the page again.
+    await page.evaluate(async ({ runs, table }) => {
+      localStorage.clear();
+      localStorage.setItem('bocal.quenvartis.dat', table);
+      await new Promise((resolve, reject) => {
+        const open = indexedDB.open('bocal-record');
+        open.onsuccess = () => {
+          const tx = open.result.transaction(['runs', 'deleted'], 'readwrite');
+          tx.objectStore('runs').clear();
+          tx.objectStore('deleted').clear();
+          for (const r of runs) tx.objectStore('runs').put(r);
+          tx.oncomplete = () => { open.result.close(); resolve(); };
+          tx.onabort = () => reject(tx.error);
+        };
+      });
+    }, { runs: records(n), table: WORKED_TABLE });
+    await page.reload();
+    await page.waitForSelector('body[data-ready]');
+    const keep = [];
+    const remove = [];
+    for (let r = 0; r < repeats; r++) {
+      // Keeping: the run's answers sent, the closing prompt waiting; the
+      // measured part is its Enter until the run is listed.
+      if (await page.isVisible('#new-run')) await page.click('#new-run');
+      await page.evaluate(() => window.bocalIdle());
+      const devs = WORKED_ANSWERS[0].split(' ');
+      for (let i = 0; i < 6; i++) await page.fill(`#dev-${i + 1}`, devs[i]);
+      await page.fill('#dim-d0', WORKED_ANSWERS[1]);
+      await page.fill('#dim-dL', WORKED_ANSWERS[2]);
+      await page.fill('#dim-l', WORKED_ANSWERS[3]);
+      await page.click('#send-answers');
+      await page.waitForFunction(() => window.bocalSent().length === 4);
+      await page.evaluate(() => window.bocalIdle());
+      const message = await page.textContent('#history-message');
+      let before = await taskTime();
+      await page.evaluate(() => window.bocalTerminal.paste('\r'));
+      await page.waitForFunction((m) => document.getElementById('history-message').textContent !== m, message);
+      keep.push((await taskTime()) - before);
+      // Deleting the run just kept, once confirmed.
+      const last = await page.textContent('#history-message');
+      await page.evaluate(() => {
+        const rows = document.querySelectorAll('#runs tbody tr');
+        rows[rows.length - 1].querySelector('button.delete-run').click();
+      });
+      before = await taskTime();
+      await page.click('#confirm-yes');
+      await page.waitForFunction((m) => document.getElementById('history-message').textContent !== m, last);
+      remove.push((await taskTime()) - before);
+    }
+    const listed = await page.$$eval('#runs tbody tr', (r) => r.length);
+    rows.push({ n, keep: median(keep), remove: median(remove), listed });
+  }
+} finally {
+  await browser.close();
+}
+
+console.log(`main-thread work in Chromium, median of ${repeats}; target <= ${TARGET_MS} ms`);
+let ok = true;
+for (const { n, keep, remove, listed } of rows) {
+  const pass = keep <= TARGET_MS && remove <= TARGET_MS;
+  ok &&= pass;
+  console.log(`${String(n).padStart(4)} runs kept: keeping a run ${keep.toFixed(1).padStart(6)} ms, deleting one ${remove.toFixed(1).padStart(6)} ms (${listed} rows listed) ${pass ? 'ok' : 'ABOVE TARGET'}`);
+}
+process.exitCode = ok ? 0 : 1;

@@ -1,0 +1,463 @@
+// The "Bocals tried" panel's view: renders the record (runs/panel-model.js)
+// and forwards the maker's actions to it: the list, a page at a time and
+// filtered by instrument or bocal; a run shown again or changed; deletion
+// once confirmed; the workbook saved and opened; CSV in both conventions;
+// the trend chart; the learned table (runs/estimate-view.js).
+import { RunRecord } from './panel-model.js';
+import { editRun, inFit, newRun } from './record.js';
+import {
+  ask, button, cell, dateText, numberText, plural, runName, scrollBox,
+} from './view-parts.js';
+import { mergeWorkbook, readWorkbook, workbookText } from './workbook.js';
+import { csvToRuns, runsToCsv } from './csv.js';
+import { chartSvg } from '../chart.js';
+import { trendSvg } from '../trend-chart.js';
+import { NOTES } from '../report-values.js';
+import { setUpEstimate } from './estimate-view.js';
+import { proposalChecks } from './proposal-check.js';
+
+const DIMENSIONS = [['d0', 'small-end diameter'], ['dL', 'large-end diameter'], ['l', 'length']];
+
+// doc: the page; store: the opened record (runs/store.js); download(name,
+// text); table(): the table text in use; setTable(text): makes a table the
+// one the next runs read; tuner(): the tuner's settings; setStoreStatus(text):
+// says a failure of the record in the status line beside the exit status.
+export async function setUpRuns(doc, { store, download, table, setTable, tuner, setStoreStatus }) {
+  const $ = (id) => doc.getElementById(id);
+  const message = $('history-message');
+  const model = new RunRecord(store);
+  const say = (text) => { message.textContent = text; };
+  // A failure is said where the maker is looking: the status line.
+  const failed = (done, what) => {
+    if (done.ok) return false;
+    setStoreStatus(`${what} ${done.message}`);
+    say(`${what} ${done.message}`);
+    return true;
+  };
+
+  const read = await model.refresh();
+  model.showLatest();
+  const problems = [store.problem, store.migrated.ok ? null : store.migrated.message, read.ok ? null : read.message].filter(Boolean);
+  if (problems.length) setStoreStatus(problems.join(' '));
+  if (store.migrated.ok && store.migrated.count > 0) say(`${plural(store.migrated.count, 'run')} kept by an earlier version of the page moved into the record.`);
+
+  // Adopting a learned table, and undoing it: each is kept in the record
+  // as the table that came in and the one it replaced.
+  const recordTable = async (text, replaced) => {
+    setTable(text);
+    const done = await model.adopt({ id: crypto.randomUUID(), date: new Date().toISOString(), table: text, replaced });
+    failed(done, 'The table was changed, but the record of the change was not kept.');
+    render();
+  };
+  const estimate = setUpEstimate(doc, {
+    box: $('estimate'),
+    table,
+    adopt: recordTable,
+    undo: recordTable,
+    async leaveOut(id) {
+      const run = model.byId(id);
+      if (!run) return;
+      const number = model.shown().indexOf(run) + 1;
+      const done = await model.change(editRun(run, { fit: 'out' }, new Date().toISOString()));
+      render();
+      if (!failed(done, `${runName(run, number)} was not left out.`)) say(`${runName(run, number)} is left out of the learned table ("Edit" puts it back).`);
+    },
+    say,
+  });
+  // A table typed in the editor is the learned table's new starting point.
+  let retable = null;
+  doc.getElementById('table').addEventListener('input', () => {
+    clearTimeout(retable);
+    retable = setTimeout(() => estimate.render({ runs: model.runs, instrument: model.instrument }), 300);
+  });
+
+  const list = $('runs').tBodies[0];
+  const render = () => {
+    renderFilters();
+    renderList();
+    renderTrend();
+    estimate.render({ runs: model.runs, instrument: model.instrument });
+    $('workbook-status').textContent = model.workbookText();
+  };
+
+  const renderFilters = () => {
+    const fill = (select, values, chosen, all) => {
+      select.replaceChildren(cell(doc, 'option', all, { value: '' }), ...values.map((v) => cell(doc, 'option', v, { value: v })));
+      select.value = values.includes(chosen) ? chosen : '';
+    };
+    fill($('filter-instrument'), model.instruments(), model.instrument, 'every instrument');
+    fill($('filter-bocal'), model.bocals(), model.bocal, 'every bocal');
+    $('run-instruments').replaceChildren(...model.instruments().map((v) => cell(doc, 'option', '', { value: v })));
+  };
+
+  const checks = () => new Map(proposalChecks(model.runs).map((c) => [c.id, c]));
+
+  const renderList = () => {
+    list.replaceChildren();
+    const shown = model.shown();
+    const checked = checks();
+    for (const { run, number } of model.pageRuns()) {
+      const row = doc.createElement('tr');
+      row.dataset.id = run.id;
+      const name = runName(run, number);
+      const box = cell(doc, 'input', '', { type: 'checkbox', 'aria-label': `Show ${name}` });
+      box.dataset.id = run.id;
+      const pick = doc.createElement('td');
+      pick.append(box);
+      const marks = [];
+      if (run.flags.decimalComma) marks.push('decimal comma');
+      if (run.flags.report) marks.push('no usable proposal');
+      if (run.conflictOf) marks.push('conflicting copy');
+      const fit = inFit(run) ? 'in' : 'left out';
+      const check = checked.get(run.id);
+      const action = doc.createElement('td');
+      action.append(button(doc, 'Edit', { class: 'edit-run', 'data-id': run.id }, ` ${name}`), ' ',
+        button(doc, 'Delete', { class: 'delete-run', 'data-id': run.id }, ` ${name}`));
+      row.append(pick, cell(doc, 'td', String(number)), cell(doc, 'td', dateText(run.date), { 'data-date': run.date }),
+        cell(doc, 'td', run.bocal), cell(doc, 'td', run.instrument), cell(doc, 'td', run.note),
+        ...DIMENSIONS.map(([k]) => cell(doc, 'td', numberText(run.dimensions[k]))),
+        cell(doc, 'td', [fit, ...marks].join(', ')),
+        cell(doc, 'td', check ? `${check.rms.toFixed(1)} cents` : ''),
+        action);
+      list.append(row);
+    }
+    const pages = model.pages();
+    $('runs').closest('.scroll').hidden = shown.length === 0;
+    $('runs-caption').textContent = shown.length === model.runs.length
+      ? `${plural(model.runs.length, 'run')} kept, oldest first`
+      : `${plural(shown.length, 'run')} of the ${model.runs.length} kept, oldest first`;
+    $('runs-pager').hidden = pages === 1;
+    $('runs-page').textContent = `Page ${model.page + 1} of ${pages}`;
+    $('runs-previous').disabled = model.page === 0;
+    $('runs-next').disabled = model.page === pages - 1;
+    for (const id of ['show-runs', 'export-runs', 'export-runs-fr', 'delete-runs']) $(id).disabled = shown.length === 0;
+    $('delete-runs').textContent = shown.length === model.runs.length ? 'Delete all runs' : `Delete the ${plural(shown.length, 'run')} listed`;
+  };
+
+  const renderTrend = () => {
+    const trend = $('trend');
+    trend.replaceChildren();
+    const runs = model.trendRuns();
+    $('trend-title').hidden = runs.length === 0;
+    if (runs.length === 0) return;
+    const figure = doc.createElement('div');
+    figure.innerHTML = trendSvg(runs.map((r) => r.run));
+    const t = doc.createElement('table');
+    t.className = 'trend-values';
+    const all = model.shown().length;
+    t.append(cell(doc, 'caption', runs.length < all ? `Measured deviations of the last ${runs.length} of ${all} runs, in cents` : 'Measured deviations over the runs, in cents'));
+    const head = doc.createElement('thead');
+    const headRow = doc.createElement('tr');
+    headRow.append(cell(doc, 'th', 'run', { scope: 'col' }), ...NOTES.map((n) => cell(doc, 'th', n, { scope: 'col' })));
+    head.append(headRow);
+    const body = doc.createElement('tbody');
+    for (const { run, number } of runs) {
+      const row = doc.createElement('tr');
+      row.append(cell(doc, 'th', String(number), { scope: 'row' }), ...run.deviations.map((v) => cell(doc, 'td', Number.isFinite(v) ? v.toFixed(2) : String(v), { 'data-value': String(v) })));
+      body.append(row);
+    }
+    t.append(head, body);
+    trend.append(figure, scrollBox(doc, t, 'Measured deviations over the runs'));
+  };
+
+  // Another tab kept, changed or deleted runs: read the record again, and
+  // keep the page shown unless it is gone.
+  store.onChange(async (change) => {
+    if (change.kind === 'closed') {
+      setStoreStatus('Another tab opened a newer version of the page: reload this one to go on keeping runs.');
+      return;
+    }
+    const again = await model.refresh();
+    if (!again.ok) setStoreStatus(again.message);
+    render();
+  });
+
+  $('filter-instrument').addEventListener('change', (e) => {
+    model.setFilter({ instrument: e.target.value });
+    render();
+  });
+  $('filter-bocal').addEventListener('change', (e) => {
+    model.setFilter({ bocal: e.target.value });
+    render();
+  });
+  $('runs-previous').addEventListener('click', () => {
+    model.turnTo(model.page - 1);
+    renderList();
+    if ($('runs-previous').disabled) $('runs-next').focus();
+  });
+  $('runs-next').addEventListener('click', () => {
+    model.turnTo(model.page + 1);
+    renderList();
+    if ($('runs-next').disabled) $('runs-previous').focus();
+  });
+
+  const deleteDialog = $('confirm');
+  const confirmDelete = (text) => ask(doc, deleteDialog, () => { $('confirm-text').textContent = text; });
+
+  list.addEventListener('click', async (event) => {
+    const del = event.target.closest('button.delete-run');
+    const edit = event.target.closest('button.edit-run');
+    const id = (del ?? edit)?.dataset.id;
+    const run = id && model.byId(id);
+    if (!run) return;
+    const number = model.shown().indexOf(run) + 1;
+    if (edit) {
+      await editDialog(run, number);
+      return;
+    }
+    if (!(await confirmDelete(`Delete ${runName(run, number)} (${dateText(run.date)}${run.note ? `, ${run.note}` : ''})? It cannot be brought back, unless it is in a workbook or CSV file saved earlier.`))) return;
+    const done = await model.remove([run.id]);
+    render();
+    if (!failed(done, `${runName(run, number)} was not deleted.`)) say(`${runName(run, number)} deleted.`);
+    $('run-note').focus();
+  });
+
+  $('delete-runs').addEventListener('click', async () => {
+    const shown = model.shown();
+    if (shown.length === 0) return;
+    const all = shown.length === model.runs.length;
+    if (!(await confirmDelete(`Delete ${all ? 'all ' : 'the '}${plural(shown.length, 'run')}${all ? '' : ' listed'}? They cannot be brought back, unless they are in a workbook or CSV file saved earlier.`))) return;
+    const done = await model.remove(shown.map((r) => r.id));
+    render();
+    $('shown-runs').replaceChildren();
+    if (!failed(done, 'The runs were not deleted.')) say(`${plural(shown.length, 'run')} deleted.`);
+  });
+
+  // Changing a run afterwards: its bocal, instrument, note and conditions,
+  // and whether the learned table takes it.
+  const editForm = $('edit-run-form');
+  const editDialog = async (run, number) => {
+    const fields = { bocal: 'edit-bocal', instrument: 'edit-instrument', note: 'edit-note', reed: 'edit-reed', player: 'edit-player' };
+    const ok = await ask(doc, $('edit-run'), () => {
+      $('edit-run-title').textContent = `Change ${runName(run, number)} (${dateText(run.date)})`;
+      for (const [k, id] of Object.entries(fields)) $(id).value = k === 'reed' || k === 'player' ? run.conditions[k] : run[k];
+      $('edit-temperature').value = run.conditions.temperature === null ? '' : String(run.conditions.temperature);
+      $('edit-fit').value = run.fit;
+      $('edit-temperature-error').textContent = '';
+    });
+    if (!ok) return;
+    const temperature = readTemperature($('edit-temperature').value);
+    if (temperature === undefined) {
+      say('The run was not changed: the temperature is not a number of degrees Celsius.');
+      return;
+    }
+    const changed = editRun(run, {
+      bocal: $('edit-bocal').value.trim(),
+      instrument: $('edit-instrument').value.trim(),
+      note: $('edit-note').value.trim(),
+      conditions: { ...run.conditions, temperature, reed: $('edit-reed').value.trim(), player: $('edit-player').value.trim() },
+      fit: $('edit-fit').value,
+    }, new Date().toISOString());
+    const done = await model.change(changed);
+    render();
+    if (!failed(done, `${runName(run, number)} was not changed.`)) say(`${runName(changed, number)} changed.`);
+  };
+  editForm.addEventListener('submit', () => {});
+
+  $('show-runs').addEventListener('click', () => {
+    const chosen = [...list.querySelectorAll('input[type=checkbox]:checked')].map((b) => model.byId(b.dataset.id)).filter(Boolean);
+    const shown = $('shown-runs');
+    shown.replaceChildren();
+    if (chosen.length === 0) {
+      say('Choose one or more runs in the list to show them.');
+      return;
+    }
+    const all = model.shown();
+    const checked = checks();
+    for (const run of chosen) shown.append(runView(doc, run, all.indexOf(run) + 1, checked.get(run.id)));
+    say(`Showing ${chosen.length === 1 ? 'one run' : `${chosen.length} runs`} below the list.`);
+  });
+
+  // CSV, in a spreadsheet's two conventions.
+  const exportCsv = (convention) => download(convention === 'fr' ? 'bocal-runs-fr.csv' : 'bocal-runs.csv', runsToCsv(model.shown(), convention));
+  $('export-runs').addEventListener('click', () => exportCsv('en'));
+  $('export-runs-fr').addEventListener('click', () => exportCsv('fr'));
+
+  $('import-runs').addEventListener('change', async (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (!file) return;
+    let imported;
+    try {
+      imported = csvToRuns(await file.text());
+    } catch (e) {
+      failed({ ok: false, message: e.message }, `${file.name} was not imported:`);
+      return;
+    }
+    await merge({ runs: imported, deleted: [], adopted: [] }, file.name);
+  });
+
+  // Opening a workbook, or importing a CSV file: merged by id, nothing
+  // duplicated, nothing deleted brought back, a conflict kept twice and named.
+  const merge = async (incoming, name) => {
+    const plan = mergeWorkbook({ runs: model.runs, deleted: model.deleted, adopted: model.adopted }, incoming,
+      { newId: () => crypto.randomUUID(), now: new Date().toISOString() });
+    const done = await model.apply(plan);
+    render();
+    if (failed(done, `${name} was not opened.`)) return;
+    const c = plan.counts;
+    const parts = [`${plural(c.added ?? 0, 'run')} added`];
+    if (c.updated) parts.push(`${c.updated} updated`);
+    if (c.unchanged) parts.push(`${c.unchanged} already kept`);
+    if (c.deleted) parts.push(`${c.deleted} deleted as in the file`);
+    if (c.refused) parts.push(`${c.refused} left deleted`);
+    let text = `${name}: ${parts.join(', ')}.`;
+    if (plan.conflicts.length) {
+      text += ` ${plural(plan.conflicts.length, 'run')} changed both here and in the file, both versions kept (the copy marked "conflicting copy"): ${plan.conflicts.map((k) => `${k.bocal ? `bocal ${k.bocal}` : 'a run'} of ${dateText(k.date)}`).join('; ')}.`;
+    }
+    say(text);
+  };
+
+  // The workbook: saved in place where the browser lets the page write a
+  // file it chose, downloaded elsewhere.
+  let fileHandle = null;
+  const state = () => ({ runs: model.runs, deleted: model.deleted, adopted: model.adopted, table: table(), tuner: tuner(), saved: new Date().toISOString() });
+  $('save-workbook').addEventListener('click', async () => {
+    const s = state();
+    const text = workbookText(s);
+    try {
+      if (typeof window.showSaveFilePicker === 'function') {
+        fileHandle ??= await window.showSaveFilePicker({ suggestedName: 'bocal-workbook.json', types: [{ description: 'Bocal workbook', accept: { 'application/json': ['.json'] } }] });
+        const writable = await fileHandle.createWritable();
+        await writable.write(text);
+        await writable.close();
+      } else {
+        download('bocal-workbook.json', text, 'application/json');
+      }
+    } catch (e) {
+      if (e && e.name === 'AbortError') return;
+      fileHandle = null;
+      failed({ ok: false, message: e.message }, 'The workbook was not saved:');
+      return;
+    }
+    const done = await model.markSaved(s.saved);
+    render();
+    if (!failed(done, 'The workbook was saved, but the record could not note it.')) {
+      say(`The workbook was saved${fileHandle ? ` to ${fileHandle.name}` : ''}: ${plural(model.runs.length, 'run')}.`);
+    }
+  });
+  $('open-workbook').addEventListener('change', async (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (!file) return;
+    let incoming;
+    try {
+      incoming = readWorkbook(await file.text());
+    } catch (e) {
+      failed({ ok: false, message: e.message }, `${file.name} was not opened:`);
+      return;
+    }
+    await merge(incoming, file.name);
+  });
+
+  // After the first run kept, the browser is asked to keep the page's
+  // storage. Some browsers ask the maker first (Firefox shows a question
+  // and answers only then), so the answer is said when it comes, after the
+  // run's own message, never holding it up.
+  let persistAsked = false;
+  const askPersistence = () => {
+    if (persistAsked || !store.lasting || !navigator.storage?.persist) return;
+    persistAsked = true;
+    (async () => {
+      if (await navigator.storage.persisted()) return 'The browser keeps this page\'s storage until you clear it.';
+      return (await navigator.storage.persist())
+        ? 'The browser agreed to keep this page\'s storage until you clear it.'
+        : 'The browser did not promise to keep this page\'s storage: it may erase it (Safari does after seven days without a visit). Save the workbook to keep the runs.';
+    })().then((answer) => {
+      $('persistence').textContent = answer;
+    }, () => {});
+  };
+
+  render();
+  return {
+    // Keeps a finished run: `fields` as record.js's newRun takes them.
+    // Resolves to { ok, message }.
+    async record(fields) {
+      const run = newRun(fields);
+      const done = await model.keep(run);
+      render();
+      if (failed(done, 'The run was not kept.')) return done;
+      const number = model.shown().indexOf(run) + 1;
+      say(`${runName(run, number === 0 ? model.runs.length : number)} kept (${dateText(run.date)}).`);
+      askPersistence();
+      return done;
+    },
+    async adopted(record) {
+      const done = await model.adopt(record);
+      if (failed(done, 'The table was adopted, but the record of it was not kept.')) return done;
+      render();
+      return done;
+    },
+    setTable: (text) => setTable(text),
+    rerender: render,
+    runs: () => model.runs,
+  };
+}
+
+// A temperature as typed: a number with a point or a comma, null when
+// empty, undefined when it is not a number.
+export function readTemperature(text) {
+  const t = text.trim().replace(',', '.');
+  if (t === '') return null;
+  if (!/^[+-]?(\d+\.?\d*|\.\d+)$/.test(t)) return undefined;
+  return Number(t);
+}
+
+// One kept run shown again: its chart and its dimensions, present and
+// proposed, and when it was made from an earlier run's proposal, what that
+// proposal predicted beside what was then measured.
+function runView(doc, run, number, check) {
+  const article = doc.createElement('article');
+  article.className = 'shown-run';
+  article.dataset.id = run.id;
+  const name = runName(run, number);
+  article.append(cell(doc, 'h3', `${name[0].toUpperCase()}${name.slice(1)}, ${dateText(run.date)}${run.note ? `: ${run.note}` : ''}`));
+  const chart = doc.createElement('div');
+  chart.innerHTML = chartSvg(run.deviations, run.predicted.map((v) => ({ text: numberText(v), value: v })));
+  article.append(chart);
+  const table = doc.createElement('table');
+  table.append(cell(doc, 'caption', `${name}: deviations (cents) and dimensions (mm)`));
+  const head = doc.createElement('thead');
+  const headRow = doc.createElement('tr');
+  headRow.append(cell(doc, 'th', 'note', { scope: 'col' }), cell(doc, 'th', 'measured', { scope: 'col' }), cell(doc, 'th', 'predicted', { scope: 'col' }));
+  head.append(headRow);
+  const body = doc.createElement('tbody');
+  NOTES.forEach((n, j) => {
+    const row = doc.createElement('tr');
+    row.append(cell(doc, 'th', n, { scope: 'row' }), cell(doc, 'td', numberText(run.deviations[j])), cell(doc, 'td', numberText(run.predicted[j])));
+    body.append(row);
+  });
+  const dimensionHead = doc.createElement('tr');
+  dimensionHead.append(cell(doc, 'th', 'mm', { scope: 'col' }), cell(doc, 'th', 'present', { scope: 'col' }), cell(doc, 'th', 'proposed', { scope: 'col' }));
+  body.append(dimensionHead);
+  for (const [k, label] of DIMENSIONS) {
+    const row = doc.createElement('tr');
+    row.append(cell(doc, 'th', label, { scope: 'row' }), cell(doc, 'td', numberText(run.dimensions[k])), cell(doc, 'td', numberText(run.proposed[k])));
+    body.append(row);
+  }
+  table.append(head, body);
+  article.append(table);
+  if (check) article.append(checkView(doc, check, name));
+  return article;
+}
+
+// The loop's own check of the model: this bocal was made from an earlier
+// run's proposal, whose predicted deviations stand beside those measured.
+function checkView(doc, check, name) {
+  const table = doc.createElement('table');
+  table.className = 'proposal-check';
+  table.append(cell(doc, 'caption', `${name} was made from the proposal of the run of ${dateText(check.fromDate)}: its predicted deviations against those measured, in cents; RMS difference ${check.rms.toFixed(2)}`));
+  const head = doc.createElement('thead');
+  const headRow = doc.createElement('tr');
+  headRow.append(...['note', 'predicted then', 'measured now', 'difference'].map((t) => cell(doc, 'th', t, { scope: 'col' })));
+  head.append(headRow);
+  const body = doc.createElement('tbody');
+  NOTES.forEach((n, j) => {
+    const row = doc.createElement('tr');
+    row.append(cell(doc, 'th', n, { scope: 'row' }), cell(doc, 'td', numberText(check.predicted[j])),
+      cell(doc, 'td', numberText(check.measured[j])), cell(doc, 'td', check.difference[j] === null ? '—' : check.difference[j].toFixed(2)));
+    body.append(row);
+  });
+  table.append(head, body);
+  return scrollBox(doc, table, `${name}: proposal checked`);
+}

@@ -1,0 +1,332 @@
+// The maker's record in the browser's database: one IndexedDB record per
+// run, keyed by its id, one record per deletion (a tombstone, so that a run
+// deleted here never comes back from another tab or from a workbook opened
+// later), one per table adopted, and a few facts about the record itself
+// (whether the version-1 history was moved in, when the workbook was last
+// saved). Every change is one transaction of its own that touches only the
+// records it changes: no list is ever written whole from a copy read
+// earlier, which is how two tabs used to lose each other's runs.
+//
+// Other tabs of the page are told of each committed change on a
+// BroadcastChannel; each then reads the record again. A BroadcastChannel
+// carries the news without writing anything to storage (the `storage` event
+// needs a write to localStorage, which fails exactly when the storage is full
+// or refused), and IndexedDB has no change signal of its own in every
+// browser.
+//
+// Nothing here throws: each operation resolves to { ok: true, ... } or
+// { ok: false, message }, the message in words for the status line.
+
+export const DATABASE = 'bocal-record';
+export const CHANNEL = 'bocal-record';
+const DATABASE_VERSION = 1;
+const RUNS = 'runs';
+const DELETED = 'deleted';
+const ADOPTED = 'adopted';
+const META = 'meta';
+
+// What went wrong with the browser's storage, in words for the page.
+export function storageMessage(e, action) {
+  const name = e && typeof e === 'object' ? e.name : '';
+  const code = e && typeof e === 'object' ? e.code : undefined;
+  // Browsers name a full storage differently: QuotaExceededError (code 22),
+  // or Firefox's older NS_ERROR_DOM_QUOTA_REACHED (code 1014).
+  if (name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED' || code === 22 || code === 1014) {
+    return `The browser's storage for this page is full: ${action}. Save the workbook, then remove older runs or free space.`;
+  }
+  if (name === 'SecurityError' || name === 'InvalidStateError' || code === 18) {
+    return `The browser does not let this page keep data (a private window or a site setting): ${action}. Save the workbook to keep the runs.`;
+  }
+  const detail = e instanceof Error || (e && e.message) ? e.message : String(e);
+  return `The browser's storage failed: ${action} (${detail}).`;
+}
+
+const request = (r) => new Promise((resolve, reject) => {
+  r.onsuccess = () => resolve(r.result);
+  r.onerror = () => reject(r.error);
+});
+
+// One transaction over `stores`: `work(tx)` queues its requests and returns
+// what the transaction resolves to once it has committed. A failed request
+// aborts the transaction, so that nothing of a change is half written.
+function transact(db, stores, mode, work) {
+  return new Promise((resolve, reject) => {
+    let tx;
+    try {
+      tx = db.transaction(stores, mode);
+    } catch (e) {
+      reject(e);
+      return;
+    }
+    let value;
+    tx.oncomplete = () => resolve(value);
+    tx.onabort = () => reject(tx.error ?? new DOMException('the change was not written', 'AbortError'));
+    tx.onerror = (event) => event.preventDefault?.();
+    Promise.resolve()
+      .then(() => work(tx))
+      .then((v) => { value = v; }, (e) => {
+        try { tx.abort(); } catch { /* already finished */ }
+        reject(e);
+      });
+  });
+}
+
+function openDatabase(factory, name) {
+  return new Promise((resolve, reject) => {
+    let open;
+    try {
+      open = factory.open(name, DATABASE_VERSION);
+    } catch (e) {
+      reject(e);
+      return;
+    }
+    open.onupgradeneeded = () => {
+      const db = open.result;
+      for (const store of [RUNS, DELETED, ADOPTED]) {
+        if (!db.objectStoreNames.contains(store)) db.createObjectStore(store, { keyPath: 'id' });
+      }
+      if (!db.objectStoreNames.contains(META)) db.createObjectStore(META);
+    };
+    open.onsuccess = () => resolve(open.result);
+    open.onerror = () => reject(open.error);
+    open.onblocked = () => reject(new DOMException('another tab holds an older version of the record open', 'InvalidStateError'));
+  });
+}
+
+const byDate = (a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
+
+// The record, opened. options:
+//   indexedDB: the factory (window.indexedDB; undefined where the browser has
+//     none, or a function that throws when reaching it is refused),
+//   name: the database's name,
+//   broadcast: (name) => a BroadcastChannel, or null where there is none,
+//   legacy: () => [version-1 runs converted to version 2] or throws: read
+//     once, at the first opening that finds the record not yet migrated.
+// Resolves to a store, which may be a store for this visit only (then
+// `lasting` is false and `problem` says why).
+export async function openRunStore({ indexedDB, name = DATABASE, broadcast = null, legacy = () => [] } = {}) {
+  let factory;
+  try {
+    factory = typeof indexedDB === 'function' ? indexedDB() : indexedDB;
+  } catch (e) {
+    return memoryStore(storageMessage(e, 'the runs are kept for this visit only'), legacy);
+  }
+  if (!factory) return memoryStore('This browser has no database for pages: the runs are kept for this visit only. Save the workbook to keep them.', legacy);
+  let db;
+  try {
+    db = await openDatabase(factory, name);
+  } catch (e) {
+    return memoryStore(storageMessage(e, 'the runs are kept for this visit only'), legacy);
+  }
+  const listeners = new Set();
+  let channel = null;
+  try {
+    channel = broadcast ? broadcast(CHANNEL) : null;
+  } catch {
+    channel = null;
+  }
+  if (channel) channel.onmessage = (event) => { for (const f of listeners) f(event.data ?? {}); };
+  const told = (change) => {
+    try {
+      channel?.postMessage(change);
+    } catch {
+      // A closed channel: the other tabs read the record at their next change.
+    }
+    return change;
+  };
+  // Another tab asking to upgrade the database: let it, and say so.
+  db.onversionchange = () => {
+    db.close();
+    for (const f of listeners) f({ kind: 'closed' });
+  };
+
+  const migrated = await migrate(db, legacy);
+  const store = {
+    lasting: true,
+    problem: null,
+    migrated,
+    // The whole record: runs oldest first, tombstones, adopted tables.
+    async read() {
+      try {
+        return await transact(db, [RUNS, DELETED, ADOPTED], 'readonly', async (tx) => {
+          const [runs, deleted, adopted] = await Promise.all([RUNS, DELETED, ADOPTED].map((s) => request(tx.objectStore(s).getAll())));
+          return { ok: true, runs: runs.sort(byDate), deleted, adopted: adopted.sort(byDate) };
+        });
+      } catch (e) {
+        return { ok: false, message: storageMessage(e, 'the kept runs could not be read') };
+      }
+    },
+    // A new or changed run. A run already deleted (here or in another tab)
+    // stays deleted: the change is refused with deleted: true.
+    async put(run) {
+      try {
+        const written = await transact(db, [RUNS, DELETED], 'readwrite', async (tx) => {
+          const gone = await request(tx.objectStore(DELETED).get(run.id));
+          if (gone) return false;
+          tx.objectStore(RUNS).put(run);
+          return true;
+        });
+        if (!written) return { ok: false, deleted: true, message: 'That run was deleted meanwhile (in another tab): it was not kept again.' };
+        told({ kind: 'put', ids: [run.id] });
+        return { ok: true };
+      } catch (e) {
+        return { ok: false, message: storageMessage(e, 'the run was not kept') };
+      }
+    },
+    // Deletes runs: each leaves a tombstone, in the same transaction.
+    async remove(ids, now = new Date().toISOString()) {
+      try {
+        await transact(db, [RUNS, DELETED], 'readwrite', (tx) => {
+          for (const id of ids) {
+            tx.objectStore(RUNS).delete(id);
+            tx.objectStore(DELETED).put({ id, deleted: now });
+          }
+        });
+        told({ kind: 'remove', ids: [...ids] });
+        return { ok: true };
+      } catch (e) {
+        return { ok: false, message: storageMessage(e, 'the runs were not deleted') };
+      }
+    },
+    // What a merge found to do (workbook.js's mergeWorkbook), in one
+    // transaction: the whole file is taken in, or nothing of it.
+    async apply({ put = [], remove = [], tombstones = [], adopted = [] }) {
+      try {
+        await transact(db, [RUNS, DELETED, ADOPTED], 'readwrite', async (tx) => {
+          const runs = tx.objectStore(RUNS);
+          const deleted = tx.objectStore(DELETED);
+          for (const t of tombstones) deleted.put(t);
+          for (const id of remove) runs.delete(id);
+          const gone = new Set(tombstones.map((t) => t.id));
+          for (const r of put) {
+            if (gone.has(r.id)) continue;
+            if (await request(deleted.get(r.id))) continue;
+            runs.put(r);
+          }
+          for (const a of adopted) tx.objectStore(ADOPTED).put(a);
+        });
+        told({ kind: 'merge' });
+        return { ok: true };
+      } catch (e) {
+        return { ok: false, message: storageMessage(e, 'nothing of the file was kept') };
+      }
+    },
+    async adopt(record) {
+      try {
+        await transact(db, [ADOPTED], 'readwrite', (tx) => { tx.objectStore(ADOPTED).put(record); });
+        told({ kind: 'adopt', ids: [record.id] });
+        return { ok: true };
+      } catch (e) {
+        return { ok: false, message: storageMessage(e, 'the adoption was not recorded') };
+      }
+    },
+    async getMeta(key) {
+      try {
+        return await transact(db, [META], 'readonly', (tx) => request(tx.objectStore(META).get(key)));
+      } catch {
+        return undefined;
+      }
+    },
+    async setMeta(key, value) {
+      try {
+        await transact(db, [META], 'readwrite', (tx) => { tx.objectStore(META).put(value, key); });
+        told({ kind: 'meta', key });
+        return { ok: true };
+      } catch (e) {
+        return { ok: false, message: storageMessage(e, 'a setting of the record was not kept') };
+      }
+    },
+    // f(change) for each change another tab made.
+    onChange(f) {
+      listeners.add(f);
+      return () => listeners.delete(f);
+    },
+    close() {
+      channel?.close();
+      db.close();
+    },
+  };
+  return store;
+}
+
+// Moves the version-1 history in, once: the check and the writes are one
+// transaction, so two tabs opened at once cannot both move it. The old text
+// stays where it was, untouched, as a copy.
+async function migrate(db, legacy) {
+  try {
+    return await transact(db, [RUNS, META], 'readwrite', async (tx) => {
+      const meta = tx.objectStore(META);
+      if (await request(meta.get('migrated-v1'))) return { ok: true, count: 0 };
+      let runs;
+      try {
+        runs = legacy();
+      } catch (e) {
+        // Unreadable: left as it is, and tried again at the next visit.
+        return { ok: false, message: `The runs kept by an earlier version of the page could not be read: ${e.message}. They are left as they were.` };
+      }
+      for (const r of runs) tx.objectStore(RUNS).put(r);
+      meta.put(new Date().toISOString(), 'migrated-v1');
+      return { ok: true, count: runs.length };
+    });
+  } catch (e) {
+    return { ok: false, message: storageMessage(e, 'the runs kept by an earlier version of the page were not moved into the record') };
+  }
+}
+
+// The same operations over memory, for a visit where the browser refuses
+// its database: runs are kept until the page closes, and `problem` says so.
+export function memoryStore(problem, legacy = () => []) {
+  const runs = new Map();
+  const deleted = new Map();
+  const adopted = new Map();
+  const meta = new Map();
+  let migrated = { ok: true, count: 0 };
+  try {
+    for (const r of legacy()) runs.set(r.id, r);
+    migrated = { ok: true, count: runs.size };
+  } catch (e) {
+    migrated = { ok: false, message: `The runs kept by an earlier version of the page could not be read: ${e.message}.` };
+  }
+  return {
+    lasting: false,
+    problem,
+    migrated,
+    async read() {
+      return { ok: true, runs: [...runs.values()].sort(byDate), deleted: [...deleted.values()], adopted: [...adopted.values()].sort(byDate) };
+    },
+    async put(run) {
+      if (deleted.has(run.id)) return { ok: false, deleted: true, message: 'That run was deleted meanwhile: it was not kept again.' };
+      runs.set(run.id, structuredClone(run));
+      return { ok: true };
+    },
+    async remove(ids, now = new Date().toISOString()) {
+      for (const id of ids) {
+        runs.delete(id);
+        deleted.set(id, { id, deleted: now });
+      }
+      return { ok: true };
+    },
+    async apply({ put = [], remove = [], tombstones = [], adopted: more = [] }) {
+      for (const t of tombstones) deleted.set(t.id, t);
+      for (const id of remove) runs.delete(id);
+      for (const r of put) if (!deleted.has(r.id)) runs.set(r.id, structuredClone(r));
+      for (const a of more) adopted.set(a.id, a);
+      return { ok: true };
+    },
+    async adopt(record) {
+      adopted.set(record.id, record);
+      return { ok: true };
+    },
+    async getMeta(key) {
+      return meta.get(key);
+    },
+    async setMeta(key, value) {
+      meta.set(key, value);
+      return { ok: true };
+    },
+    onChange() {
+      return () => {};
+    },
+    close() {},
+  };
+}
