@@ -1,36 +1,75 @@
-// How close the sensitivity table learned from the runs comes to the true
-// one, and how long the estimate takes. Runs are made from the example
-// table (examples/quenvartis.dat): for each run a bocal drawn uniformly
-// about 2.8, 8.6 and 120 mm (small-end diameter ±0.1 mm, large-end
-// diameter ±0.25 mm, length ±2 mm; the diameters recorded to 0.01 mm and
-// the length to 0.1 mm, as a maker would type them), and its six deviations
-// c_j + table·dimensions plus seeded normal noise of sigma cents, c_j being
-// a constant for each note that brings the deviations within some tens of
-// cents. Each cell (a noise sigma of 0, 0.25, 0.5 or 1 cent and 4, 6, 8, 12
-// or 20 runs) is tried TRIALS times (200 by default) with the tones' seeded
-// generator (web/tests/tones.mjs).
+// How well the table learned from the runs serves the maker, against the
+// plain least-squares fit the page offered before. Runs are made from a
+// true instrument: its table, and constants that make the middle bocal
+// (2.8, 8.6, 120 mm) sound as it does with the example table
+// (examples/quenvartis.dat, the table in use throughout); each run's six
+// deviations are c_j + true table·dimensions plus seeded normal noise of
+// sigma cents, rounded to 0.1 cent as the tuner fills the form.
 //
-// Printed for each cell: how often the estimate refused and why; over the
-// trials that gave a table, the median and 95th percentile of its largest
-// error over the 18 entries (cents per mm), the 95th percentile of the
-// largest error in each row (small end, large end, length), how often every
-// entry lay within four of its standard deviations (sigma times the square
-// root of the dimension's diagonal entry in inv(X'X): the bound
-// web/ESTIMATE.md gives), the median condition number and the time of one
-// estimate in microseconds (the fastest of five passes over the cell's
-// runs). Then the check that without noise every
-// table given matches the example within 1e-9 cent per mm.
+// Scenarios (the design of the runs, and how far the truth is from the
+// table in use):
+//   varied    bocals drawn uniformly about 2.8, 8.6 and 120 mm (±0.1,
+//             ±0.25, ±2 mm), the diameters recorded to 0.01 mm and the
+//             length to 0.1 mm;
+//   loop      the maker's loop: a first bocal drawn as above, then each
+//             bocal the proposal of the run before (rounded the same way),
+//             made with the table in use or, when the page offers the
+//             learned table, with that. A maker does not build a bocal
+//             far from the last: a step longer than 0.2 mm of small end,
+//             0.5 mm of large end or 4 mm of length is shortened to that,
+//             along its direction;
+// and the true table
+//   prior     drawn as the learned table's prior says: each entry normal
+//             about the table in use's, its width the prior's (30% of the
+//             entry);
+//   away      20 to 30% away from the table in use: each entry moved by a
+//             normal fraction of itself, the 18 fractions scaled together
+//             so that their RMS is drawn uniformly from 20% to 30%;
+//   same      the table in use itself (shown, not checked for coverage:
+//             there the truth is at the prior's centre, so the stated
+//             errors, which allow for a truth anywhere in the prior, are
+//             wider than the errors made).
+// Each cell (scenario, sigma of 0.25, 0.5 or 1 cent, 4 to 20 runs) is
+// tried TRIALS times (200 by default). A loop trial makes its 20 runs in
+// turn and is counted at each number of runs on the way.
+//
+// The next proposal is the program's for the last run's deviations and
+// dimensions (web/src/runs/proposal.js); its error is the distance in mm
+// (the three dimensions' changes taken together, root of the sum of
+// squares) from the true table's proposal for the same run.
+//
+// Printed for each scenario at 4, 8 and 20 runs: the median of the
+// largest error over the 18 entries (cents per mm) for the learned table
+// and for the least-squares fit (over the trials where the fit gave a
+// table, the share of which is shown), the coverage (the share of entries
+// within two stated standard errors of the truth), how often the learned
+// table is offered, the median error of the next proposal with the table
+// in use, with the learned table when it is offered (the table in use
+// otherwise) and with the least-squares table, and how often adopting the
+// offered table made the proposal worse, with the worst case in mm. Then
+// the checks:
+//   1. loop, away, every number of runs from 4 to 20 and every sigma:
+//      adopting what is offered makes the next proposal farther from the
+//      true table's than the table in use's in at most 1% of the trials,
+//      and never by more than 0.1 mm;
+//   2. varied, away, 8 runs, every sigma: the learned table is offered and
+//      brings the next proposal closer to the true table's than the table
+//      in use's in at least 90% of all trials;
+//   3. in every scenario with a true table not the table in use (varied
+//      and loop, prior and away; all sigmas and numbers of runs together),
+//      the true entry lies within two stated standard errors in 90 to 98%
+//      of the cases.
+// The exit status is 1 when a check fails.
 //   node bench/estimate.mjs [TRIALS]
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { performance } from 'node:perf_hooks';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
-const { estimateTable } = await import(join(root, 'web', 'src', 'estimate.js'));
+const { learnTable, leastSquaresTable, PRIOR_FRACTION } = await import(join(root, 'web', 'src', 'runs', 'estimate.js'));
+const { propose } = await import(join(root, 'web', 'src', 'runs', 'proposal.js'));
 const { gaussian, seededRandom } = await import(join(root, 'web', 'tests', 'tones.mjs'));
-// The example table and each note's deviation with no bocal at all: with
-// these the deviations of the middle bocal are within 10 cents of zero.
-const { CONSTANTS, TABLE, slopeSpread } = await import(join(root, 'web', 'tests', 'bocal-runs.mjs'));
+const { CONSTANTS, TABLE } = await import(join(root, 'web', 'tests', 'bocal-runs.mjs'));
 
 const trials = Number(process.argv[2] ?? 200);
 if (!(Number.isInteger(trials) && trials >= 1)) throw new Error('TRIALS is a whole number from 1 up');
@@ -38,114 +77,229 @@ if (!(Number.isInteger(trials) && trials >= 1)) throw new Error('TRIALS is a who
 const CENTRE = [2.8, 8.6, 120];
 const HALF_RANGE = [0.1, 0.25, 2];
 const RECORDED = [100, 100, 10]; // steps per mm the dimensions are typed to
-const SIGMAS = [0, 0.25, 0.5, 1];
-const RUN_COUNTS = [4, 6, 8, 12, 20];
-const ZERO_NOISE_LIMIT = 1e-9;
-const PASSES = 5;
+const LONGEST_STEP = [0.2, 0.5, 4];
+const SIGMAS = [0.25, 0.5, 1];
+const COUNTS = Array.from({ length: 17 }, (_, i) => i + 4);
+const SHOWN = [4, 8, 20];
+const KEYS = ['d0', 'dL', 'l'];
 
-const sortNumbers = (xs) => [...xs].sort((a, b) => a - b);
-const quantile = (sorted, q) => {
-  if (!sorted.length) return NaN;
-  const at = (sorted.length - 1) * q;
-  const lo = Math.floor(at);
-  const hi = Math.min(lo + 1, sorted.length - 1);
-  return sorted[lo] + (at - lo) * (sorted[hi] - sorted[lo]);
-};
+const record = (x) => x.map((v, k) => Math.round(v * RECORDED[k]) / RECORDED[k]);
+const drawBocal = (random) => record(CENTRE.map((c, k) => c + HALF_RANGE[k] * (2 * random() - 1)));
 
-function drawRuns(n, sigma, random) {
-  return Array.from({ length: n }, () => {
-    const [d0, dL, l] = CENTRE.map((c, k) => Math.round((c + HALF_RANGE[k] * (2 * random() - 1)) * RECORDED[k]) / RECORDED[k]);
-    const deviations = CONSTANTS.map((c, j) => c + TABLE[0][j] * d0 + TABLE[1][j] * dL + TABLE[2][j] * l
-      + (sigma > 0 ? sigma * gaussian(random) : 0));
-    return { dimensions: { d0, dL, l }, deviations };
-  });
+function trueInstrument(kind, random) {
+  let table;
+  if (kind === 'same') table = TABLE.map((row) => row.slice());
+  else if (kind === 'prior') table = TABLE.map((row) => row.map((x) => x * (1 + PRIOR_FRACTION * gaussian(random))));
+  else {
+    const f = TABLE.map((row) => row.map(() => gaussian(random)));
+    const rms = Math.sqrt(f.flat().reduce((s, x) => s + x * x, 0) / 18);
+    const u = 0.2 + 0.1 * random();
+    table = TABLE.map((row, k) => row.map((x, j) => x * (1 + (u * f[k][j]) / rms)));
+  }
+  const constants = CONSTANTS.map((c, j) => c + [0, 1, 2].reduce((s, k) => s + (TABLE[k][j] - table[k][j]) * CENTRE[k], 0));
+  return { table, constants };
 }
 
-// The standard deviation of each fitted sensitivity per cent of noise
-// (independent of the estimate's own QR).
-const spreadFactors = (runs) => slopeSpread(runs.map(({ dimensions: d }) => [d.d0, d.dL, d.l]));
+const measure = (truth, x, sigma, random) => truth.constants.map((c, j) => Math.round(10 * (c + truth.table[0][j] * x[0] + truth.table[1][j] * x[1] + truth.table[2][j] * x[2] + sigma * gaussian(random))) / 10);
+const asRun = (x, deviations, i) => ({ id: `run-${i + 1}`, dimensions: { d0: x[0], dL: x[1], l: x[2] }, deviations });
+const distance = (p, q) => Math.hypot(p.d0 - q.d0, p.dL - q.dL, p.l - q.l);
 
-// A refusal's reason without its figures, to count alike ones together.
-const reasonKind = (reason) => reason.replace(/[0-9][0-9.e+]*/g, '#').replace(/\(.*?\)/g, '').slice(0, 60);
-
-// The estimate is run once over a few cells untimed, so that the timed runs
-// find it compiled.
-for (let i = 0; i < 2000; i++) estimateTable(drawRuns(RUN_COUNTS[i % RUN_COUNTS.length], 0.5, seededRandom(i + 1)));
-
-const cells = [];
-let seed = 20261214;
-for (const sigma of SIGMAS) {
-  for (const n of RUN_COUNTS) {
-    const random = seededRandom(seed++);
-    const sets = Array.from({ length: trials }, () => drawRuns(n, sigma, random));
-    const results = sets.map((runs) => estimateTable(runs));
-    // The time: the fastest of PASSES passes over the cell's sets, each of
-    // at least a few milliseconds, so that a pause of the collector or of
-    // the machine does not count.
-    let microseconds = Infinity;
-    const repeat = Math.ceil(2000 / trials);
-    for (let pass = 0; pass < PASSES; pass++) {
-      const start = performance.now();
-      for (let r = 0; r < repeat; r++) for (const runs of sets) estimateTable(runs);
-      microseconds = Math.min(microseconds, (1000 * (performance.now() - start)) / (repeat * trials));
+// What one estimate at n runs gives the bench.
+function assess(runs, truth) {
+  const last = runs[runs.length - 1];
+  const result = learnTable(runs, TABLE);
+  const ls = leastSquaresTable(runs);
+  const pTrue = propose(truth.table, last.deviations, last.dimensions).proposed;
+  const pUse = result.proposals.inUse.proposed;
+  const pLearned = result.proposals.learned.proposed;
+  let worst = 0;
+  let inside = 0;
+  for (let k = 0; k < 3; k++) {
+    for (let j = 0; j < 6; j++) {
+      const e = Math.abs(result.table[k][j] - truth.table[k][j]);
+      worst = Math.max(worst, e);
+      if (e <= 2 * result.se[k][j]) inside++;
     }
-    const refused = new Map();
-    const largest = [];
-    const rows = [[], [], []];
-    const conditions = [];
-    let inside = 0;
-    results.forEach((result, t) => {
-      if (!result.usable) {
-        const kind = reasonKind(result.reason);
-        refused.set(kind, (refused.get(kind) ?? 0) + 1);
-        return;
-      }
-      const spread = spreadFactors(sets[t]);
-      let all = 0;
-      let within = true;
-      for (let row = 0; row < 3; row++) {
-        let worst = 0;
-        for (let j = 0; j < 6; j++) {
-          const error = Math.abs(result.table[row][j] - TABLE[row][j]);
-          worst = Math.max(worst, error);
-          if (error > 4 * sigma * spread[row]) within = false;
-        }
-        rows[row].push(worst);
-        all = Math.max(all, worst);
-      }
-      largest.push(all);
-      conditions.push(result.condition);
-      if (within) inside++;
+  }
+  let lsWorst = null;
+  let lsError = null;
+  if (ls.usable) {
+    lsWorst = Math.max(...ls.table.flatMap((row, k) => row.map((x, j) => Math.abs(x - truth.table[k][j]))));
+    lsError = distance(propose(ls.table, last.deviations, last.dimensions).proposed, pTrue);
+  }
+  const useError = distance(pUse, pTrue);
+  const learnedError = distance(pLearned, pTrue);
+  return {
+    result,
+    worst,
+    inside,
+    lsWorst,
+    lsError,
+    offered: result.offered,
+    useError,
+    adoptedError: result.offered ? learnedError : useError,
+    worse: result.offered ? learnedError - useError : 0,
+  };
+}
+
+function* variedTrial(truth, sigma, random, counts) {
+  for (const n of counts) {
+    const runs = Array.from({ length: n }, (_, i) => {
+      const x = drawBocal(random);
+      return asRun(x, measure(truth, x, sigma, random), i);
     });
-    cells.push({ sigma, n, refused, largest: sortNumbers(largest), rows: rows.map(sortNumbers), conditions: sortNumbers(conditions), inside, microseconds });
+    yield [n, assess(runs, truth)];
   }
 }
 
+function* loopTrial(truth, sigma, random, counts) {
+  const runs = [];
+  let x = drawBocal(random);
+  const top = Math.max(...counts);
+  for (let i = 0; i < top; i++) {
+    runs.push(asRun(x, measure(truth, x, sigma, random), i));
+    const n = runs.length;
+    let next;
+    if (n >= 2) {
+      const a = assess(runs, truth);
+      next = a.offered ? a.result.proposals.learned.proposed : a.result.proposals.inUse.proposed;
+      if (counts.includes(n)) yield [n, a];
+    } else {
+      next = propose(TABLE, runs[0].deviations, runs[0].dimensions).proposed;
+    }
+    const step = KEYS.map((k, q) => next[k] - x[q]);
+    const shorten = Math.min(1, ...step.map((s, q) => (Math.abs(s) > 0 ? LONGEST_STEP[q] / Math.abs(s) : 1)));
+    x = record(x.map((v, q) => v + shorten * step[q]));
+  }
+}
+
+const SCENARIOS = [
+  { name: 'varied, prior', design: variedTrial, truth: 'prior', coverage: true },
+  { name: 'loop, prior', design: loopTrial, truth: 'prior', coverage: true },
+  { name: 'varied, away', design: variedTrial, truth: 'away', coverage: true },
+  { name: 'loop, away', design: loopTrial, truth: 'away', coverage: true },
+  { name: 'varied, same', design: variedTrial, truth: 'same', coverage: false },
+  { name: 'loop, same', design: loopTrial, truth: 'same', coverage: false },
+];
+
+const start = performance.now();
+const cells = new Map(); // `${scenario}|${sigma}|${n}` -> list of assessments
+let seed = 20261214;
+for (const scenario of SCENARIOS) {
+  for (const sigma of SIGMAS) {
+    const random = seededRandom(seed++);
+    for (let t = 0; t < trials; t++) {
+      const truth = trueInstrument(scenario.truth, random);
+      for (const [n, a] of scenario.design(truth, sigma, random, COUNTS)) {
+        const key = `${scenario.name}|${sigma}|${n}`;
+        if (!cells.has(key)) cells.set(key, []);
+        // Only the figures are kept, not the estimate itself.
+        delete a.result;
+        cells.get(key).push(a);
+      }
+    }
+  }
+}
+const seconds = (performance.now() - start) / 1000;
+
+const median = (xs) => {
+  if (!xs.length) return NaN;
+  const s = [...xs].sort((a, b) => a - b);
+  const m = (s.length - 1) / 2;
+  return (s[Math.floor(m)] + s[Math.ceil(m)]) / 2;
+};
 const f = (x, d) => (Number.isFinite(x) ? x.toFixed(d) : '-');
+const pct = (x) => (Number.isFinite(x) ? `${(100 * x).toFixed(1)}%` : '-');
 const pad = (s, w) => String(s).padStart(w);
-const g = (x) => (x === 0 ? '0' : x < 1e-3 ? x.toExponential(1) : x.toFixed(3));
-console.log(`${trials} trials a cell; example table, bocals ${CENTRE.map((c, k) => `${c}±${HALF_RANGE[k]}`).join(' / ')} mm; errors in cents per mm`);
+
+console.log(`${trials} trials a cell; table in use: the example table; bocals ${CENTRE.map((c, k) => `${c}±${HALF_RANGE[k]}`).join(' / ')} mm; entry errors in cents per mm, proposal errors in mm`);
 console.log('');
-console.log(`${pad('sigma', 5)} ${pad('runs', 4)} ${pad('refused', 8)} ${pad('median max|err|', 16)} ${pad('p95 max|err|', 13)} `
-  + `${pad('p95 d0', 9)} ${pad('p95 dL', 9)} ${pad('p95 l', 9)} ${pad('within 4 sd', 12)} ${pad('median cond', 12)} ${pad('us/estimate', 12)}`);
-for (const c of cells) {
-  const usable = c.largest.length;
-  const refusedCount = trials - usable;
-  console.log(`${pad(c.sigma, 5)} ${pad(c.n, 4)} ${pad(`${refusedCount}`, 8)} ${pad(g(quantile(c.largest, 0.5)), 16)} ${pad(g(quantile(c.largest, 0.95)), 13)} `
-    + `${c.rows.map((r) => pad(g(quantile(r, 0.95)), 9)).join(' ')} `
-    + `${pad(c.sigma > 0 && usable ? `${f((100 * c.inside) / usable, 1)}%` : '-', 12)} ${pad(f(quantile(c.conditions, 0.5), 0), 12)} ${pad(f(c.microseconds, 1), 12)}`);
+const header = [
+  pad('scenario', 14), pad('sigma', 5), pad('runs', 4),
+  pad('max|err| new', 12), pad('LS', 8), pad('LS given', 8), pad('coverage', 8), pad('offered', 7),
+  pad('prop err in use', 15), pad('adopted', 8), pad('LS', 8), pad('worse', 6), pad('worst mm', 8),
+].join(' ');
+console.log(header);
+for (const scenario of SCENARIOS) {
+  for (const sigma of SIGMAS) {
+    for (const n of SHOWN) {
+      const list = cells.get(`${scenario.name}|${sigma}|${n}`);
+      const ls = list.filter((a) => a.lsWorst !== null);
+      const offered = list.filter((a) => a.offered);
+      console.log([
+        pad(scenario.name, 14), pad(sigma, 5), pad(n, 4),
+        pad(f(median(list.map((a) => a.worst)), 2), 12),
+        pad(f(median(ls.map((a) => a.lsWorst)), 2), 8),
+        pad(pct(ls.length / list.length), 8),
+        pad(pct(list.reduce((s, a) => s + a.inside, 0) / (18 * list.length)), 8),
+        pad(pct(offered.length / list.length), 7),
+        pad(f(median(list.map((a) => a.useError)), 3), 15),
+        pad(f(median(list.map((a) => a.adoptedError)), 3), 8),
+        pad(f(median(ls.map((a) => a.lsError)), 3), 8),
+        pad(pct(list.filter((a) => a.worse > 0).length / list.length), 6),
+        pad(f(Math.max(0, ...list.map((a) => a.worse)), 3), 8),
+      ].join(' '));
+    }
+  }
 }
-const reasons = new Map();
-for (const c of cells) for (const [kind, count] of c.refused) reasons.set(kind, (reasons.get(kind) ?? 0) + count);
 console.log('');
-if (reasons.size === 0) console.log('refusals: none');
-for (const [kind, count] of reasons) {
-  const where = cells.filter((c) => c.refused.has(kind)).map((c) => `${c.refused.get(kind)} at ${c.n} runs, sigma ${c.sigma}`).join('; ');
-  console.log(`refused ${count} times: "${kind}..." (${where})`);
+
+let failed = false;
+const verdict = (ok) => {
+  if (!ok) failed = true;
+  return ok ? 'pass' : 'FAIL';
+};
+
+// 1. Adopting what is offered never does harm in the loop.
+{
+  let worstShare = 0;
+  let worstShareAt = '';
+  let worstBy = 0;
+  let worstByAt = '';
+  for (const sigma of SIGMAS) {
+    for (const n of COUNTS) {
+      const list = cells.get(`loop, away|${sigma}|${n}`);
+      const share = list.filter((a) => a.worse > 0).length / list.length;
+      if (share >= worstShare) { worstShare = share; worstShareAt = `sigma ${sigma}, ${n} runs`; }
+      for (const a of list) if (a.worse > worstBy) { worstBy = a.worse; worstByAt = `sigma ${sigma}, ${n} runs`; }
+    }
+  }
+  const ok = worstShare <= 0.01 && worstBy <= 0.1;
+  console.log(`check 1, loop with a true table 20-30% away, 4 to 20 runs: adopting the offered table made the next proposal worse in at most ${pct(worstShare)} of the trials of a cell (${worstShareAt}; limit 1%), by at most ${f(worstBy, 3)} mm (${worstByAt || 'never'}; limit 0.1 mm): ${verdict(ok)}`);
 }
-const exact = cells.filter((c) => c.sigma === 0);
-const worst = Math.max(...exact.flatMap((c) => c.largest));
-const tried = exact.reduce((s, c) => s + c.largest.length, 0);
-const ok = worst <= ZERO_NOISE_LIMIT;
-console.log(`without noise: largest error over the ${tried} tables given ${worst.toExponential(2)} cent per mm (target <= ${ZERO_NOISE_LIMIT}) ${ok ? 'ok' : 'FAILED'}`);
-process.exitCode = ok ? 0 : 1;
+
+// 2. With eight varied bocals the offered table helps.
+{
+  const parts = SIGMAS.map((sigma) => {
+    const list = cells.get(`varied, away|${sigma}|8`);
+    const helped = list.filter((a) => a.offered && a.adoptedError < a.useError).length / list.length;
+    return { sigma, helped };
+  });
+  const least = Math.min(...parts.map((p) => p.helped));
+  console.log(`check 2, 8 varied bocals, true table 20-30% away: offered and bringing the next proposal closer to the true table's in ${parts.map((p) => `${pct(p.helped)} (sigma ${p.sigma})`).join(', ')} of all trials (at least 90%): ${verdict(least >= 0.9)}`);
+}
+
+// 3. Coverage.
+{
+  const lines = SCENARIOS.filter((s) => s.coverage).map((scenario) => {
+    let inside = 0;
+    let total = 0;
+    let low = 1;
+    let high = 0;
+    for (const sigma of SIGMAS) {
+      for (const n of COUNTS) {
+        const list = cells.get(`${scenario.name}|${sigma}|${n}`);
+        const c = list.reduce((s, a) => s + a.inside, 0);
+        inside += c;
+        total += 18 * list.length;
+        low = Math.min(low, c / (18 * list.length));
+        high = Math.max(high, c / (18 * list.length));
+      }
+    }
+    return { name: scenario.name, share: inside / total, low, high };
+  });
+  const ok = lines.every((l) => l.share >= 0.9 && l.share <= 0.98);
+  console.log(`check 3, the true entry within two stated standard errors (90 to 98%): ${lines.map((l) => `${l.name} ${pct(l.share)} (cells ${pct(l.low)} to ${pct(l.high)})`).join('; ')}: ${verdict(ok)}`);
+}
+console.log(`(${seconds.toFixed(1)} s)`);
+process.exitCode = failed ? 1 : 0;

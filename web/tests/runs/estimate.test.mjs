@@ -1,0 +1,187 @@
+// The table learned from the runs: the plain fit with its statistics, and
+// the learned table with the table in use as what was known before.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { learnTable, leastSquaresStatistics, leastSquaresTable, runsForFit, PRIOR_FRACTION } from '../../src/runs/estimate.js';
+import { propose } from '../../src/runs/proposal.js';
+import { BOCALS, CONSTANTS, TABLE, slopeSpread } from '../bocal-runs.mjs';
+import { gaussian, seededRandom } from '../tones.mjs';
+
+// A true instrument about 25% from the example table, entry by entry (a
+// seeded draw, each entry moved by a normal fraction of itself).
+const TRUE = (() => {
+  const random = seededRandom(1);
+  return TABLE.map((row) => row.map((x) => Math.round(x * (1 + 0.25 * gaussian(random)) * 100) / 100));
+})();
+
+// Runs of the given bocals on a table, with deviate() added to each
+// deviation and each run named.
+function runsOf(bocals, table, deviate = () => 0) {
+  return bocals.map(([d0, dL, l], i) => ({
+    id: `run-${i + 1}`,
+    dimensions: { d0, dL, l },
+    deviations: CONSTANTS.map((c, j) => c + table[0][j] * (d0 - 2.8) + table[1][j] * (dL - 8.6) + table[2][j] * (l - 120) + deviate(i, j)),
+  }));
+}
+
+// Bocals drawn about 2.8, 8.6, 120 mm, each dimension alone.
+function variedBocals(n, seed) {
+  const random = seededRandom(seed);
+  return Array.from({ length: n }, () => [2.8 + 0.2 * (random() - 0.5), 8.6 + 0.5 * (random() - 0.5), 120 + 4 * (random() - 0.5)]);
+}
+
+test('plain fit: the standard errors are the residual scatter on n - 4 degrees of freedom times the spread of each slope', () => {
+  const random = seededRandom(11);
+  const runs = runsOf(BOCALS, TABLE, () => 0.5 * gaussian(random));
+  const stats = leastSquaresStatistics(runs);
+  assert.equal(stats.dof, 4);
+  assert.deepEqual(stats.table, leastSquaresTable(runs).table);
+  const spread = slopeSpread(BOCALS);
+  for (let j = 0; j < 6; j++) {
+    // RMS residual over n, as the fit reports it, against the variance on n - 4.
+    assert.ok(Math.abs(stats.residualVariance[j] - (stats.residuals[j] ** 2 * 8) / 4) < 1e-9);
+    for (let k = 0; k < 3; k++) {
+      const expected = Math.sqrt(stats.residualVariance[j]) * spread[k];
+      assert.ok(Math.abs(stats.se[k][j] - expected) <= 1e-6 * expected, `row ${k + 1}, note ${j + 1}: ${stats.se[k][j]} against ${expected}`);
+    }
+  }
+  const pooled = Math.sqrt(stats.residualVariance.reduce((s, v) => s + v, 0) / 6);
+  assert.ok(Math.abs(stats.scatter - pooled) < 1e-12);
+  // Four runs leave no degree of freedom: no statistics, the fit itself kept.
+  const four = leastSquaresStatistics(runs.slice(0, 4));
+  assert.equal(four.usable, true);
+  assert.equal(four.se, null);
+});
+
+test('without noise, varied bocals give the true table back with small errors, and it is offered', () => {
+  const runs = runsOf(variedBocals(12, 3), TRUE);
+  const result = learnTable(runs, TABLE);
+  for (let k = 0; k < 3; k++) {
+    for (let j = 0; j < 6; j++) {
+      const { value, se } = result.entries[k][j];
+      // The scatter's floor (0.1 cent) keeps a trace of the prior.
+      assert.ok(Math.abs(value - TRUE[k][j]) < 0.02 * Math.abs(TRUE[k][j]), `row ${k + 1}, note ${j + 1}: ${value} for ${TRUE[k][j]}`);
+      assert.ok(se < 0.2 * result.priorSe[k][j], `row ${k + 1}, note ${j + 1}: error ${se}`);
+    }
+  }
+  for (let j = 0; j < 6; j++) assert.ok(Math.abs(result.constants[j] - (CONSTANTS[j] - TRUE[0][j] * 2.8 - TRUE[1][j] * 8.6 - TRUE[2][j] * 120)) < 1);
+  assert.ok(result.scatter.value < 0.15, `scatter ${result.scatter.value}`);
+  assert.deepEqual(result.undetermined, []);
+  assert.equal(result.determined.length, 3);
+  assert.equal(result.offered, true, result.offerReason);
+  const last = runs.at(-1);
+  const truth = propose(TRUE, last.deviations, last.dimensions).proposed;
+  const off = (p) => Math.hypot(p.d0 - truth.d0, p.dL - truth.dL, p.l - truth.l);
+  assert.ok(off(result.proposals.learned.proposed) < 0.1 * off(result.proposals.inUse.proposed));
+});
+
+test('runs along one line, or varying one dimension: the estimate stays near the table in use, names what is not determined and is not offered', () => {
+  const cases = [
+    // The maker's loop: the three dimensions move together.
+    ['along a line', [0, 1, 2, 3, 4, 5, 6, 7].map((t) => [2.8 - 0.02 * t, 8.6 - 0.05 * t, 120 - 0.4 * t]), /^these runs move the small-end diameter(, the large-end diameter)? and the length only together, along one line: they do not separate their effects/],
+    ['the length alone', [0, 1, 2, 3, 4, 5, 6, 7].map((t) => [2.8, 8.6, 118 + 0.5 * t]), /^these runs vary only the length: they do not determine the effects of the small-end diameter and the large-end diameter/],
+    ['small end and length together, the large end apart', [0, 1, 2, 3, 4, 5, 6, 7].map((t) => [2.8 + 0.03 * t, 8.6 + 0.25 * (t % 3), 120 + 0.3 * t]), /^these runs do not separate the small-end diameter from the length: vary one alone on the next bocal$/],
+  ];
+  for (const [name, bocals, message] of cases) {
+    // Noise of 0.5 cent, typed to 0.1 cent; seeded per case.
+    const random = seededRandom(5);
+    const runs = runsOf(bocals, TRUE, () => Math.round(5 * gaussian(random)) / 10);
+    const result = learnTable(runs, TABLE);
+    assert.equal(result.undetermined.length, 1, `${name}: ${result.undetermined}`);
+    assert.match(result.undetermined[0], message, name);
+    for (let k = 0; k < 3; k++) {
+      for (let j = 0; j < 6; j++) {
+        const e = result.entries[k][j];
+        // Within two of the prior's widths of the table in use, and the
+        // truth within three of the stated errors.
+        assert.ok(Math.abs(e.difference) < 2 * e.priorSe, `${name}, row ${k + 1}, note ${j + 1}: moved ${e.difference}`);
+        assert.ok(Math.abs(e.value - TRUE[k][j]) < 3 * e.se, `${name}, row ${k + 1}, note ${j + 1}: ${e.value} ± ${e.se} for ${TRUE[k][j]}`);
+      }
+    }
+    // Today's fit, given these runs, gives a table far off or refuses.
+    const ls = leastSquaresTable(runs);
+    if (ls.usable) assert.ok(Math.max(...ls.table.flatMap((row, k) => row.map((x, j) => Math.abs(x - TRUE[k][j])))) > 20, name);
+    assert.equal(result.offered, false, `${name}: ${result.offerReason}`);
+  }
+});
+
+test('the table in use right: not offered, and the reason says the runs do not show it wrong', () => {
+  const random = seededRandom(8);
+  const runs = runsOf(variedBocals(10, 8), TABLE, () => Math.round(5 * gaussian(random)) / 10);
+  const result = learnTable(runs, TABLE);
+  assert.equal(result.offered, false);
+  assert.match(result.offerReason, /table in use accounts for these runs within their scatter|do not yet tell it/);
+  let inside = 0;
+  for (const row of result.entries) for (const e of row) if (Math.abs(e.difference) <= 2 * e.se) inside++;
+  assert.ok(inside >= 16, `${inside} of 18 within two errors`);
+});
+
+test('the scatter: learned from the residuals, near the noise, and with a stated spread taken into account', () => {
+  for (const [sigma, seed] of [[0.3, 1], [1, 2]]) {
+    const random = seededRandom(seed);
+    const runs = runsOf(variedBocals(20, seed), TRUE, () => sigma * gaussian(random));
+    const result = learnTable(runs, TABLE);
+    assert.ok(Math.abs(result.scatter.value / sigma - 1) < 0.2, `sigma ${sigma}: ${result.scatter.value}`);
+    assert.ok(result.scatter.low < result.scatter.value && result.scatter.value < result.scatter.high);
+    assert.equal(result.scatter.residualDof, 6 * 16);
+  }
+  // Five runs: few degrees of freedom; a stated spread of the tuner pulls
+  // the scatter to it.
+  const random = seededRandom(4);
+  const runs = runsOf(variedBocals(5, 4), TRUE, () => 0.5 * gaussian(random));
+  const free = learnTable(runs, TABLE);
+  const stated = learnTable(runs, TABLE, { scatter: { value: 2, dof: 60 } });
+  assert.ok(Math.abs(stated.scatter.value - 2) < Math.abs(free.scatter.value - 2));
+  assert.ok(stated.se[0][0] > free.se[0][0]);
+});
+
+test('a run of another instrument among the runs is named, and none is named without it', () => {
+  const bocals = variedBocals(30, 21);
+  const cases = [
+    ['none', null, []],
+    ['run 17 of another instrument', 16, ['run-17']],
+    ['run 3 with one deviation mistyped', 2, ['run-3']],
+  ];
+  for (const [name, at, named] of cases) {
+    const random = seededRandom(77);
+    const runs = runsOf(bocals, TRUE, (i, j) => 0.5 * gaussian(random) + (i === at ? (name.includes('instrument') ? [6, -4, 3, 7, -5, 2][j] : j === 4 ? 10 : 0) : 0));
+    const result = learnTable(runs, TABLE);
+    assert.deepEqual(result.outliers.map((o) => o.id), named, name);
+    for (const o of result.outliers) {
+      assert.ok(o.sd > 3.5, `${name}: ${o.sd}`);
+      assert.match(o.text, new RegExp(`^run ${o.id} stands [0-9.]+ standard deviations beyond the other runs`));
+    }
+  }
+});
+
+test('runsForFit keeps the finite runs not left out, of the instrument named', () => {
+  const base = { dimensions: { d0: 2.8, dL: 8.6, l: 120 }, deviations: [1, 2, 3, 4, 5, 6] };
+  const runs = [
+    { ...base, id: 'a', instrument: 'basson 1' },
+    { ...base, id: 'b', instrument: 'basson 1', fit: 'out' },
+    { ...base, id: 'c', instrument: 'basson 2' },
+    { ...base, id: 'd', instrument: 'basson 1', deviations: [1, NaN, 3, 4, 5, 6] },
+    { ...base, id: 'e', instrument: 'basson 1', dimensions: { d0: 2.8, dL: Infinity, l: 120 } },
+    { ...base, id: 'f' },
+  ];
+  const cases = [
+    [{}, ['a', 'c', 'f'], { b: /left out by the maker/, d: /deviation/, e: /dimension/ }],
+    [{ instrument: 'basson 1' }, ['a'], { b: /left out/, c: /another instrument \(basson 2\)/, d: /deviation/, e: /dimension/, f: /another instrument \(none named\)/ }],
+  ];
+  for (const [options, used, left] of cases) {
+    const out = runsForFit(runs, options);
+    assert.deepEqual(out.used.map((r) => r.id), used);
+    assert.deepEqual(out.left.map((x) => x.run.id), Object.keys(left));
+    for (const x of out.left) assert.match(x.why, left[x.run.id]);
+  }
+});
+
+test('fewer than two runs: nothing learned, and a run with a value not finite is refused', () => {
+  const one = learnTable(runsOf([[2.8, 8.6, 120]], TABLE), TABLE);
+  assert.equal(one.usable, false);
+  assert.match(one.reason, /^1 run: learning needs at least two/);
+  assert.equal(one.offered, false);
+  const bad = runsOf(BOCALS, TABLE);
+  bad[3].deviations[2] = NaN;
+  assert.throws(() => learnTable(bad, TABLE), /run run-4 has a value that is not a finite number/);
+});
