@@ -11,6 +11,9 @@ import { noPageErrors } from './in-page.mjs';
 import { serveFolder } from './static-server.mjs';
 import { SITE } from './paths.mjs';
 
+// The longest a case may take, in ms.
+export const CASE_TIMEOUT = 180000;
+
 export const DRIVERS = [
   { name: 'Chromium', missing: chromiumMissing(), launch: launchChromium },
   { name: 'Firefox', missing: firefoxMissing(), launch: launchFirefox },
@@ -41,7 +44,9 @@ export function runCases(cases, { browsers = DRIVERS.map((d) => d.name), launch 
         await server?.close();
       });
       for (const c of cases) {
-        test(c.name, { skip: c.skip?.[d.name] ?? false }, async () => {
+        // A case that hangs (a browser that stops answering) fails after
+        // CASE_TIMEOUT instead of holding the whole stage.
+        test(c.name, { skip: c.skip?.[d.name] ?? false, timeout: c.timeout ?? CASE_TIMEOUT }, async () => {
           if (width !== null) {
             const size = await driver.setViewport(width, height);
             if (size.width !== width) throw new Error(`${driver.name}'s page is ${size.width} pixels wide, not ${width}`);

@@ -81,22 +81,78 @@ export async function launchFirefox() {
   await command('WebDriver:ExecuteScript', { script: 'document.documentElement.style.minWidth = "0px";', args: [] });
   await command('Marionette:SetContext', { value: 'content' });
 
-  // Runs a function's source in the page: await it, with the arguments
-  // given, and return its result.
-  const evaluate = async (fn, ...args) => (await command('WebDriver:ExecuteAsyncScript', { script: callScript(fn), args })).value;
-  // Key by key, through the browser's own keyboard events.
-  const keys = (list) => command('WebDriver:PerformActions', { actions: keyActions(list) });
+  // One command at a time over the session, and each in its own tab: the
+  // browser answers commands in the order sent, but a tab's command must
+  // follow its own switch to that tab, with no other tab's command between.
+  let queue = Promise.resolve();
+  const exclusive = (steps) => {
+    const run = queue.then(steps);
+    queue = run.catch(() => {});
+    return run;
+  };
+  const first = (await command('WebDriver:GetWindowHandle')).value;
+  let current = first;
+  const switchTo = async (handle) => {
+    if (current !== handle) {
+      await command('WebDriver:SwitchToWindow', { handle, focus: true });
+      current = handle;
+    }
+  };
+  const inTab = (handle, name, parameters) => exclusive(async () => {
+    await switchTo(handle);
+    return command(name, parameters);
+  });
+  // The same methods on each tab, each command sent to that tab. A script
+  // that waits holds the session meanwhile: a tab waits for another by
+  // asking it again, not by a script that waits for the other to act.
+  const tabOf = (handle) => {
+    // Runs a function's source in the page: await it, with the arguments
+    // given, and return its result.
+    const evaluate = async (fn, ...args) => (await inTab(handle, 'WebDriver:ExecuteAsyncScript', { script: callScript(fn), args })).value;
+    // Key by key, through the browser's own keyboard events.
+    const keys = (list) => inTab(handle, 'WebDriver:PerformActions', { actions: keyActions(list) });
+    return {
+      name: 'Firefox',
+      version: session.capabilities.browserVersion,
+      goto: (url) => inTab(handle, 'WebDriver:Navigate', { url }),
+      evaluate,
+      type: (text) => keys([...text]),
+      press: (key) => keys([key]),
+      keys,
+      setViewport: (width, height) => fitWindow((w, h) => inTab(handle, 'WebDriver:SetWindowRect', { width: w, height: h }), evaluate, width, height),
+      focused: () => evaluate(describeFocus),
+      download: (action) => downloadInto(downloads, action),
+    };
+  };
   return {
-    name: 'Firefox',
-    version: session.capabilities.browserVersion,
-    goto: (url) => command('WebDriver:Navigate', { url }),
-    evaluate,
-    type: (text) => keys([...text]),
-    press: (key) => keys([key]),
-    keys,
-    setViewport: (width, height) => fitWindow((w, h) => command('WebDriver:SetWindowRect', { width: w, height: h }), evaluate, width, height),
-    focused: () => evaluate(describeFocus),
-    download: (action) => downloadInto(downloads, action),
+    ...tabOf(first),
+    // Another window of the same profile, with a page of its own (a window
+    // rather than a tab, so that both are shown and neither is throttled as
+    // a hidden tab is). Closing it leaves the browser to the others.
+    async openTab() {
+      const { handle } = await exclusive(async () => {
+        // Opened from the first tab: the one that was current may be closed.
+        await switchTo(first);
+        const opened = await command('WebDriver:NewWindow', { type: 'window', focus: false });
+        // The new window's bar keeps it 500 pixels wide, as the first's did.
+        await command('Marionette:SetContext', { value: 'chrome' });
+        await command('WebDriver:ExecuteScript', {
+          script: 'for (const w of Services.wm.getEnumerator("navigator:browser")) w.document.documentElement.style.minWidth = "0px";',
+          args: [],
+        });
+        await command('Marionette:SetContext', { value: 'content' });
+        return opened;
+      });
+      return {
+        ...tabOf(handle),
+        close: () => exclusive(async () => {
+          await switchTo(handle);
+          // No tab is current once this one is gone: the next command picks its own.
+          current = null;
+          await command('WebDriver:CloseWindow');
+        }),
+      };
+    },
     async close() {
       await command('Marionette:Quit', { flags: ['eForceQuit'] }).catch(() => {});
       socket.destroy();

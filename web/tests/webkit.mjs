@@ -80,19 +80,64 @@ export async function launchWebKit() {
     }
   }
   const session = `/session/${created.sessionId}`;
-  const evaluate = (fn, ...args) => call('POST', `${session}/execute/async`, { script: callScript(fn), args });
-  const keys = (list) => call('POST', `${session}/actions`, { actions: keyActions(list) });
+  // One command at a time over the session, and each in its own tab: a
+  // tab's command must follow its own switch to that tab, with no other
+  // tab's command between.
+  let queue = Promise.resolve();
+  const exclusive = (steps) => {
+    const run = queue.then(steps);
+    queue = run.catch(() => {});
+    return run;
+  };
+  const first = await call('GET', `${session}/window`);
+  let current = first;
+  const switchTo = async (handle) => {
+    if (current !== handle) {
+      await call('POST', `${session}/window`, { handle });
+      current = handle;
+    }
+  };
+  const inTab = (handle, method, path, body) => exclusive(async () => {
+    await switchTo(handle);
+    return call(method, session + path, body);
+  });
+  // The same methods on each tab, each command sent to that tab. A script
+  // that waits holds the session meanwhile: a tab waits for another by
+  // asking it again, not by a script that waits for the other to act.
+  const tabOf = (handle) => {
+    const evaluate = (fn, ...args) => inTab(handle, 'POST', '/execute/async', { script: callScript(fn), args });
+    const keys = (list) => inTab(handle, 'POST', '/actions', { actions: keyActions(list) });
+    return {
+      name: 'WebKit',
+      version: created.capabilities.browserVersion,
+      goto: (url) => inTab(handle, 'POST', '/url', { url }),
+      evaluate,
+      type: (text) => keys([...text]),
+      press: (key) => keys([key]),
+      keys,
+      setViewport: (width, height) => fitWindow((w, h) => inTab(handle, 'POST', '/window/rect', { width: w, height: h }), evaluate, width, height),
+      focused: () => evaluate(describeFocus),
+      download: (action) => downloadInto(downloads, action),
+    };
+  };
   return {
-    name: 'WebKit',
-    version: created.capabilities.browserVersion,
-    goto: (url) => call('POST', `${session}/url`, { url }),
-    evaluate,
-    type: (text) => keys([...text]),
-    press: (key) => keys([key]),
-    keys,
-    setViewport: (width, height) => fitWindow((w, h) => call('POST', `${session}/window/rect`, { width: w, height: h }), evaluate, width, height),
-    focused: () => evaluate(describeFocus),
-    download: (action) => downloadInto(downloads, action),
+    ...tabOf(first),
+    // Another window of the same browser, with a page of its own (a window
+    // rather than a tab, so that both are shown and neither is throttled as
+    // a hidden tab is). Closing it leaves the browser to the others.
+    async openTab() {
+      // Opened from the first tab: the one that was current may be closed.
+      const { handle } = await inTab(first, 'POST', '/window/new', { type: 'window' });
+      return {
+        ...tabOf(handle),
+        close: () => exclusive(async () => {
+          await switchTo(handle);
+          // No tab is current once this one is gone: the next command picks its own.
+          current = null;
+          await call('DELETE', `${session}/window`);
+        }),
+      };
+    },
     async close() {
       await call('DELETE', session).catch(() => {});
       driver.kill();
