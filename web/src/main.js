@@ -17,6 +17,7 @@ import { openTerminal } from './terminal-styles.js';
 import { setUpMeasure } from './measure-view.js';
 import { setUpRuns } from './runs/panel-view.js';
 import { openRunStore } from './runs/store.js';
+import { pageChannel } from './runs/channel.js';
 import { readVersion1 } from './runs/version1.js';
 import { readSettings } from './measure-view.js';
 
@@ -236,7 +237,7 @@ async function main() {
   setUpMeasure(document, { storage, fill: fillDeviations });
   const store = await openRunStore({
     indexedDB: () => window.indexedDB,
-    broadcast: typeof BroadcastChannel === 'function' ? (name) => new BroadcastChannel(name) : null,
+    broadcast: (name) => pageChannel(window, name),
     legacy: () => readVersion1(storage),
   });
   storeProblem = store.problem;

@@ -7,12 +7,10 @@
 // records it changes: no list is ever written whole from a copy read
 // earlier, which is how two tabs used to lose each other's runs.
 //
-// Other tabs of the page are told of each committed change on a
-// BroadcastChannel; each then reads the record again. A BroadcastChannel
-// carries the news without writing anything to storage (the `storage` event
-// needs a write to localStorage, which fails exactly when the storage is full
-// or refused), and IndexedDB has no change signal of its own in every
-// browser.
+// Other tabs of the page are told of each committed change on a channel
+// (channel.js: a BroadcastChannel and a key of local storage); each then
+// reads the record again. IndexedDB has no change signal of its own in
+// every browser.
 //
 // Nothing here throws: each operation resolves to { ok: true, ... } or
 // { ok: false, message }, the message in words for the status line.
@@ -93,13 +91,26 @@ function openDatabase(factory, name) {
   });
 }
 
+// Every change also writes a fresh generation under this key of META, in
+// its own transaction, so that a tab can tell that the record changed by
+// reading one small value (when no signal from the other tab reached it).
+const GENERATION = 'generation';
+// `written` keeps the last one this tab wrote, so that a tab does not take
+// its own change for another's.
+const written = { generation: undefined };
+const stamp = (tx) => {
+  written.generation = Math.random();
+  tx.objectStore(META).put(written.generation, GENERATION);
+};
+
 const byDate = (a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
 
 // The record, opened. options:
 //   indexedDB: the factory (window.indexedDB; undefined where the browser has
 //     none, or a function that throws when reaching it is refused),
 //   name: the database's name,
-//   broadcast: (name) => a BroadcastChannel, or null where there is none,
+//   broadcast: (name) => a channel with postMessage, onmessage and close
+//     (channel.js), or null,
 //   legacy: () => [version-1 runs converted to version 2] or throws: read
 //     once, at the first opening that finds the record not yet migrated.
 // Resolves to a store, which may be a store for this visit only (then
@@ -160,10 +171,11 @@ export async function openRunStore({ indexedDB, name = DATABASE, broadcast = nul
     // stays deleted: the change is refused with deleted: true.
     async put(run) {
       try {
-        const written = await transact(db, [RUNS, DELETED], 'readwrite', async (tx) => {
+        const written = await transact(db, [RUNS, DELETED, META], 'readwrite', async (tx) => {
           const gone = await request(tx.objectStore(DELETED).get(run.id));
           if (gone) return false;
           tx.objectStore(RUNS).put(run);
+          stamp(tx);
           return true;
         });
         if (!written) return { ok: false, deleted: true, message: 'That run was deleted meanwhile (in another tab): it was not kept again.' };
@@ -176,11 +188,12 @@ export async function openRunStore({ indexedDB, name = DATABASE, broadcast = nul
     // Deletes runs: each leaves a tombstone, in the same transaction.
     async remove(ids, now = new Date().toISOString()) {
       try {
-        await transact(db, [RUNS, DELETED], 'readwrite', (tx) => {
+        await transact(db, [RUNS, DELETED, META], 'readwrite', (tx) => {
           for (const id of ids) {
             tx.objectStore(RUNS).delete(id);
             tx.objectStore(DELETED).put({ id, deleted: now });
           }
+          stamp(tx);
         });
         told({ kind: 'remove', ids: [...ids] });
         return { ok: true };
@@ -192,7 +205,8 @@ export async function openRunStore({ indexedDB, name = DATABASE, broadcast = nul
     // transaction: the whole file is taken in, or nothing of it.
     async apply({ put = [], remove = [], tombstones = [], adopted = [] }) {
       try {
-        await transact(db, [RUNS, DELETED, ADOPTED], 'readwrite', async (tx) => {
+        await transact(db, [RUNS, DELETED, ADOPTED, META], 'readwrite', async (tx) => {
+          stamp(tx);
           const runs = tx.objectStore(RUNS);
           const deleted = tx.objectStore(DELETED);
           for (const t of tombstones) deleted.put(t);
@@ -213,11 +227,26 @@ export async function openRunStore({ indexedDB, name = DATABASE, broadcast = nul
     },
     async adopt(record) {
       try {
-        await transact(db, [ADOPTED], 'readwrite', (tx) => { tx.objectStore(ADOPTED).put(record); });
+        await transact(db, [ADOPTED, META], 'readwrite', (tx) => {
+          tx.objectStore(ADOPTED).put(record);
+          stamp(tx);
+        });
         told({ kind: 'adopt', ids: [record.id] });
         return { ok: true };
       } catch (e) {
         return { ok: false, message: storageMessage(e, 'the adoption was not recorded') };
+      }
+    },
+    // The generation this tab last wrote.
+    get ownGeneration() {
+      return written.generation;
+    },
+    // The record's generation: changed by every change, in any tab.
+    async generation() {
+      try {
+        return await transact(db, [META], 'readonly', (tx) => request(tx.objectStore(META).get(GENERATION)));
+      } catch {
+        return undefined;
       }
     },
     async getMeta(key) {
@@ -316,6 +345,9 @@ export function memoryStore(problem, legacy = () => []) {
     async adopt(record) {
       adopted.set(record.id, record);
       return { ok: true };
+    },
+    async generation() {
+      return undefined;
     },
     async getMeta(key) {
       return meta.get(key);
