@@ -83,7 +83,8 @@ function special(x) {
 
 // A value of the program (a 32-bit real, as its shortest text).
 const programNumber = (x, { decimal }) => special(x) ?? numberText(x).replace('.', decimal);
-// A double of the page (the tuner's A, the temperature).
+// A double of the page (the report's printed numbers, the tuner's A, the
+// temperature).
 const pageNumber = (x, { decimal }) => special(x) ?? (Object.is(x, -0) ? '-0' : String(x)).replace('.', decimal);
 
 // The CSV text of the runs (record.js's records), in convention 'en' or
@@ -104,8 +105,8 @@ export function runsToCsv(runs, conventionName = 'en') {
       ...run.table.flat().map(p),
       ...run.deviations.map(p),
       ...DIMENSIONS.map((k) => p(run.dimensions[k])),
-      ...DIMENSIONS.map((k) => p(run.proposed[k])),
-      ...run.predicted.map(p),
+      ...DIMENSIONS.map((k) => d(run.proposed[k])),
+      ...run.predicted.map(d),
       t(run.id),
       t(run.bocal),
       t(run.instrument),
@@ -254,8 +255,10 @@ export function csvToRuns(text, { newId = randomId, now = new Date() } = {}) {
     const table = [take(6, false), take(6, false), take(6, false)];
     const deviations = take(6, false);
     const dimensions = Object.fromEntries(DIMENSIONS.map((d) => [d, value(false)]));
-    const proposed = Object.fromEntries(DIMENSIONS.map((d) => [d, value(true)]));
-    const predicted = take(6, true);
+    // The proposal and the predictions are the report's printed numbers
+    // (116.181), read by the page as doubles: written and read as such.
+    const proposed = Object.fromEntries(DIMENSIONS.map((d) => [d, double()]));
+    const predicted = Array.from({ length: 6 }, double);
     const measured = { date, table, deviations, dimensions, proposed, predicted, note };
     if (!full) return fromVersion1(measured, { newId, now: at });
 

@@ -39,8 +39,8 @@ const f = Math.fround;
 const shown = run({
   deviations: [-0, NaN, Infinity, -Infinity, f(6.3), f(1e-7)],
   dimensions: { d0: f(2.8), dL: 8.6, l: f(120.5) },
-  proposed: { d0: null, dL: f(8.9), l: 121 },
-  predicted: [f(1.2), f(-0.4), f(0.3), f(-2.1), f(0.8), f(0.2)],
+  proposed: { d0: null, dL: 8.9, l: 121 },
+  predicted: [1.2, -0.4, 0.3, -2.1, 0.8, 0.2],
   note: 'the "long" one; again, and\nagain',
   conditions: { reference: 442.5, transposition: 'B♭', temperature: 21.5, reed: 'r1', player: 'J.' },
   flags: { decimalComma: true, report: false },
@@ -126,7 +126,7 @@ test('CSV: a file of the earlier page is read, its runs given fresh ids and the 
   assert.deepEqual(first.flags, { decimalComma: false, report: false });
   const dev = [12, -3.5, f(6.3), f(0.1), -0, NaN];
   dev.forEach((x, i) => assert.ok(Object.is(first.deviations[i], x), `deviation ${i + 1}: ${first.deviations[i]}`));
-  assert.equal(bits(first.proposed.l), bits(f(121.204)));
+  assert.equal(bits(first.proposed.l), bits(121.20400238037109), 'the proposal as the file wrote it');
   // The second run's report printed no number: it is flagged, and its
   // short texts are read as the 32-bit reals the program read.
   assert.deepEqual(second.flags, { decimalComma: false, report: true });

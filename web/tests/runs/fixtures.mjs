@@ -16,15 +16,16 @@ export function counter(prefix = 'id') {
   return () => `${prefix}-${++n}`;
 }
 
-// A run as the page keeps it: the program's values as 32-bit reals.
+// A run as the page keeps it: the values the program read as 32-bit reals,
+// the proposal and predictions as the doubles of the report's printed text.
 export function run(fields = {}, newId = counter('run')) {
   return newRun({
     date: '2027-01-14T20:00:00.000Z',
     table: TABLE,
     deviations: [12, -3.5, 6.3, 0.1, 4, -8].map(f),
     dimensions: { d0: f(2.8), dL: f(8.6), l: f(120.5) },
-    proposed: { d0: f(2.731), dL: f(8.912), l: f(121.204) },
-    predicted: [1.2, -0.4, 0.3, -2.1, 0.8, 0.2].map(f),
+    proposed: { d0: 2.731, dL: 8.912, l: 121.204 },
+    predicted: [1.2, -0.4, 0.3, -2.1, 0.8, 0.2],
     note: 'first try',
     bocal: '2',
     instrument: 'basson 4',
