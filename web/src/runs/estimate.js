@@ -23,7 +23,7 @@
 // clearly more than that uncertainty, and runs that stand far beyond the
 // others named. See learnTable for the arithmetic.
 
-import { inverse3, propose, proposalCovariance, proposalSpread } from './proposal.js';
+import { inverse3, propose, proposalCovariance, proposalJacobian, proposalSpread } from './proposal.js';
 
 
 export const MIN_RUNS = 4;
@@ -301,19 +301,22 @@ export const STATED_SCATTER_DOF = 6;
 const GRID = 73; // points of the scatter's grid, from 0.01 to 30 cents
 
 // The learned table is offered when adopting it is unlikely to make the
-// next proposal worse: when, over OFFER_DRAWS tables drawn from what the
-// runs allow (normal about the learned table with its covariance), the
-// proposal of the drawn table (standing for the instrument's own) lies
-// nearer the table in use's proposal than the learned one's in at most
-// OFFER_CHANCE of the draws. The proposal moves with the table far from
-// linearly when the table's rows are nearly proportional (the example
-// table's small-end row is about -10 times its length row, so that a
-// millimetre of length with a tenth of small end moves the notes by less
-// than half a cent), so the chance is counted over the drawn tables, not
-// taken from the proposal's first-order spread. That spread still serves
-// to skip the count: when the move is less than PRESCREEN_RATIO times
-// the learned proposal's standard deviation along it, the chance is at
-// least Phi(-PRESCREEN_RATIO / 2), 16%, and the table is not offered.
+// next proposal worse: when, over what the runs allow, the instrument's
+// own proposal for the last run lies nearer the table in use's proposal
+// than the learned one's with a chance of at most OFFER_CHANCE, and
+// nearer by more than HARM_MARGIN (a tenth of a millimetre, below what a
+// maker builds to) with a chance of at most HARM_CHANCE. The second is
+// the one that binds: a maker adopts the table again at every run, and a
+// table that makes the proposal worse mostly makes it worse by
+// millimetres, not by a tenth; at one in ten thousand, a thousand
+// adoptions would meet it once in ten at most. Both are counted over
+// OFFER_DRAWS drawn tables (see chanceOfWorse). The proposal moves with the
+// table far from linearly when the table's rows are nearly proportional,
+// so the chances are counted over the drawn tables, not taken from the
+// proposal's first-order spread. That spread still serves to skip the
+// count: when the move is less than PRESCREEN_RATIO times the learned
+// proposal's standard deviation along it, the chance is at least
+// Phi(-PRESCREEN_RATIO / 2), 16%, and the table is not offered.
 export const OFFER_CHANCE = 0.01;
 // And only when the runs themselves tell the table in use wrong: over the
 // directions the runs' dimensions span (rank rho of the centred design),
@@ -327,6 +330,11 @@ export const OFFER_CHANCE = 0.01;
 export const REFUSE_CHANCE = 0.01;
 export const OFFER_DRAWS = 512;
 export const PRESCREEN_RATIO = 2;
+export const HARM_MARGIN = 0.1;
+export const HARM_CHANCE = 1e-4;
+// How much wider the draws are spread along the directions the proposal
+// moves with (see chanceOfWorse).
+export const DRAW_WIDENING = 2;
 
 // A run is named when its six residuals together stand as far beyond the
 // other runs' as OUTLIER_SD standard deviations of one normal value would
@@ -692,27 +700,37 @@ export function learnTable(runs, tableInUse, options = {}) {
   };
   const finite = [distance, along].every(Number.isFinite);
   const inUseTest = testTableInUse(notes, S, n);
-  let worseChance = null;
+  let chances = null;
   if (finite && ratio > PRESCREEN_RATIO && inUseTest.chance !== null && inUseTest.chance <= REFUSE_CHANCE) {
-    worseChance = chanceOfWorse(table, covariance, last, withLearned.proposed, withInUse.proposed);
+    chances = chanceOfWorse(weighed, notes, table, last, withLearned.proposed, withInUse.proposed, HARM_MARGIN);
   }
+  const worseChance = chances === null ? null : chances.worse;
+  const harmChance = chances === null ? null : chances.harm;
   proposals.worseChance = worseChance;
+  proposals.harmChance = harmChance;
+  proposals.harmMargin = HARM_MARGIN;
   proposals.inUseTest = inUseTest;
-  const offered = worseChance !== null && worseChance <= offerChance;
+  const harmLimit = options.harmChance ?? HARM_CHANCE;
+  const offered = worseChance !== null && worseChance <= offerChance && harmChance <= harmLimit;
   const percent = (x) => `${(100 * x).toFixed(x < 0.1 ? 1 : 0)}%`;
+  // Chances down to one in ten thousand, to two significant digits.
+  const small = (x) => (x < 1e-4 ? 'below 0.01%' : `${Number((100 * x).toPrecision(2))}%`);
+  const about = (x) => (x < 1e-4 ? 'below 0.01%' : `about ${small(x)}`);
   let offerReason;
   if (!finite) {
     offerReason = 'the next proposal with one of the tables is not a number: nothing to compare';
   } else if (offered) {
-    offerReason = `adopting it moves the next proposal by ${mm(distance)}, ${ratio.toFixed(1)} times its own uncertainty of ${mm(along)} in that direction; the chance that this makes the proposal worse is ${worseChance === 0 ? `below ${percent(1 / OFFER_DRAWS)}` : `about ${percent(worseChance)}`}`;
+    offerReason = `adopting it moves the next proposal by ${mm(distance)}, ${ratio.toFixed(1)} times its own uncertainty of ${mm(along)} in that direction; the chance that this makes the proposal worse is ${about(worseChance)}, and worse by more than ${mm(HARM_MARGIN)} ${about(harmChance)}`;
   } else if (inUseTest.chance === null) {
     offerReason = `these ${n} runs leave no degree of freedom to measure the scatter by beyond what their dimensions span: one run more is needed before the table in use can be told wrong`;
   } else if (inUseTest.chance > REFUSE_CHANCE) {
     offerReason = `the table in use accounts for these runs within their scatter (a chance of ${percent(inUseTest.chance)} of runs as far from it if it is right): nothing shows it wrong yet`;
   } else if (worseChance === null) {
     offerReason = `adopting it would move the next proposal by ${mm(distance)}, only ${ratio.toFixed(1)} times its own uncertainty of ${mm(along)} in that direction: the runs do not yet tell it from the table in use`;
+  } else if (worseChance > offerChance) {
+    offerReason = `adopting it would move the next proposal by ${mm(distance)}, ${ratio.toFixed(1)} times its own uncertainty of ${mm(along)} in that direction, but with a chance of ${small(worseChance)} of making it worse (at most ${small(offerChance)} is accepted): the runs do not yet tell it well enough from the table in use`;
   } else {
-    offerReason = `adopting it would move the next proposal by ${mm(distance)}, ${ratio.toFixed(1)} times its own uncertainty of ${mm(along)} in that direction, but with a chance of ${percent(worseChance)} of making it worse (at most ${percent(offerChance)} is accepted): the runs do not yet tell it well enough from the table in use`;
+    offerReason = `adopting it would move the next proposal by ${mm(distance)}, ${ratio.toFixed(1)} times its own uncertainty of ${mm(along)} in that direction, but with a chance of ${small(harmChance)} of making it worse by more than ${mm(HARM_MARGIN)} (at most ${small(harmLimit)} is accepted): the runs do not yet tell it well enough from the table in use`;
   }
 
   // One run named at a time, the next looked for among the runs without
@@ -836,19 +854,68 @@ function incompleteBeta(x, a, b) {
   return front * f;
 }
 
-// The share of OFFER_DRAWS tables drawn about the learned table (with
-// its covariance, by its Cholesky factor and a fixed seed, so that the
-// same runs always give the same answer) whose proposal for the last run
-// is nearer the table in use's proposal than the learned table's.
-function chanceOfWorse(table, covariance, last, learned, inUse) {
-  const L = cholesky(covariance);
-  const mean = [];
-  for (let k = 0; k < 3; k++) for (let j = 0; j < 6; j++) mean[6 * k + j] = table[k][j];
+// The chances, over what the runs allow, that the instrument's proposal
+// for the last run lies nearer the table in use's proposal than the
+// learned table's (worse), and nearer by more than HARM_MARGIN (harm). The
+// chances are counted over OFFER_DRAWS tables drawn with a fixed seed, so
+// that the same runs always give the same answer. Given the scatter the
+// posterior is normal, the notes independent; the draws are shared out
+// over the scatter's grid by weight (systematically), so that the far
+// tables a larger scatter allows are drawn as often as they are likely,
+// which one normal with the mixture's covariance would not do in its far
+// tail. The proposal moves, to first order, along three directions of the
+// 18 entries (in each grid point's own units, those of the rows of the
+// Jacobian); along them each draw is spread DRAW_WIDENING times wider and
+// weighed back by the ratio of the two normal densities, so that the
+// proposals far out along them are drawn often enough to count a chance
+// of 1e-4 from 512 draws. A worse proposal that the table reaches through
+// the other 15 directions, by the proposal bending (a second-order
+// effect), is drawn no more often than plain draws would draw it, so a
+// chance of that kind below some tenths of a per cent can go uncounted.
+// The proposal bends strongly with the
+// table where its rows are nearly proportional (the example table's
+// small-end row is about -10 times its length row), so the chances are
+// counted over the drawn tables, not taken from the first-order spread. A
+// drawn table the program cannot solve counts as worse, and as harm.
+function chanceOfWorse(grid, notes, table, last, learned, inUse, margin) {
+  const J = proposalJacobian(table, last.deviations);
+  const points = grid.map((g) => {
+    const chol = notes.map(({ D: w }, j) => {
+      const Qinv = g.perNote[j];
+      return cholesky([0, 1, 2].map((p) => [0, 1, 2].map((q) => w[p] * Qinv[p][q] * w[q])));
+    });
+    // The three directions, orthonormal (Gram and Schmidt); fewer when
+    // the Jacobian's rows are dependent.
+    const basis = [];
+    for (let p = 0; p < 3; p++) {
+      const row = new Array(18).fill(0);
+      for (let j = 0; j < 6; j++) for (let q = 0; q < 3; q++) for (let k = q; k < 3; k++) row[3 * j + q] += J[p][6 * k + j] * chol[j][k][q];
+      const size = Math.sqrt(row.reduce((s, x) => s + x * x, 0));
+      for (const b of basis) {
+        const c = b.reduce((s, x, i) => s + x * row[i], 0);
+        for (let i = 0; i < 18; i++) row[i] -= c * b[i];
+      }
+      const left = Math.sqrt(row.reduce((s, x) => s + x * x, 0));
+      if (left > 1e-9 * size && left > 0) basis.push(row.map((x) => x / left));
+    }
+    return { g, chol, basis };
+  });
   const random = seeded(0x5eed);
   const z = new Float64Array(18);
   const drawn = [[0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0]];
+  const widen = DRAW_WIDENING;
   let worse = 0;
+  let harm = 0;
+  let plainWorse = 0;
+  // Systematic shares of the grid: draw d takes the point where the
+  // cumulative weight passes (d + u)/OFFER_DRAWS.
+  const u = random();
+  let at = 0;
+  let cumulative = points[0].g.weight;
   for (let d = 0; d < OFFER_DRAWS; d++) {
+    const mark = (d + u) / OFFER_DRAWS;
+    while (cumulative < mark && at < points.length - 1) cumulative += points[++at].g.weight;
+    const { g, chol, basis } = points[at];
     for (let i = 0; i < 18; i += 2) {
       // Two normal values from two uniform ones (Box and Muller).
       const r = Math.sqrt(-2 * Math.log(1 - random()));
@@ -856,18 +923,29 @@ function chanceOfWorse(table, covariance, last, learned, inUse) {
       z[i] = r * Math.cos(t);
       z[i + 1] = r * Math.sin(t);
     }
-    for (let a = 0; a < 18; a++) {
-      let x = mean[a];
-      for (let b = 0; b <= a; b++) x += L[a][b] * z[b];
-      drawn[Math.floor(a / 6)][a % 6] = x;
+    let along = 0;
+    for (const b of basis) {
+      let c = 0;
+      for (let i = 0; i < 18; i++) c += b[i] * z[i];
+      for (let i = 0; i < 18; i++) z[i] += (widen - 1) * c * b[i];
+      along += widen * widen * c * c;
+    }
+    const weight = widen ** basis.length * Math.exp(-0.5 * along * (1 - 1 / (widen * widen)));
+    for (let j = 0; j < 6; j++) {
+      const L = chol[j];
+      for (let k = 0; k < 3; k++) {
+        let x = g.beta[6 * k + j];
+        for (let q = 0; q <= k; q++) x += L[k][q] * z[3 * j + q];
+        drawn[k][j] = x;
+      }
     }
     const p = propose(drawn, last.deviations, last.dimensions).proposed;
     const toLearned = Math.hypot(p.d0 - learned.d0, p.dL - learned.dL, p.l - learned.l);
     const toInUse = Math.hypot(p.d0 - inUse.d0, p.dL - inUse.dL, p.l - inUse.l);
-    // A drawn table the program cannot solve counts against adopting.
-    if (!(toLearned < toInUse)) worse++;
+    if (!(toLearned < toInUse)) { worse += weight; plainWorse++; }
+    if (!(toLearned < toInUse + margin)) harm += weight;
   }
-  return worse / OFFER_DRAWS;
+  return { worse: worse / OFFER_DRAWS, harm: harm / OFFER_DRAWS, drawnWorse: plainWorse };
 }
 
 // Lower Cholesky factor of a symmetric matrix that is positive definite

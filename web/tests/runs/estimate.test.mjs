@@ -2,7 +2,7 @@
 // the learned table with the table in use as what was known before.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { learnTable, leastSquaresStatistics, leastSquaresTable, runsForFit, PRIOR_FRACTION } from '../../src/runs/estimate.js';
+import { learnTable, leastSquaresStatistics, leastSquaresTable, runsForFit, HARM_CHANCE, HARM_MARGIN, OFFER_CHANCE, PRIOR_FRACTION } from '../../src/runs/estimate.js';
 import { propose } from '../../src/runs/proposal.js';
 import { BOCALS, CONSTANTS, TABLE, slopeSpread } from '../bocal-runs.mjs';
 import { gaussian, seededRandom } from '../tones.mjs';
@@ -184,4 +184,89 @@ test('fewer than two runs: nothing learned, and a run with a value not finite is
   const bad = runsOf(BOCALS, TABLE);
   bad[3].deviations[2] = NaN;
   assert.throws(() => learnTable(bad, TABLE), /run run-4 has a value that is not a finite number/);
+});
+
+// Six runs of a maker's loop on an instrument about 25% from the example
+// table (0.5 cent of noise): each bocal the proposal of the run before,
+// shortened to a step a maker would build. Dimensions, then the six
+// deviations.
+const LOOP = [
+  [2.84, 8.76, 118.6, 17.9, 2.9, 16.3, 6.1, 13, -4.5],
+  [2.64, 8.73, 116.9, 11.5, 4.2, 18.6, 3.5, 8.1, -7.6],
+  [2.44, 8.62, 115, 7.1, 5.8, 19.4, 2.1, 4.3, -11.9],
+  [2.24, 8.5, 113, 1.9, 7.5, 19.9, -0.7, 1.7, -15],
+  [2.04, 8.33, 110.9, -3.5, 8.5, 21.5, -0.9, -2.9, -18.2],
+  [2.24, 8.35, 113.2, 0.1, 4.3, 17.4, -2, -0.7, -16.8],
+];
+const loopRuns = (n) => LOOP.slice(0, n).map(([d0, dL, l, ...deviations], i) => ({ id: `run-${i + 1}`, dimensions: { d0, dL, l }, deviations }));
+const noisyVaried = (seed) => {
+  const random = seededRandom(100 + seed);
+  return runsOf(variedBocals(8, seed), TRUE, () => Math.round(10 * gaussian(random)) / 10);
+};
+
+test('offered exactly when the chance of a worse proposal and the chance of one worse by more than the margin are both within their limits', () => {
+  const cases = [
+    // [name, runs, offered, reason]
+    ['twelve varied bocals without noise', runsOf(variedBocals(12, 3), TRUE), true, /^adopting it moves the next proposal by .*; the chance that this makes the proposal worse is (below 0\.01%|about [0-9.]+%), and worse by more than 0\.10 mm (below 0\.01%|about [0-9.]+%)$/],
+    ['six runs of the loop: rarely worse, but then by millimetres', loopRuns(6), false, /but with a chance of [0-9.]+% of making it worse by more than 0\.10 mm \(at most 0\.01% is accepted\)/],
+    ['eight varied bocals at 1 cent', noisyVaried(23), false, /but with a chance of [0-9.]+% of making it worse \(at most 1% is accepted\)/],
+  ];
+  for (const [name, runs, offered, reason] of cases) {
+    const result = learnTable(runs, TABLE);
+    const { worseChance, harmChance, harmMargin } = result.proposals;
+    assert.equal(harmMargin, HARM_MARGIN, name);
+    assert.ok(harmChance <= worseChance, `${name}: harm ${harmChance} above worse ${worseChance}`);
+    assert.equal(result.offered, worseChance <= OFFER_CHANCE && harmChance <= HARM_CHANCE, name);
+    assert.equal(result.offered, offered, `${name}: ${result.offerReason}`);
+    assert.match(result.offerReason, reason, name);
+  }
+  // The margin's limit is what holds the six runs back: at 1% they are offered.
+  const six = learnTable(loopRuns(6), TABLE, { harmChance: 0.01 });
+  assert.ok(six.proposals.worseChance <= OFFER_CHANCE && six.proposals.harmChance > HARM_CHANCE);
+  assert.equal(six.offered, true, six.offerReason);
+});
+
+test('the chances counted over the widened, weighed draws agree with a plain count of many draws about the learned table', () => {
+  // Plain draws from the normal with the learned table's covariance (the
+  // mixture over the scatter is slightly wider in its tails, which these
+  // chances of some per cent hardly feel).
+  const plain = (result, last, draws) => {
+    const C = result.covariance;
+    const L = Array.from({ length: 18 }, () => new Array(18).fill(0));
+    for (let j = 0; j < 18; j++) {
+      let d = C[j][j];
+      for (let k = 0; k < j; k++) d -= L[j][k] ** 2;
+      L[j][j] = Math.sqrt(Math.max(d, 0));
+      for (let i = j + 1; i < 18; i++) {
+        let u = C[i][j];
+        for (let k = 0; k < j; k++) u -= L[i][k] * L[j][k];
+        L[i][j] = L[j][j] > 0 ? u / L[j][j] : 0;
+      }
+    }
+    const mean = result.table.flat();
+    const { learned, inUse } = result.proposals;
+    const random = seededRandom(9);
+    let worse = 0;
+    let harm = 0;
+    for (let d = 0; d < draws; d++) {
+      const z = Array.from({ length: 18 }, () => gaussian(random));
+      const v = mean.map((m, a) => m + L[a].reduce((s, x, b) => s + x * z[b], 0));
+      const p = propose([v.slice(0, 6), v.slice(6, 12), v.slice(12)], last.deviations, last.dimensions).proposed;
+      const a = Math.hypot(p.d0 - learned.proposed.d0, p.dL - learned.proposed.dL, p.l - learned.proposed.l);
+      const b = Math.hypot(p.d0 - inUse.proposed.d0, p.dL - inUse.proposed.dL, p.l - inUse.proposed.l);
+      if (!(a < b)) worse++;
+      if (!(a < b + HARM_MARGIN)) harm++;
+    }
+    return { worse: worse / draws, harm: harm / draws };
+  };
+  for (const seed of [1, 23, 29]) {
+    const runs = noisyVaried(seed);
+    const result = learnTable(runs, TABLE);
+    const counted = plain(result, runs.at(-1), 20000);
+    assert.ok(counted.worse > 0.01, `seed ${seed}: ${counted.worse}`);
+    for (const key of ['worse', 'harm']) {
+      const mine = result.proposals[key === 'worse' ? 'worseChance' : 'harmChance'];
+      assert.ok(Math.abs(mine - counted[key]) <= 0.35 * counted[key] + 0.005, `seed ${seed}, ${key}: ${mine} against ${counted[key]}`);
+    }
+  }
 });
