@@ -19,23 +19,27 @@ const MARKS = [
   'M-4,0a4,4 0 1,0 8,0a4,4 0 1,0 -8,0', // circle
 ];
 
-// runs: the kept runs, in order. Markup of an SVG image; an empty text when
-// there is nothing to draw.
-export function trendSvg(runs) {
+// runs: the kept runs, in order. numbers: the number the list gives each
+// (1, 2, ... when not given). predicted: for each run, the six deviations
+// an earlier run's proposal predicted for this bocal, or null; drawn as the
+// same marks, hollow, beside the measured ones. Markup of an SVG image; an
+// empty text when there is nothing to draw.
+export function trendSvg(runs, { numbers = runs.map((_, i) => i + 1), predicted = null } = {}) {
   if (runs.length === 0) return '';
-  const axis = centsAxis(runs.flatMap((r) => r.deviations));
+  const forecast = predicted ?? runs.map(() => null);
+  const axis = centsAxis([...runs.flatMap((r) => r.deviations), ...forecast.flatMap((p) => (p ?? []).filter(Number.isFinite))]);
   const { top, bottom } = axis;
   const plotWidth = WIDTH - MARGIN.left - MARGIN.right;
   const plotHeight = HEIGHT - MARGIN.top - MARGIN.bottom;
   const x = (i) => MARGIN.left + (runs.length === 1 ? plotWidth / 2 : (i / (runs.length - 1)) * plotWidth);
   const y = (v) => MARGIN.top + ((top - v) / (top - bottom)) * plotHeight;
-  const parts = [`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${WIDTH} ${HEIGHT}" role="img" aria-label="Chart of each note's measured deviation in cents over the ${runs.length} kept runs, oldest first; the same values are in the table below it" class="chart trend">`];
+  const parts = [`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${WIDTH} ${HEIGHT}" role="img" aria-label="Chart of each note's measured deviation in cents over ${runs.length} kept runs, oldest first${predicted ? ', with hollow marks where an earlier proposal predicted the deviation' : ''}; the same values are in the table below it" class="chart trend">`];
   parts.push(gridMarkup(axis, y, MARGIN.left, WIDTH - MARGIN.right));
   parts.push(`<text class="axis" x="12" y="${MARGIN.top - 24}">cents</text>`);
   const every = Math.max(1, Math.ceil(runs.length / 12));
   runs.forEach((_, i) => {
     if (i % every === 0 || i === runs.length - 1) {
-      parts.push(`<text class="tick" x="${x(i).toFixed(1)}" y="${HEIGHT - MARGIN.bottom + 16}" text-anchor="middle">${i + 1}</text>`);
+      parts.push(`<text class="tick" x="${x(i).toFixed(1)}" y="${HEIGHT - MARGIN.bottom + 16}" text-anchor="middle">${numbers[i]}</text>`);
     }
   });
   parts.push(`<text class="axis" x="${WIDTH - MARGIN.right}" y="${HEIGHT - 4}" text-anchor="end">run</text>`);
@@ -49,6 +53,10 @@ export function trendSvg(runs) {
     for (const [px, v] of points) {
       parts.push(`<path class="mark" d="${MARKS[j]}" transform="translate(${px.toFixed(1)},${y(v).toFixed(1)})" fill="${colour}" stroke="${colour}" data-note="${note}" data-value="${v}"/>`);
     }
+    forecast.forEach((p, i) => {
+      if (!p || !Number.isFinite(p[j])) return;
+      parts.push(`<path class="predicted-mark" d="${MARKS[j]}" transform="translate(${(x(i) + 6).toFixed(1)},${y(p[j]).toFixed(1)})" fill="none" stroke="${colour}" data-note="${note}" data-value="${p[j]}"/>`);
+    });
     const lx = MARGIN.left + (plotWidth / 6) * j + 8;
     parts.push(`<path d="${MARKS[j]}" transform="translate(${lx},14)" fill="${colour}" stroke="${colour}"/><text class="legend" x="${lx + 8}" y="18">${note}</text>`);
   });

@@ -134,10 +134,19 @@ test('six notes heard through the microphone become a run of the program', { ski
   const screen = await page.evaluate(`(${screenTranscript})(window.bocalTerminal.buffer.active)`);
   assert.equal(screen, answeredScreen(native.stdout, sent.slice(0, 4).map((l) => l.slice(0, -1))));
 
-  const kept = await page.evaluate(() => JSON.parse(localStorage.getItem('bocal.history')));
-  assert.equal(kept.runs.length, 1);
-  assert.equal(kept.runs[0].note, 'bocal 1, as made');
-  assert.deepEqual(kept.runs[0].deviations, fields.map((f) => Math.fround(Number(f))));
+  // The run kept in the record, with the tuner's settings as its conditions.
+  await page.waitForFunction(() => document.querySelectorAll('#runs tbody tr').length === 1);
+  const kept = await page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('bocal-record');
+    open.onsuccess = () => {
+      const get = open.result.transaction('runs').objectStore('runs').getAll();
+      get.onsuccess = () => resolve(get.result);
+    };
+  }));
+  assert.equal(kept.length, 1);
+  assert.equal(kept[0].note, 'bocal 1, as made');
+  assert.deepEqual(kept[0].deviations, fields.map((f) => Math.fround(Number(f))));
+  assert.deepEqual([kept[0].conditions.reference, kept[0].conditions.transposition], [440, 'C']);
   assert.deepEqual(errors, []);
 });
 

@@ -105,13 +105,14 @@ async function listedIn(tab, notes, what) {
 
 const keep = async (tab, d0, note) => assert.equal(await tab.evaluate(keepByForm, WORKED_ANSWERS, d0, note), true, `${tab.name}: ${note} kept`);
 
-const cases = [
-  {
-    name: 'two tabs keep runs at the same time: each run is kept, and listed in both without a reload',
-    async run(driver, site) {
-      const other = await driver.openTab();
-      try {
-        await fresh(driver, site.served, other);
+// Two tabs of the page, opened from the same address or the same file.
+const twoTabs = (origin) => ({
+  name: `two tabs (${origin === 'file' ? 'a file on disk' : 'a served page'}) keep runs at the same time: each run is kept, and listed in both without a reload; a run deleted in one stays deleted`,
+  async run(driver, site) {
+    const url = site[origin];
+    const other = await driver.openTab();
+    try {
+        await fresh(driver, url, other);
         await keep(driver, '4.25', 'A1');
         await listedIn(other, ['A1'], 'the other tab');
         await keep(other, '4.3', 'B1');
@@ -128,14 +129,18 @@ const cases = [
         await listedIn(other, ['A2', 'B1', 'B2'], 'after the deletion in the first tab');
         await keep(other, '4.4', 'B3');
         for (const tab of [driver, other]) await listedIn(tab, ['A2', 'B1', 'B2', 'B3'], 'the deleted run not brought back');
-        await load(driver, site.served);
+        await load(driver, url);
         assert.deepEqual((await driver.evaluate(listed)).sort(), ['A2', 'B1', 'B2', 'B3']);
         assert.deepEqual(await driver.evaluate(inDatabase), ['A2', 'B1', 'B2', 'B3']);
-      } finally {
-        await other.close();
-      }
-    },
+    } finally {
+      await other.close();
+    }
   },
+});
+
+const cases = [
+  twoTabs('served'),
+  twoTabs('file'),
   {
     name: 'the run history of the page\'s first version moves into the record once, losing nothing',
     async run(driver, site) {

@@ -1,16 +1,23 @@
 // The "Bocals tried" panel in the page (Chromium): runs kept across a
-// reload, shown again, exported and imported back, deleted only once the
-// maker confirms; a full storage said in words; and the table learned from
-// runs made up from the example table, given back, adopted and checked.
+// reload, shown again, changed afterwards, deleted only once confirmed; the
+// workbook saved and opened in a fresh browser, bit for bit, and merged;
+// CSV in both conventions; and the learned table on runs made up from a
+// known instrument: its uncertainties, what it will not offer and why, an
+// undetermined direction named, a run that does not fit named and left
+// out, adoption asked first and undone, and a proposal checked against
+// what was then measured.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromiumMissing, keepTableBeforeLoad, launchBrowser } from './browser.mjs';
 import { SITE, WORKED_ANSWERS, WORKED_TABLE } from './paths.mjs';
-import { BOCALS, TABLE, simulatedRuns } from './bocal-runs.mjs';
+import { BOCALS, CONSTANTS, TABLE } from './bocal-runs.mjs';
 import { gaussian, seededRandom } from './tones.mjs';
-import { runsToCsv } from '../src/history-csv.js';
+import { runsToCsv } from '../src/runs/csv.js';
+import { newRun } from '../src/runs/record.js';
+import { learnTable } from '../src/runs/estimate.js';
+import { tableText } from '../src/runs/estimate-view.js';
 import { axeViolations, describeViolations } from './axe.mjs';
 
 const PAGE = pathToFileURL(join(SITE, 'index.html')).href;
@@ -22,163 +29,306 @@ before(async () => {
 });
 after(async () => browser?.close());
 
-async function openPage({ init } = {}) {
-  const page = await browser.context.newPage();
+// The page with an empty record and the table given; where the browser
+// offers to write a file in place, that is taken away unless `inPlace`, so
+// that a saved workbook is a download the test can read.
+async function openPage({ table = WORKED_TABLE, inPlace = false, context = browser.context } = {}) {
+  const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await keepTableBeforeLoad(page, WORKED_TABLE);
-  await page.addInitScript(() => {
-    if (!sessionStorage.getItem('bocal-test-history-cleared')) {
-      localStorage.removeItem('bocal.history');
-      sessionStorage.setItem('bocal-test-history-cleared', '1');
-    }
-  });
-  if (init) await page.addInitScript(init);
+  await keepTableBeforeLoad(page, table);
+  if (!inPlace) await page.addInitScript(() => { delete window.showSaveFilePicker; });
   await page.goto(PAGE);
   await page.waitForSelector('body[data-ready]');
+  await emptyRecord(page);
   return { page, errors };
+}
+
+// The record deleted, and the page opened again on an empty one.
+async function emptyRecord(page) {
+  await page.evaluate(() => new Promise((resolve) => {
+    const r = indexedDB.deleteDatabase('bocal-record');
+    r.onsuccess = resolve;
+    r.onerror = resolve;
+  }));
+  await page.reload();
+  await page.waitForSelector('body[data-ready]');
 }
 
 // The worked example sent from the form, with another small-end diameter,
 // then the closing prompt's Enter.
-async function finishRun(page, { d0 = WORKED_ANSWERS[1], note = '' } = {}) {
+async function finishRun(page, { d0 = WORKED_ANSWERS[1], dL = WORKED_ANSWERS[2], l = WORKED_ANSWERS[3], note = '', bocal = '', instrument = '' } = {}) {
   if (await page.isVisible('#new-run')) await page.click('#new-run');
+  await page.evaluate(() => window.bocalIdle());
   const devs = WORKED_ANSWERS[0].split(' ');
   for (let i = 0; i < 6; i++) await page.fill(`#dev-${i + 1}`, devs[i]);
   await page.fill('#dim-d0', d0);
-  await page.fill('#dim-dL', WORKED_ANSWERS[2]);
-  await page.fill('#dim-l', WORKED_ANSWERS[3]);
+  await page.fill('#dim-dL', dL);
+  await page.fill('#dim-l', l);
   await page.fill('#run-note', note);
+  await page.fill('#run-bocal', bocal);
+  await page.fill('#run-instrument', instrument);
+  const message = await page.textContent('#history-message');
   await page.click('#send-answers');
   await page.waitForFunction(() => window.bocalSent().length === 4);
   await page.evaluate(() => window.bocalIdle());
   await page.evaluate(() => window.bocalTerminal.focus());
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => document.getElementById('status').dataset.status === '0');
+  await page.waitForFunction((m) => document.getElementById('status').dataset.status === '0'
+    && document.getElementById('history-message').textContent !== m, message);
 }
 
-const listed = (page) => page.$$eval('#runs tbody tr', (rows) => rows.map((r) => ({ note: r.cells[2].textContent, d0: r.cells[3].textContent })));
-const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('bocal.history') ?? 'null'));
+const listed = (page) => page.$$eval('#runs tbody tr', (rows) => rows.map((r) => ({ bocal: r.cells[3].textContent, note: r.cells[5].textContent, d0: r.cells[6].textContent })));
 
-async function exportRuns(page) {
-  const [file] = await Promise.all([page.waitForEvent('download'), page.click('#export-runs')]);
-  assert.equal(file.suggestedFilename(), 'bocal-runs.csv');
+// The record as the database holds it, each number as text so that NaN,
+// the infinities and -0 cross over as they are.
+const stored = (page) => page.evaluate(() => new Promise((resolve) => {
+  const open = indexedDB.open('bocal-record');
+  open.onsuccess = () => {
+    const tx = open.result.transaction(['runs', 'deleted', 'adopted']);
+    const out = {};
+    let left = 3;
+    for (const s of ['runs', 'deleted', 'adopted']) {
+      const get = tx.objectStore(s).getAll();
+      get.onsuccess = () => {
+        const sorted = get.result.sort((a, b) => ((a.date ?? '') < (b.date ?? '') ? -1 : (a.date ?? '') > (b.date ?? '') ? 1 : 0));
+        out[s] = JSON.parse(JSON.stringify(sorted, (k, v) => (typeof v === 'number' ? (Object.is(v, -0) ? '-0' : String(v)) : v)));
+        if (--left === 0) {
+          open.result.close();
+          resolve(out);
+        }
+      };
+    }
+  };
+}));
+
+async function download(page, selector) {
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
   const chunks = [];
   for await (const c of await file.createReadStream()) chunks.push(c);
-  return Buffer.concat(chunks).toString('utf8');
+  return { name: file.suggestedFilename(), bytes: Buffer.concat(chunks) };
 }
 
-const importRuns = (page, text, name = 'runs.csv') => page.setInputFiles('#import-runs', { name, mimeType: 'text/csv', buffer: Buffer.from(text) });
+const give = (page, selector, bytes, name) => page.setInputFiles(selector, { name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) });
 
-// Until the panel's message matches: an import reads its file first.
-async function says(page, pattern) {
+async function says(page, pattern, id = 'history-message') {
   try {
-    await page.waitForFunction((p) => new RegExp(p).test(document.getElementById('history-message').textContent), pattern.source, { timeout: 5000 });
+    await page.waitForFunction(([p, i]) => new RegExp(p).test(document.getElementById(i).textContent), [pattern.source, id], { timeout: 5000 });
   } catch {
-    assert.match(await page.textContent('#history-message'), pattern);
+    assert.match(await page.textContent(`#${id}`), pattern);
   }
 }
 
-async function deleteAll(page) {
-  await page.click('#delete-runs');
-  await page.click('#confirm-yes');
-  await page.waitForFunction(() => document.querySelectorAll('#runs tbody tr').length === 0);
-}
-
-test('runs are kept across a reload, shown again, exported and imported back, and deleted only when confirmed', { skip }, async () => {
+test('runs are kept across a reload, changed afterwards, shown again, and deleted only when confirmed', { skip }, async () => {
   const { page, errors } = await openPage();
-  await finishRun(page, { note: 'bocal A' });
+  await finishRun(page, { note: 'first', bocal: '2', instrument: 'bassoon' });
+  assert.equal(await page.inputValue('#run-bocal'), '2', 'the bocal stays for its next run');
+  assert.equal(await page.inputValue('#run-note'), '', 'the note is for one run');
   await page.reload();
   await page.waitForSelector('body[data-ready]');
-  assert.deepEqual(await listed(page), [{ note: 'bocal A', d0: '4.25' }]);
-  await finishRun(page, { d0: '4.3', note: 'bocal B, reamed' });
-  assert.deepEqual(await listed(page), [{ note: 'bocal A', d0: '4.25' }, { note: 'bocal B, reamed', d0: '4.3' }]);
+  assert.deepEqual(await listed(page), [{ bocal: '2', note: 'first', d0: '4.25' }]);
+  await finishRun(page, { d0: '4.3', note: '=reamed, "twice"', bocal: '3B', instrument: 'bassoon' });
+  assert.deepEqual(await listed(page), [{ bocal: '2', note: 'first', d0: '4.25' }, { bocal: '3B', note: '=reamed, "twice"', d0: '4.3' }]);
   const kept = await stored(page);
-  assert.equal(kept.version, 1);
-  assert.deepEqual(kept.runs.map((r) => [r.dimensions.d0, r.proposed.l, r.predicted[0]]), [[4.25, 116.181, -3.7], [Math.fround(4.3), kept.runs[1].proposed.l, kept.runs[1].predicted[0]]]);
-  assert.equal(await page.$$eval('#trend path.mark', (m) => m.length), 12, 'six marks a run over the runs');
+  assert.deepEqual(kept.runs.map((r) => [r.dimensions.d0, r.proposed.l, r.conditions.reference, r.conditions.transposition]), [['4.25', '116.181', '440', 'C'], [String(Math.fround(4.3)), kept.runs[1].proposed.l, '440', 'C']]);
+  assert.equal(await page.textContent('#workbook-status'), '2 changes to the runs not yet in a saved workbook (none saved yet).');
 
-  // Both shown again: each its chart of the deviations and its dimensions.
+  // Changed afterwards: a new version of the same run.
+  await page.click('#runs tbody tr:nth-child(1) button.edit-run');
+  await page.fill('#edit-note', 'first, measured again');
+  await page.fill('#edit-temperature', '21,5');
+  await page.selectOption('#edit-fit', 'out');
+  await page.click('#edit-yes');
+  await says(page, /^Bocal 2 changed\.$/);
+  const changed = (await stored(page)).runs.find((r) => r.id === kept.runs[0].id);
+  assert.equal(changed.note, 'first, measured again');
+  assert.equal(changed.conditions.temperature, '21.5');
+  assert.equal(changed.fit, 'out');
+  assert.deepEqual(changed.previous, [kept.runs[0].version]);
+  assert.match(await page.textContent('#runs tbody tr:nth-child(1) td:nth-child(10)'), /^left out$/);
+
+  // Both shown again.
   await page.check('#runs tbody tr:nth-child(1) input');
   await page.check('#runs tbody tr:nth-child(2) input');
   await page.click('#show-runs');
   assert.deepEqual(await page.$$eval('.shown-run', (a) => a.map((e) => e.querySelectorAll('rect.measured[data-note]').length)), [6, 6]);
-  assert.match(await page.textContent('.shown-run:nth-child(2) h3'), /^Run 2, .*: bocal B, reamed$/);
+  assert.match(await page.textContent('.shown-run:nth-child(2) h3'), /^Bocal 3B, .*: =reamed, "twice"$/);
 
-  // Exported, all deleted (once kept on "Keep"), imported back: the same runs.
-  const csv = await exportRuns(page);
-  assert.equal(csv.split('\r\n').length, 4, 'a header and two runs');
+  // Deletion asks first; "Keep" keeps, and the focus goes back.
   await page.click('#delete-runs');
-  assert.equal(await page.evaluate(() => document.getElementById('confirm').open), true);
   await page.click('#confirm-no');
-  assert.equal((await listed(page)).length, 2, 'kept when the maker says Keep');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'delete-runs', 'the focus goes back to the button');
-  await deleteAll(page);
-  assert.deepEqual((await stored(page)).runs, []);
-  await importRuns(page, csv);
-  await page.waitForFunction(() => document.querySelectorAll('#runs tbody tr').length === 2);
-  assert.deepEqual((await stored(page)).runs, kept.runs);
-  assert.equal(await exportRuns(page), csv);
-  await importRuns(page, csv);
-  await says(page, /^Imported 0 runs from runs\.csv \(2 already kept\)\.$/);
-  await importRuns(page, 'date,note\r\n', 'other.csv');
-  await says(page, /^other\.csv was not imported: line 1/);
-
-  // One deleted.
-  await page.click('#runs tbody tr:nth-child(1) button');
-  assert.match(await page.textContent('#confirm-text'), /^Delete run 1 \(.*, bocal A\)\?/);
+  assert.equal((await listed(page)).length, 2);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'delete-runs');
+  await page.click('#runs tbody tr:nth-child(1) button.delete-run');
+  assert.match(await page.textContent('#confirm-text'), /^Delete bocal 2 \(.*, first, measured again\)\?/);
   await page.click('#confirm-yes');
   await page.waitForFunction(() => document.querySelectorAll('#runs tbody tr').length === 1);
-  assert.deepEqual((await stored(page)).runs, [kept.runs[1]]);
+  const after = await stored(page);
+  assert.deepEqual(after.runs.map((r) => r.id), [kept.runs[1].id]);
+  assert.deepEqual(after.deleted.map((t) => t.id), [kept.runs[0].id]);
   assert.deepEqual(errors, []);
   await page.close();
 });
 
-test('a storage that is full or refused: the run is shown and the page says it was not kept', { skip }, async () => {
-  for (const [name, said] of [['QuotaExceededError', /storage for this page is full: the run history was not saved/], ['SecurityError', /does not let this page use its storage/]]) {
-    const { page, errors } = await openPage({
-      init: `(() => { const set = Storage.prototype.setItem;
-        Storage.prototype.setItem = function (k, v) { if (k === 'bocal.history') throw new DOMException('no room', ${JSON.stringify(name)}); return set.call(this, k, v); }; })()`,
-    });
-    await finishRun(page, { note: 'not kept' });
-    assert.equal(await page.isVisible('#result'), true);
-    assert.match(await page.textContent('#history-message'), said);
-    assert.deepEqual(await listed(page), [{ note: 'not kept', d0: '4.25' }], 'kept while the page is open');
-    assert.deepEqual(errors, []);
-    await page.close();
+test('the workbook: saved, then opened in a fresh browser, gives the same runs bit for bit; two workbooks merge with nothing duplicated or brought back, and a conflict is named', { skip }, async () => {
+  const { page, errors } = await openPage();
+  await finishRun(page, { bocal: '1', note: 'one' });
+  await finishRun(page, { d0: '4.3', bocal: '2', note: 'two' });
+  await finishRun(page, { d0: '4.35', bocal: '3', note: 'three' });
+  const first = await download(page, '#save-workbook');
+  assert.equal(first.name, 'bocal-workbook.json');
+  await says(page, /^The workbook was saved: 3 runs\.$/);
+  assert.equal(await page.textContent('#workbook-status'), 'The workbook saved holds every run kept.');
+  const record = await stored(page);
+
+  // In a browser of its own, with nothing kept: the same record.
+  const other = await launchBrowser();
+  try {
+    const { page: fresh } = await openPage({ context: other.context });
+    await give(fresh, '#open-workbook', first.bytes, 'bocal-workbook.json');
+    await says(fresh, /^bocal-workbook\.json: 3 runs added\.$/);
+    assert.deepEqual((await stored(fresh)).runs, record.runs);
+
+    // There: bocal 1 deleted, bocal 2 changed; here: bocal 2 changed too,
+    // bocal 3 deleted, a fourth kept.
+    await fresh.click('#runs tbody tr:nth-child(1) button.delete-run');
+    await fresh.click('#confirm-yes');
+    await fresh.click('#runs tbody tr:nth-child(1) button.edit-run');
+    await fresh.fill('#edit-note', 'two, reamed there');
+    await fresh.click('#edit-yes');
+    await says(fresh, /changed\.$/);
+    const second = await download(fresh, '#save-workbook');
+
+    await page.click('#runs tbody tr:nth-child(2) button.edit-run');
+    await page.fill('#edit-note', 'two, cut here');
+    await page.click('#edit-yes');
+    await page.click('#runs tbody tr:nth-child(3) button.delete-run');
+    await page.click('#confirm-yes');
+    await finishRun(page, { d0: '4.4', bocal: '4', note: 'four' });
+
+    await give(page, '#open-workbook', second.bytes, 'there.json');
+    await says(page, /^there\.json: .*1 deleted as in the file.*1 run changed both here and in the file, both versions kept .*bocal 2 of/);
+    const notes = (await listed(page)).map((r) => r.note).sort();
+    assert.deepEqual(notes, ['four', 'two, cut here', 'two, reamed there'], 'bocal 1 deleted there, bocal 3 here: neither comes back');
+    // Opening either file again changes nothing.
+    const merged = await stored(page);
+    await give(page, '#open-workbook', second.bytes, 'there.json');
+    await give(page, '#open-workbook', first.bytes, 'first.json');
+    await says(page, /^first\.json: 0 runs added/);
+    assert.deepEqual((await stored(page)).runs.map((r) => r.id).sort(), merged.runs.map((r) => r.id).sort());
+    await fresh.close();
+  } finally {
+    await other.close();
   }
+  assert.deepEqual(errors, []);
+  await page.close();
 });
 
-// The made-up runs as the page's CSV holds them.
-function runsCsv(deviate) {
-  return runsToCsv(simulatedRuns(BOCALS, deviate).map((r, i) => ({
-    date: `2026-12-0${i + 1}T10:00:00.000Z`,
+test('the workbook is saved again in place where the browser lets the page write the file it chose', { skip }, async () => {
+  const { page, errors } = await openPage({ inPlace: true });
+  // A file handle as the File System Access API gives one: every write kept.
+  await page.evaluate(() => {
+    window.savedTexts = [];
+    window.pickerCalls = 0;
+    window.showSaveFilePicker = async () => {
+      window.pickerCalls += 1;
+      return { name: 'mine.json', createWritable: async () => { let text = ''; return { write: async (t) => { text += t; }, close: async () => { window.savedTexts.push(text); } }; } };
+    };
+  });
+  await finishRun(page, { bocal: '1' });
+  await page.click('#save-workbook');
+  await says(page, /^The workbook was saved to mine\.json: 1 run\.$/);
+  await finishRun(page, { d0: '4.3', bocal: '2' });
+  await page.click('#save-workbook');
+  await says(page, /^The workbook was saved to mine\.json: 2 runs\.$/);
+  assert.deepEqual(await page.evaluate(() => [window.pickerCalls, window.savedTexts.map((t) => JSON.parse(t).runs.length)]), [1, [1, 2]]);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('CSV in both conventions: the French one opens as columns (BOM, semicolons, decimal commas), formula-like texts neutralised, and both read back', { skip }, async () => {
+  const { page, errors } = await openPage();
+  await finishRun(page, { bocal: '=1+1', note: '-3 dB, "quiet"' });
+  await finishRun(page, { d0: '4.3', bocal: '2', note: '@home' });
+  const before = await stored(page);
+  const en = await download(page, '#export-runs');
+  const fr = await download(page, '#export-runs-fr');
+  assert.equal(en.name, 'bocal-runs.csv');
+  assert.equal(fr.name, 'bocal-runs-fr.csv');
+  assert.deepEqual([...fr.bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
+  const frLines = fr.bytes.subarray(3).toString('utf8').split('\r\n');
+  assert.match(frLines[0], /^date;note;sd0_re1;/);
+  assert.ok(frLines[1].includes(';4,25;9,5;120;'), frLines[1]);
+  assert.ok(frLines[1].includes(';"\'-3 dB, ""quiet""";') || frLines[1].includes(';\'-3 dB, ""quiet"";') || frLines[1].includes('\'-3 dB'), frLines[1]);
+  assert.ok(frLines[1].includes('\'=1+1'), 'a bocal written =1+1 is not a formula');
+  const enLines = en.bytes.toString('utf8').split('\r\n');
+  assert.ok(enLines[1].includes(',4.25,9.5,120,'), enLines[1]);
+  assert.ok(enLines[1].includes(`,${WORKED_ANSWERS[0].split(' ').join(',')},4.25,9.5,120,4.019,`), `the deviations as typed, the proposal as printed: ${enLines[1]}`);
+  // Each file read back into an empty record: the same runs. (Into this
+  // record, after deleting them, they would not come back: a deletion wins.)
+  for (const file of [en, fr]) {
+    await emptyRecord(page);
+    await give(page, '#import-runs', file.bytes, file.name);
+    await page.waitForFunction(() => document.querySelectorAll('#runs tbody tr').length === 2);
+    const back = (await stored(page)).runs;
+    const values = (r) => [r.id, r.date, r.bocal, r.note, r.table, r.deviations, r.dimensions, r.proposed, r.predicted, r.conditions, r.flags, r.fit];
+    assert.deepEqual(back.map(values), before.runs.map(values), file.name);
+  }
+  await give(page, '#import-runs', 'date,note\r\n2027-01-01,x\r\n', 'other.csv');
+  await says(page, /line 1/, 'status-store');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// Runs of made-up bocals, the deviations from `truth` plus noise of sigma
+// cents rounded to 0.1 cent as the tuner fills the form, as CSV.
+function madeUp(bocals, { truth = TABLE, sigma = 0.25, seed = 7, instrument = 'bassoon', shift = () => 0 } = {}) {
+  const random = seededRandom(seed);
+  return bocals.map(([d0, dL, l], i) => newRun({
+    date: new Date(Date.UTC(2026, 11, 1 + i, 10)).toISOString(),
     table: TABLE,
-    ...r,
+    deviations: CONSTANTS.map((c, j) => Math.fround(Math.round(10 * (c + truth[0][j] * d0 + truth[1][j] * dL + truth[2][j] * l + sigma * gaussian(random) + shift(i, j))) / 10)),
+    dimensions: { d0: Math.fround(d0), dL: Math.fround(dL), l: Math.fround(l) },
     proposed: { d0: null, dL: null, l: null },
     predicted: [null, null, null, null, null, null],
     note: `bocal ${i + 1}`,
-  })));
+    bocal: String(i + 1),
+    instrument,
+  }));
 }
 
-const learned = (page) => page.$$eval('#estimate-table tbody tr', (rows) => rows.map((r) => [...r.cells].slice(1).map((c) => Number(c.dataset.value))));
+const TWELVE = [...BOCALS, [2.72, 8.55, 121.5], [2.92, 8.7, 119], [2.83, 8.35, 122.5], [2.76, 8.82, 120.5]];
+const AWAY = TABLE.map((row, k) => row.map((v, j) => v * (1 + (k === 0 ? 0.28 : -0.22) * (j % 2 ? 1 : -1))));
 
-test('the table learned from runs of the example table: given back, adopted and checked; with 0.5 cent of noise, within its bounds', { skip }, async () => {
-  const { page, errors } = await openPage();
-  assert.match(await page.textContent('#estimate'), /^No table yet: 0 runs kept: the fit needs at least 4/);
-  await importRuns(page, runsCsv());
+test('the learned table: uncertainties shown, refused on collinear runs with the direction named, offered where it helps, adopted once asked and undone; an outlier named and left out', { skip }, async () => {
+  const { page, errors } = await openPage({ table: tableText(TABLE) });
+  assert.match(await page.textContent('#estimate'), /No table learned: no run to learn from yet/);
+
+  // The maker's loop: bocals that move along one line.
+  const line = Array.from({ length: 6 }, (_, k) => [2.8 + 0.02 * k, 8.6, 120 - 0.4 * k]);
+  await give(page, '#import-runs', runsToCsv(madeUp(line)), 'line.csv');
   await page.waitForSelector('#estimate-table');
-  const exact = await learned(page);
-  for (let row = 0; row < 3; row++) {
-    for (let j = 0; j < 6; j++) assert.ok(Math.abs(exact[row][j] - TABLE[row][j]) <= 0.01, `row ${row + 1}, note ${j + 1}: ${exact[row][j]}`);
-  }
-  assert.ok(exact[3].every((r) => r < 1e-9), `residuals ${exact[3]}`);
-  assert.match(await page.textContent('#estimate-table caption'), /^Cents per mm, fitted to 8 runs; condition number \d+$/);
+  assert.match(await page.textContent('#estimate-directions'), /do not separate|only together/);
+  assert.equal(await page.$('#adopt-table'), null, 'not offered');
+  assert.match(await page.textContent('#estimate-offer'), /^Not offered: /);
+  const cells = await page.$$eval('#estimate-table tr[data-line="learned"] td', (c) => c.map((x) => x.textContent));
+  assert.equal(cells.length, 18);
+  assert.ok(cells.every((t) => /^−?\d+(\.\d+)? ± \d+(\.\d+)?$/.test(t)), cells.join(' | '));
+  assert.match(await page.textContent('#estimate-scatter'), /^Measuring scatter: /);
+  await page.click('#delete-runs');
+  await page.click('#confirm-yes');
 
-  // Everything on screen at once for axe: the learned table, runs shown
-  // again, the chart over the runs, then the confirmation open.
-  await page.check('#runs tbody tr:nth-child(1) input');
-  await page.click('#show-runs');
+  // Twelve varied bocals of an instrument whose table is far from the one
+  // in use: the estimate offers it (as it does in node for these runs).
+  const runs = madeUp(TWELVE, { truth: AWAY });
+  const expected = learnTable(runs, TABLE);
+  assert.equal(expected.offered, true, `the fixture's runs are ones the estimate offers: ${expected.offerReason}`);
+  await give(page, '#import-runs', runsToCsv(runs), 'twelve.csv');
+  await page.waitForSelector('#adopt-table');
+  assert.match(await page.textContent('#estimate-proposals'), /With the table in use: .* ± .* mm.*With the learned table: .* ± .* mm/s);
+  assert.match(await page.textContent('#estimate-runs'), /^Learned from 12 runs of the bassoon\.$/);
+
+  // Everything on screen at once for axe, then the adoption's question.
   const axe = { name: 'Chromium', evaluate: (fn, ...args) => page.evaluate(`(${fn}).apply(null, ${JSON.stringify(args)})`) };
   for (const width of [1280, 390]) {
     await page.setViewportSize({ width, height: 844 });
@@ -186,36 +336,99 @@ test('the table learned from runs of the example table: given back, adopted and 
     assert.equal(violations.length, 0, `axe with the learned table at ${width} px:\n${describeViolations(violations)}`);
     assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width, `nothing scrolls sideways at ${width} px`);
   }
-  await page.click('#delete-runs');
-  const violations = await axeViolations(axe);
-  assert.equal(violations.length, 0, `axe with the confirmation open:\n${describeViolations(violations)}`);
-  await page.click('#confirm-no');
-
+  await page.setViewportSize({ width: 1280, height: 900 });
+  const inUse = await page.inputValue('#table');
   await page.click('#adopt-table');
-  const adopted = (await page.inputValue('#table')).trim().split('\n').map((l) => l.split(' ').map(Number));
-  assert.deepEqual(adopted, TABLE);
-  await page.waitForFunction(() => document.getElementById('table-check').dataset.state === 'right');
-  assert.equal(await page.evaluate(() => localStorage.getItem('bocal.quenvartis.dat')), await page.inputValue('#table'));
+  assert.equal(await page.evaluate(() => document.getElementById('adopt').open), true);
+  assert.deepEqual(await page.$$eval('#adopt-tables pre', (p) => p.map((x) => x.textContent)), [inUse.trimEnd(), tableText(expected.table).trimEnd()]);
+  const violations = await axeViolations(axe);
+  assert.equal(violations.length, 0, `axe with the adoption's question open:\n${describeViolations(violations)}`);
+  await page.click('#adopt-no');
+  assert.equal(await page.inputValue('#table'), inUse, 'kept when the maker says no');
+  await page.click('#adopt-table');
+  await page.click('#adopt-yes');
+  assert.equal(await page.inputValue('#table'), tableText(expected.table));
+  await page.click('#undo-adopt');
+  assert.equal(await page.inputValue('#table'), inUse, 'Undo brings the table back');
+  const adopted = (await stored(page)).adopted;
+  assert.deepEqual(adopted.map((a) => [a.table, a.replaced]).sort(), [[tableText(expected.table), inUse], [inUse, tableText(expected.table)]].sort(), 'the adoption and its undoing, each kept');
 
-  // The bounds of four standard deviations of each fitted sensitivity for
-  // these eight bocals at 0.5 cent of scatter (worked out in history.test.mjs).
-  const bound = [10.55, 3.87, 0.43];
-  await deleteAll(page);
-  const random = seededRandom(7);
-  await importRuns(page, runsCsv(() => 0.5 * gaussian(random)));
-  await page.waitForSelector('#estimate-table');
-  const noisy = await learned(page);
-  for (let row = 0; row < 3; row++) {
-    for (let j = 0; j < 6; j++) assert.ok(Math.abs(noisy[row][j] - TABLE[row][j]) <= bound[row], `row ${row + 1}, note ${j + 1}: ${noisy[row][j]}`);
-  }
+  // One run of these mistyped by 12 cents at fa#1: named, and left out on request.
+  await page.click('#delete-runs');
+  await page.click('#confirm-yes');
+  await give(page, '#import-runs', runsToCsv(madeUp(TWELVE, { truth: AWAY, shift: (i, j) => (i === 4 && j === 1 ? 12 : 0) })), 'outlier.csv');
+  await page.waitForSelector('#estimate .outlier');
+  assert.match(await page.textContent('#estimate .outlier'), /^Bocal 5 \(.*\) stands .* standard deviations beyond the other runs \(most at fa#1\)/);
+  await page.click('#estimate button.leave-out');
+  await page.waitForFunction(() => !document.querySelector('#estimate .outlier'));
+  assert.match(await page.textContent('#estimate-runs'), /^Learned from 11 runs of the bassoon; 1 left out/);
+  assert.equal(await page.textContent('#runs tbody tr:nth-child(5) td:nth-child(10)'), 'left out');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
 
-  // Down to three runs: no table, and why.
-  for (let k = 0; k < 5; k++) {
-    await page.click('#runs tbody tr:nth-child(1) button');
-    await page.click('#confirm-yes');
-  }
-  await page.waitForFunction(() => document.querySelectorAll('#runs tbody tr').length === 3);
-  assert.match(await page.textContent('#estimate'), /^No table yet: 3 runs kept: the fit needs at least 4/);
+test('a bocal made from an earlier proposal: what that proposal predicted stands beside what was measured', { skip }, async () => {
+  const { page, errors } = await openPage();
+  await finishRun(page, { bocal: '1' });
+  const { proposed, predicted } = (await stored(page)).runs[0];
+  // The proposed bocal built to the hundredth of a millimetre, then measured.
+  const to = (v, step) => String(Math.round(Number(v) / step) * step);
+  await finishRun(page, { d0: to(proposed.d0, 0.01), dL: to(proposed.dL, 0.01), l: to(proposed.l, 0.01), bocal: '1b' });
+  const rms = await page.textContent('#runs tbody tr:nth-child(2) td:nth-child(11)');
+  assert.match(rms, /^\d+\.\d cents$/);
+  assert.equal(await page.textContent('#runs tbody tr:nth-child(1) td:nth-child(11)'), '');
+  await page.check('#runs tbody tr:nth-child(2) input');
+  await page.click('#show-runs');
+  const rows = await page.$$eval('.shown-run .proposal-check tbody tr', (r) => r.map((x) => [...x.cells].map((c) => c.textContent)));
+  assert.equal(rows.length, 6);
+  assert.deepEqual(rows.map((r) => Number(r[1])), predicted.map((p) => Number(Number(p).toPrecision(7))));
+  // Measured again with the same answers: the differences are measured less predicted.
+  rows.forEach((r) => assert.equal(Number(r[3]).toFixed(2), (Number(r[2]) - Number(r[1])).toFixed(2)));
+  // The trend chart with what was predicted: hollow marks for the second run.
+  assert.equal(await page.$$eval('#trend path.predicted-mark', (m) => m.length), 0);
+  await page.check('#trend-predicted');
+  assert.deepEqual(await page.$$eval('#trend path.predicted-mark', (m) => m.map((e) => Number(e.dataset.value))), predicted.map(Number));
+  assert.equal(await page.$$eval('#trend tr.predicted', (r) => r.length), 1);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('with 45 runs the list is paged, opening at the latest, and filtered by instrument and bocal', { skip }, async () => {
+  const { page, errors } = await openPage();
+  const many = Array.from({ length: 45 }, (_, i) => [2.7 + (i % 9) * 0.02, 8.4 + (i % 5) * 0.05, 118 + (i % 7) * 0.5]);
+  const runs = [...madeUp(many.slice(0, 30), { instrument: 'bassoon' }), ...madeUp(many.slice(30), { instrument: 'cor anglais', seed: 8 })]
+    .map((r, i) => ({ ...r, date: new Date(Date.UTC(2026, 0, 1, 0, i)).toISOString() }));
+  await give(page, '#import-runs', runsToCsv(runs), 'many.csv');
+  await page.waitForFunction(() => document.getElementById('runs-page').textContent === 'Page 3 of 3');
+  assert.equal((await listed(page)).length, 5, 'the latest page');
+  await page.click('#runs-previous');
+  assert.equal((await listed(page)).length, 20);
+  assert.equal(await page.$$eval('#trend-title, #trend caption', (e) => e.map((x) => x.textContent).join(' | ')), 'Deviations over the runs | Measured deviations of the last 30 of 45 runs, in cents');
+  await page.selectOption('#filter-instrument', 'cor anglais');
+  assert.equal(await page.textContent('#runs-caption'), '15 runs of the 45 kept, oldest first');
+  assert.equal(await page.isHidden('#runs-pager'), true);
+  assert.match(await page.textContent('#estimate-runs'), /^Learned from 15 runs of the cor anglais; 30 of other instruments not used/);
+  await page.selectOption('#filter-bocal', '3');
+  assert.deepEqual((await listed(page)).map((r) => r.bocal), ['3']);
+  assert.equal(await page.textContent('#delete-runs'), 'Delete the 1 run listed');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a run typed in the console with a decimal comma is kept marked, and left out of the learned table until put back', { skip }, async () => {
+  const { page, errors } = await openPage();
+  // 4,25 as the small-end diameter: the program reads 4, then the 25 is
+  // left over on the line.
+  await page.evaluate((lines) => window.bocalTerminal.paste(lines.map((l) => `${l}\r`).join('')), [WORKED_ANSWERS[0], '4,25', WORKED_ANSWERS[2], WORKED_ANSWERS[3], '']);
+  await page.waitForFunction(() => document.querySelectorAll('#runs tbody tr').length === 1);
+  assert.equal(await page.textContent('#runs tbody tr td:nth-child(10)'), 'left out, decimal comma');
+  const [run] = (await stored(page)).runs;
+  assert.deepEqual([run.flags.decimalComma, run.fit, run.dimensions.d0], [true, 'auto', '4']);
+  await page.click('#runs tbody tr:nth-child(1) button.edit-run');
+  await page.selectOption('#edit-fit', 'in');
+  await page.click('#edit-yes');
+  await page.waitForFunction(() => document.querySelector('#runs tbody tr td:nth-child(10)').textContent === 'in, decimal comma');
+  assert.match(await page.textContent('#estimate-runs'), /^Learned from 1 run with no instrument named\.$/);
   assert.deepEqual(errors, []);
   await page.close();
 });

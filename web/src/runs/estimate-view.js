@@ -9,7 +9,9 @@ import { learnTable, runsForFit } from './estimate.js';
 import { estimatePanel } from './estimate-panel.js';
 import { inFit } from './record.js';
 import { NOTES } from '../report-values.js';
-import { ask, cell, runName, scrollBox } from './view-parts.js';
+import {
+  ask, cell, dateText, runName, scrollBox,
+} from './view-parts.js';
 
 // The table as the program reads it: three lines of six numbers, to the
 // thousandth of a cent per mm (far below what the runs can tell).
@@ -51,10 +53,10 @@ export function setUpEstimate(doc, { box, table, adopt, undo, leaveOut, say }) {
     learned = null;
     const { instrument, used, left, others } = learningRuns(runs, chosen);
     const inUse = tableNumbers(table()) ?? (used.length ? used[used.length - 1].table : null);
-    const whose = instrument ? `the ${instrument}` : 'no instrument named';
-    const from = [`Learned from ${used.length} run${used.length === 1 ? '' : 's'} of ${whose}`];
+    const whose = instrument ? `of the ${instrument}` : 'with no instrument named';
+    const from = [`Learned from ${used.length} run${used.length === 1 ? '' : 's'} ${whose}`];
     if (left.length) from.push(`${left.length} left out (marked, left out by you, or holding a value that is not a number)`);
-    if (others) from.push(`${others} of other instruments not used (choose one in "Instrument shown")`);
+    if (others) from.push(`${others} of other instruments not used${chosen ? '' : ' (choose the instrument in "Instrument shown")'}`);
     box.append(cell(doc, 'p', `${from.join('; ')}.`, { id: 'estimate-runs', class: 'help' }));
     if (undoable) box.append(undoBar());
     if (!inUse) {
@@ -74,10 +76,14 @@ export function setUpEstimate(doc, { box, table, adopt, undo, leaveOut, say }) {
     messages.id = 'estimate-directions';
     for (const m of panel.messages) messages.append(cell(doc, 'li', m));
     box.append(messages);
-    for (const o of panel.outliers) {
+    // A run far from the others, named as the list names it, with the
+    // note it is farthest at.
+    for (const o of result.outliers) {
       const run = runs.find((r) => r.id === o.id);
-      const p = cell(doc, 'p', `${o.text} `, { class: 'warning outlier', 'data-id': o.id });
-      p.append(cell(doc, 'button', `Leave out ${run ? runName(run, runs.indexOf(run) + 1) : 'this run'}`, { type: 'button', class: 'leave-out', 'data-id': o.id }));
+      const name = run ? runName(run, runs.indexOf(run) + 1) : 'a run';
+      const worst = o.residuals.reduce((b, t, j) => (Math.abs(t) > Math.abs(o.residuals[b]) ? j : b), 0);
+      const p = cell(doc, 'p', `${name[0].toUpperCase()}${name.slice(1)}${run ? ` (${dateText(run.date)})` : ''} stands ${o.sd.toFixed(1)} standard deviations beyond the other runs (most at ${NOTES[worst]}): another instrument, or a deviation mistyped? `, { class: 'warning outlier', 'data-id': o.id });
+      p.append(cell(doc, 'button', `Leave out ${name}`, { type: 'button', class: 'leave-out', 'data-id': o.id }));
       box.append(p);
     }
     const proposals = doc.createElement('ul');

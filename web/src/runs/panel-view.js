@@ -8,6 +8,12 @@ import { editRun, inFit, newRun } from './record.js';
 import {
   ask, button, cell, dateText, numberText, plural, runName, scrollBox,
 } from './view-parts.js';
+
+// A run's name at the start of a sentence.
+const Name = (run, number) => {
+  const name = runName(run, number);
+  return `${name[0].toUpperCase()}${name.slice(1)}`;
+};
 import { mergeWorkbook, readWorkbook, workbookText } from './workbook.js';
 import { csvToRuns, runsToCsv } from './csv.js';
 import { chartSvg } from '../chart.js';
@@ -30,8 +36,9 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
   // A failure is said where the maker is looking: the status line.
   const failed = (done, what) => {
     if (done.ok) return false;
-    setStoreStatus(`${what} ${done.message}`);
-    say(`${what} ${done.message}`);
+    const text = `${what} ${done.message}`;
+    setStoreStatus(text);
+    say(text);
     return true;
   };
 
@@ -60,7 +67,7 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
       const number = model.shown().indexOf(run) + 1;
       const done = await model.change(editRun(run, { fit: 'out' }, new Date().toISOString()));
       render();
-      if (!failed(done, `${runName(run, number)} was not left out.`)) say(`${runName(run, number)} is left out of the learned table ("Edit" puts it back).`);
+      if (!failed(done, `${Name(run, number)} was not left out.`)) say(`${Name(run, number)} is left out of the learned table ("Edit" puts it back).`);
     },
     say,
   });
@@ -139,9 +146,17 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
     trend.replaceChildren();
     const runs = model.trendRuns();
     $('trend-title').hidden = runs.length === 0;
+    $('trend-predicted').parentElement.hidden = runs.length === 0;
     if (runs.length === 0) return;
+    // What the proposals predicted for the bocals made from them, beside
+    // what was measured, when the maker asks for it.
+    const checked = checks();
+    const withPredicted = $('trend-predicted').checked;
     const figure = doc.createElement('div');
-    figure.innerHTML = trendSvg(runs.map((r) => r.run));
+    figure.innerHTML = trendSvg(runs.map((r) => r.run), {
+      numbers: runs.map((r) => r.number),
+      predicted: withPredicted ? runs.map((r) => checked.get(r.run.id)?.predicted ?? null) : null,
+    });
     const t = doc.createElement('table');
     t.className = 'trend-values';
     const all = model.shown().length;
@@ -151,27 +166,51 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
     headRow.append(cell(doc, 'th', 'run', { scope: 'col' }), ...NOTES.map((n) => cell(doc, 'th', n, { scope: 'col' })));
     head.append(headRow);
     const body = doc.createElement('tbody');
+    const value = (v) => cell(doc, 'td', Number.isFinite(v) ? v.toFixed(2) : String(v), { 'data-value': String(v) });
     for (const { run, number } of runs) {
       const row = doc.createElement('tr');
-      row.append(cell(doc, 'th', String(number), { scope: 'row' }), ...run.deviations.map((v) => cell(doc, 'td', Number.isFinite(v) ? v.toFixed(2) : String(v), { 'data-value': String(v) })));
+      row.append(cell(doc, 'th', String(number), { scope: 'row' }), ...run.deviations.map(value));
       body.append(row);
+      const p = withPredicted ? checked.get(run.id)?.predicted : null;
+      if (p) {
+        const predictedRow = doc.createElement('tr');
+        predictedRow.className = 'predicted';
+        predictedRow.append(cell(doc, 'th', `${number}, predicted`, { scope: 'row' }), ...p.map(value));
+        body.append(predictedRow);
+      }
     }
     t.append(head, body);
     trend.append(figure, scrollBox(doc, t, 'Measured deviations over the runs'));
   };
 
   // Another tab kept, changed or deleted runs: read the record again, and
-  // keep the page shown unless it is gone.
-  store.onChange(async (change) => {
+  // keep the page shown unless it is gone. The other tabs say so on a
+  // channel; in case the news is lost (WebKit loses it between pages
+  // opened from one file), the record's generation is also looked at every
+  // two seconds while the page is in view, a read of one small value.
+  let seen = await store.generation();
+  const reread = async () => {
+    seen = await store.generation();
+    const again = await model.refresh();
+    if (!again.ok) setStoreStatus(again.message);
+    render();
+  };
+  store.onChange((change) => {
     if (change.kind === 'closed') {
       setStoreStatus('Another tab opened a newer version of the page: reload this one to go on keeping runs.');
       return;
     }
-    const again = await model.refresh();
-    if (!again.ok) setStoreStatus(again.message);
-    render();
+    reread();
   });
+  setInterval(async () => {
+    if (doc.visibilityState !== 'visible' || !store.lasting) return;
+    const now = await store.generation();
+    if (now === seen) return;
+    if (now === store.ownGeneration) seen = now;
+    else reread();
+  }, 2000);
 
+  $('trend-predicted').addEventListener('change', renderTrend);
   $('filter-instrument').addEventListener('change', (e) => {
     model.setFilter({ instrument: e.target.value });
     render();
@@ -208,7 +247,7 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
     if (!(await confirmDelete(`Delete ${runName(run, number)} (${dateText(run.date)}${run.note ? `, ${run.note}` : ''})? It cannot be brought back, unless it is in a workbook or CSV file saved earlier.`))) return;
     const done = await model.remove([run.id]);
     render();
-    if (!failed(done, `${runName(run, number)} was not deleted.`)) say(`${runName(run, number)} deleted.`);
+    if (!failed(done, `${Name(run, number)} was not deleted.`)) say(`${Name(run, number)} deleted.`);
     $('run-note').focus();
   });
 
@@ -250,7 +289,7 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
     }, new Date().toISOString());
     const done = await model.change(changed);
     render();
-    if (!failed(done, `${runName(run, number)} was not changed.`)) say(`${runName(changed, number)} changed.`);
+    if (!failed(done, `${Name(run, number)} was not changed.`)) say(`${Name(changed, number)} changed.`);
   };
   editForm.addEventListener('submit', () => {});
 
@@ -293,6 +332,7 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
     const plan = mergeWorkbook({ runs: model.runs, deleted: model.deleted, adopted: model.adopted }, incoming,
       { newId: () => crypto.randomUUID(), now: new Date().toISOString() });
     const done = await model.apply(plan);
+    model.showLatest();
     render();
     if (failed(done, `${name} was not opened.`)) return;
     const c = plan.counts;
@@ -378,7 +418,7 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
       render();
       if (failed(done, 'The run was not kept.')) return done;
       const number = model.shown().indexOf(run) + 1;
-      say(`${runName(run, number === 0 ? model.runs.length : number)} kept (${dateText(run.date)}).`);
+      say(`${Name(run, number === 0 ? model.runs.length : number)} kept (${dateText(run.date)}).`);
       askPersistence();
       return done;
     },
