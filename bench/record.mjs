@@ -5,8 +5,16 @@
 // already in the record. Main-thread work is Chromium's own count of the
 // time its main thread spent in tasks (the DevTools protocol's
 // Performance.getMetrics TaskDuration), taken before and after each
-// operation; waiting for the database is not counted, since it does not
-// hold the page. The median of REPEATS operations; target at most 50 ms.
+// operation, which one script in the page starts and follows to its end
+// (the message that says it is done, then two frames, so that its style,
+// layout and paint count too) so that the driver's own polling does not
+// count; waiting for the database is not counted either, since it does not
+// hold the page. The work counted runs until the list shows the change and
+// the trend chart and the learned table, drawn again in a task of their
+// own after it, are on screen too. The median of REPEATS operations;
+// target at most 50 ms. A deletion's figure includes the closing of its
+// confirmation (a modal dialog, whose closing has the browser work out the
+// style of the whole page again).
 //   node bench/record.mjs [REPEATS]   (after scripts/test-web, or with
 //   BOCAL_WEB_DIR set as for it)
 import { dirname, join } from 'node:path';
@@ -42,6 +50,29 @@ function records(n) {
     instrument: ['bassoon', 'contrabassoon', 'cor anglais'][i % 3],
   }));
 }
+
+// Run in the page: starts the operation (the closing prompt's Enter, or
+// the deletion's confirmation) and resolves once the panel's message has
+// changed.
+const untilListed = (what) => new Promise((resolve) => {
+  const message = document.getElementById('history-message');
+  const watch = new MutationObserver(() => {
+    watch.disconnect();
+    requestAnimationFrame(() => setTimeout(() => resolve(true), 0));
+  });
+  watch.observe(message, { childList: true, characterData: true, subtree: true });
+  if (what === 'keep') window.bocalTerminal.paste('\r');
+  else document.getElementById('confirm-yes').click();
+});
+// Run in the page: until the panel has drawn the trend chart and the
+// learned table again, and a frame after that.
+const untilSettled = (since) => new Promise((resolve) => {
+  const poll = () => {
+    if (Number(document.getElementById('history').dataset.settled ?? 0) > since) requestAnimationFrame(() => setTimeout(() => resolve(true), 0));
+    else setTimeout(poll, 5);
+  };
+  poll();
+});
 
 const browser = await launchBrowser();
 const rows = [];
@@ -86,21 +117,19 @@ try {
       await page.click('#send-answers');
       await page.waitForFunction(() => window.bocalSent().length === 4);
       await page.evaluate(() => window.bocalIdle());
-      const message = await page.textContent('#history-message');
-      let before = await taskTime();
-      await page.evaluate(() => window.bocalTerminal.paste('\r'));
-      await page.waitForFunction((m) => document.getElementById('history-message').textContent !== m, message);
-      keep.push((await taskTime()) - before);
-      // Deleting the run just kept, once confirmed.
-      const last = await page.textContent('#history-message');
-      await page.evaluate(() => {
-        const rows = document.querySelectorAll('#runs tbody tr');
-        rows[rows.length - 1].querySelector('button.delete-run').click();
-      });
-      before = await taskTime();
-      await page.click('#confirm-yes');
-      await page.waitForFunction((m) => document.getElementById('history-message').textContent !== m, last);
-      remove.push((await taskTime()) - before);
+      for (const [what, into] of [['keep', keep], ['delete', remove]]) {
+        if (what === 'delete') {
+          await page.evaluate(() => {
+            const rows = document.querySelectorAll('#runs tbody tr');
+            rows[rows.length - 1].querySelector('button.delete-run').click();
+          });
+        }
+        const since = Date.now();
+        const before = await taskTime();
+        await page.evaluate(untilListed, what);
+        await page.evaluate(untilSettled, since);
+        into.push((await taskTime()) - before);
+      }
     }
     const listed = await page.$$eval('#runs tbody tr', (r) => r.length);
     rows.push({ n, keep: median(keep), remove: median(remove), listed });

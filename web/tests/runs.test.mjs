@@ -111,6 +111,10 @@ async function download(page, selector) {
 
 const give = (page, selector, bytes, name) => page.setInputFiles(selector, { name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) });
 
+// Until the panel has drawn what follows the list (the trend chart and the
+// learned table come in a task after the list's frame).
+const drawn = (page) => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => setTimeout(resolve, 0), 0))));
+
 async function says(page, pattern, id = 'history-message') {
   try {
     await page.waitForFunction(([p, i]) => new RegExp(p).test(document.getElementById(i).textContent), [pattern.source, id], { timeout: 5000 });
@@ -302,6 +306,7 @@ const AWAY = TABLE.map((row, k) => row.map((v, j) => v * (1 + (k === 0 ? 0.28 : 
 
 test('the learned table: uncertainties shown, refused on collinear runs with the direction named, offered where it helps, adopted once asked and undone; an outlier named and left out', { skip }, async () => {
   const { page, errors } = await openPage({ table: tableText(TABLE) });
+  await drawn(page);
   assert.match(await page.textContent('#estimate'), /No table learned: no run to learn from yet/);
 
   // The maker's loop: bocals that move along one line.
@@ -403,8 +408,10 @@ test('with 45 runs the list is paged, opening at the latest, and filtered by ins
   assert.equal((await listed(page)).length, 5, 'the latest page');
   await page.click('#runs-previous');
   assert.equal((await listed(page)).length, 20);
+  await drawn(page);
   assert.equal(await page.$$eval('#trend-title, #trend caption', (e) => e.map((x) => x.textContent).join(' | ')), 'Deviations over the runs | Measured deviations of the last 30 of 45 runs, in cents');
   await page.selectOption('#filter-instrument', 'cor anglais');
+  await drawn(page);
   assert.equal(await page.textContent('#runs-caption'), '15 runs of the 45 kept, oldest first');
   assert.equal(await page.isHidden('#runs-pager'), true);
   assert.match(await page.textContent('#estimate-runs'), /^Learned from 15 runs of the cor anglais; 30 of other instruments not used/);
@@ -428,6 +435,7 @@ test('a run typed in the console with a decimal comma is kept marked, and left o
   await page.selectOption('#edit-fit', 'in');
   await page.click('#edit-yes');
   await page.waitForFunction(() => document.querySelector('#runs tbody tr td:nth-child(10)').textContent === 'in, decimal comma');
+  await drawn(page);
   assert.match(await page.textContent('#estimate-runs'), /^Learned from 1 run with no instrument named\.$/);
   assert.deepEqual(errors, []);
   await page.close();

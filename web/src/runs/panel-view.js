@@ -79,54 +79,100 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
   });
 
   const list = $('runs').tBodies[0];
+  // The list and the words about the workbook at once; the trend chart and
+  // the learned table once the list's change is on screen, in a task of
+  // their own, so that keeping or deleting a run answers at once even with
+  // hundreds of runs kept. Several changes in a row render those once.
+  let later = null;
   const render = () => {
     renderFilters();
     renderList();
-    renderTrend();
-    estimate.render({ runs: model.runs, instrument: model.instrument });
     $('workbook-status').textContent = model.workbookText();
+    if (later === null) {
+      later = requestAnimationFrame(() => setTimeout(() => {
+        later = null;
+        renderTrend();
+        estimate.render({ runs: model.runs, instrument: model.instrument });
+        $('history').dataset.settled = String(Date.now());
+      }, 0));
+    }
   };
 
   const renderFilters = () => {
+    // Each list of choices made again only when the names in it changed.
     const fill = (select, values, chosen, all) => {
-      select.replaceChildren(cell(doc, 'option', all, { value: '' }), ...values.map((v) => cell(doc, 'option', v, { value: v })));
+      const names = JSON.stringify(values);
+      if (select.dataset.names !== names) {
+        select.dataset.names = names;
+        select.replaceChildren(cell(doc, 'option', all, { value: '' }), ...values.map((v) => cell(doc, 'option', v, { value: v })));
+      }
       select.value = values.includes(chosen) ? chosen : '';
     };
     fill($('filter-instrument'), model.instruments(), model.instrument, 'every instrument');
     fill($('filter-bocal'), model.bocals(), model.bocal, 'every bocal');
-    $('run-instruments').replaceChildren(...model.instruments().map((v) => cell(doc, 'option', '', { value: v })));
+    const instruments = $('run-instruments');
+    const names = JSON.stringify(model.instruments());
+    if (instruments.dataset.names !== names) {
+      instruments.dataset.names = names;
+      instruments.replaceChildren(...model.instruments().map((v) => cell(doc, 'option', '', { value: v })));
+    }
   };
 
-  const checks = () => new Map(proposalChecks(model.runs).map((c) => [c.id, c]));
+  // The proposal checks of the whole record, worked out once for each list
+  // of runs the model holds (the model makes a new list at every change).
+  let checked = { runs: null, byId: null };
+  const checks = () => {
+    if (checked.runs !== model.runs) checked = { runs: model.runs, byId: new Map(proposalChecks(model.runs).map((c) => [c.id, c])) };
+    return checked.byId;
+  };
+
+  // One row of the list: made anew only when its run, its number or its
+  // check changed, so that keeping or deleting one run lays out one row,
+  // not the page of them (a fresh row costs the browser far more than one
+  // left in place).
+  const makeRow = (run, number, check, key) => {
+    const row = doc.createElement('tr');
+    row.dataset.id = run.id;
+    row.dataset.key = key;
+    const name = runName(run, number);
+    const box = cell(doc, 'input', '', { type: 'checkbox', 'aria-label': `Show ${name}` });
+    box.dataset.id = run.id;
+    const pick = doc.createElement('td');
+    pick.append(box);
+    const marks = [];
+    if (run.flags.decimalComma) marks.push('decimal comma');
+    if (run.flags.report) marks.push('no usable proposal');
+    if (run.conflictOf) marks.push('conflicting copy');
+    const fit = inFit(run) ? 'in' : 'left out';
+    const action = doc.createElement('td');
+    action.append(button(doc, 'Edit', { class: 'edit-run', 'data-id': run.id }, ` ${name}`), ' ',
+      button(doc, 'Delete', { class: 'delete-run', 'data-id': run.id }, ` ${name}`));
+    row.append(pick, cell(doc, 'td', String(number)), cell(doc, 'td', dateText(run.date), { 'data-date': run.date }),
+      cell(doc, 'td', run.bocal), cell(doc, 'td', run.instrument), cell(doc, 'td', run.note),
+      ...DIMENSIONS.map(([k]) => cell(doc, 'td', numberText(run.dimensions[k]))),
+      cell(doc, 'td', [fit, ...marks].join(', ')),
+      cell(doc, 'td', check ? `${check.rms.toFixed(1)} cents` : ''),
+      action);
+    return row;
+  };
 
   const renderList = () => {
-    list.replaceChildren();
     const shown = model.shown();
     const checked = checks();
-    for (const { run, number } of model.pageRuns()) {
-      const row = doc.createElement('tr');
-      row.dataset.id = run.id;
-      const name = runName(run, number);
-      const box = cell(doc, 'input', '', { type: 'checkbox', 'aria-label': `Show ${name}` });
-      box.dataset.id = run.id;
-      const pick = doc.createElement('td');
-      pick.append(box);
-      const marks = [];
-      if (run.flags.decimalComma) marks.push('decimal comma');
-      if (run.flags.report) marks.push('no usable proposal');
-      if (run.conflictOf) marks.push('conflicting copy');
-      const fit = inFit(run) ? 'in' : 'left out';
+    const wanted = model.pageRuns().map(({ run, number }) => {
       const check = checked.get(run.id);
-      const action = doc.createElement('td');
-      action.append(button(doc, 'Edit', { class: 'edit-run', 'data-id': run.id }, ` ${name}`), ' ',
-        button(doc, 'Delete', { class: 'delete-run', 'data-id': run.id }, ` ${name}`));
-      row.append(pick, cell(doc, 'td', String(number)), cell(doc, 'td', dateText(run.date), { 'data-date': run.date }),
-        cell(doc, 'td', run.bocal), cell(doc, 'td', run.instrument), cell(doc, 'td', run.note),
-        ...DIMENSIONS.map(([k]) => cell(doc, 'td', numberText(run.dimensions[k]))),
-        cell(doc, 'td', [fit, ...marks].join(', ')),
-        cell(doc, 'td', check ? `${check.rms.toFixed(1)} cents` : ''),
-        action);
-      list.append(row);
+      return { run, number, check, key: `${run.id} ${run.version} ${number} ${check ? check.rms.toFixed(1) : ''}` };
+    });
+    const keys = new Set(wanted.map((w) => w.key));
+    for (const row of [...list.rows]) if (!keys.has(row.dataset.key)) row.remove();
+    const kept = new Map([...list.rows].map((r) => [r.dataset.key, r]));
+    let at = list.firstElementChild;
+    for (const w of wanted) {
+      if (at && at.dataset.key === w.key) {
+        at = at.nextElementSibling;
+        continue;
+      }
+      list.insertBefore(kept.get(w.key) ?? makeRow(w.run, w.number, w.check, w.key), at);
     }
     const pages = model.pages();
     $('runs').closest('.scroll').hidden = shown.length === 0;
@@ -141,6 +187,7 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
     $('delete-runs').textContent = shown.length === model.runs.length ? 'Delete all runs' : `Delete the ${plural(shown.length, 'run')} listed`;
   };
 
+  let trendOpen = false;
   const renderTrend = () => {
     const trend = $('trend');
     trend.replaceChildren();
@@ -180,7 +227,14 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
       }
     }
     t.append(head, body);
-    trend.append(figure, scrollBox(doc, t, 'Measured deviations over the runs'));
+    // The chart's values, a table of up to 30 rows, folded until asked for
+    // (and kept open once opened): laid out only when read.
+    const values = doc.createElement('details');
+    values.className = 'trend-details';
+    values.open = trendOpen;
+    values.addEventListener('toggle', () => { trendOpen = values.open; });
+    values.append(cell(doc, 'summary', 'The chart\'s values'), scrollBox(doc, t, 'Measured deviations over the runs'));
+    trend.append(figure, values);
   };
 
   // Another tab kept, changed or deleted runs: read the record again, and
@@ -231,7 +285,7 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
   });
 
   const deleteDialog = $('confirm');
-  const confirmDelete = (text) => ask(doc, deleteDialog, () => { $('confirm-text').textContent = text; });
+  const confirmDelete = (text) => ask(doc, deleteDialog, () => { $('confirm-text').textContent = text; }, { focusBackOnYes: false });
 
   list.addEventListener('click', async (event) => {
     const del = event.target.closest('button.delete-run');
@@ -245,10 +299,14 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
       return;
     }
     if (!(await confirmDelete(`Delete ${runName(run, number)} (${dateText(run.date)}${run.note ? `, ${run.note}` : ''})? It cannot be brought back, unless it is in a workbook or CSV file saved earlier.`))) return;
+    const row = [...list.rows].findIndex((r) => r.dataset.id === run.id);
     const done = await model.remove([run.id]);
     render();
     if (!failed(done, `${Name(run, number)} was not deleted.`)) say(`${Name(run, number)} deleted.`);
-    $('run-note').focus();
+    // The focus to the row that took the deleted one's place, or the one
+    // before it, or the list's box when none is left.
+    const next = list.rows[Math.min(row, list.rows.length - 1)];
+    (next?.querySelector('button.delete-run') ?? $('runs').closest('.scroll')).focus({ preventScroll: true });
   });
 
   $('delete-runs').addEventListener('click', async () => {
@@ -259,6 +317,7 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
     const done = await model.remove(shown.map((r) => r.id));
     render();
     $('shown-runs').replaceChildren();
+    $('delete-runs').focus({ preventScroll: true });
     if (!failed(done, 'The runs were not deleted.')) say(`${plural(shown.length, 'run')} deleted.`);
   });
 

@@ -44,17 +44,18 @@ export function button(doc, text, attributes, hidden = '') {
 }
 
 // A modal question: resolves true when the maker chooses the dialog's
-// "yes" button. The focus goes back to where it was.
-export function ask(doc, dialog, fill) {
+// "yes" button. The focus goes back to where it was, unless the answer is
+// yes and the caller moves it itself (a deletion, whose button goes).
+export function ask(doc, dialog, fill, { focusBackOnYes = true } = {}) {
   return new Promise((resolve) => {
     fill();
     const opener = doc.activeElement;
     dialog.addEventListener('close', () => {
-      resolve(dialog.returnValue === 'yes');
-      if (opener && opener.isConnected) opener.focus();
+      const yes = dialog.returnValue === 'yes';
+      resolve(yes);
+      if (opener && opener.isConnected && (focusBackOnYes || !yes)) opener.focus({ preventScroll: true });
     }, { once: true });
     dialog.returnValue = '';
     dialog.showModal();
   });
 }
-
