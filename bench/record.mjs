@@ -9,9 +9,8 @@
 // (the message that says it is done, then two frames, so that its style,
 // layout and paint count too) so that the driver's own polling does not
 // count; waiting for the database is not counted either, since it does not
-// hold the page. The work counted runs until the list shows the change and
-// the trend chart and the learned table, drawn again in a task of their
-// own after it, are on screen too. The median of REPEATS operations;
+// hold the page. The work counted runs until the list, the trend chart
+// and the learned table show the change. The median of REPEATS operations;
 // target at most 50 ms. A deletion's figure includes the closing of its
 // confirmation (a modal dialog, whose closing has the browser work out the
 // style of the whole page again).
@@ -132,7 +131,18 @@ try {
       }
     }
     const listed = await page.$$eval('#runs tbody tr', (r) => r.length);
-    rows.push({ n, keep: median(keep), remove: median(remove), listed });
+    // The confirmation alone, opened and answered "Keep", for comparison.
+    const dialog = [];
+    for (let r = 0; r < repeats; r++) {
+      await page.evaluate(() => document.querySelector('#runs tbody tr button.delete-run').click());
+      const before = await taskTime();
+      await page.evaluate(() => new Promise((resolve) => {
+        document.getElementById('confirm-no').click();
+        requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)));
+      }));
+      dialog.push((await taskTime()) - before);
+    }
+    rows.push({ n, keep: median(keep), remove: median(remove), dialog: median(dialog), listed });
   }
 } finally {
   await browser.close();
@@ -140,9 +150,10 @@ try {
 
 console.log(`main-thread work in Chromium, median of ${repeats}; target <= ${TARGET_MS} ms`);
 let ok = true;
-for (const { n, keep, remove, listed } of rows) {
+for (const { n, keep, remove, dialog, listed } of rows) {
   const pass = keep <= TARGET_MS && remove <= TARGET_MS;
   ok &&= pass;
-  console.log(`${String(n).padStart(4)} runs kept: keeping a run ${keep.toFixed(1).padStart(6)} ms, deleting one ${remove.toFixed(1).padStart(6)} ms (${listed} rows listed) ${pass ? 'ok' : 'ABOVE TARGET'}`);
+  console.log(`${String(n).padStart(4)} runs kept: keeping a run ${keep.toFixed(1).padStart(6)} ms, deleting one ${remove.toFixed(1).padStart(6)} ms `
+    + `(of which closing the confirmation, as "Keep" alone costs: ${dialog.toFixed(1)} ms) (${listed} rows listed) ${pass ? 'ok' : 'ABOVE TARGET'}`);
 }
 process.exitCode = ok ? 0 : 1;

@@ -79,23 +79,15 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
   });
 
   const list = $('runs').tBodies[0];
-  // The list and the words about the workbook at once; the trend chart and
-  // the learned table once the list's change is on screen, in a task of
-  // their own, so that keeping or deleting a run answers at once even with
-  // hundreds of runs kept. Several changes in a row render those once.
-  let later = null;
+  // Everything the panel shows: the list, the words about the workbook, the
+  // trend chart and the learned table.
   const render = () => {
     renderFilters();
     renderList();
     $('workbook-status').textContent = model.workbookText();
-    if (later === null) {
-      later = requestAnimationFrame(() => setTimeout(() => {
-        later = null;
-        renderTrend();
-        estimate.render({ runs: model.runs, instrument: model.instrument });
-        $('history').dataset.settled = String(Date.now());
-      }, 0));
-    }
+    renderTrend();
+    estimate.render({ runs: model.runs, instrument: model.instrument });
+    $('history').dataset.settled = String(Date.now());
   };
 
   const renderFilters = () => {
