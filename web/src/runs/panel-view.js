@@ -363,19 +363,22 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
   $('export-runs').addEventListener('click', () => exportCsv('en'));
   $('export-runs-fr').addEventListener('click', () => exportCsv('fr'));
 
-  $('import-runs').addEventListener('change', async (event) => {
+  // A file chosen in `input`, read by `read` into what merge takes, then
+  // merged; a file that cannot be read is said, naming what is wrong.
+  const mergeFileOf = (input, read, refused) => input.addEventListener('change', async (event) => {
     const file = event.target.files[0];
     event.target.value = '';
     if (!file) return;
-    let imported;
+    let incoming;
     try {
-      imported = csvToRuns(await file.text());
+      incoming = read(await file.text());
     } catch (e) {
-      failed({ ok: false, message: e.message }, `${file.name} was not imported:`);
+      failed({ ok: false, message: e.message }, `${file.name} was not ${refused}:`);
       return;
     }
-    await merge({ runs: imported, deleted: [], adopted: [] }, file.name);
+    await merge(incoming, file.name);
   });
+  mergeFileOf($('import-runs'), (text) => ({ runs: csvToRuns(text), deleted: [], adopted: [] }), 'imported');
 
   // Opening a workbook, or importing a CSV file: merged by id, nothing
   // duplicated, nothing deleted brought back, a conflict kept twice and named.
@@ -427,19 +430,7 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
       say(`The workbook was saved${fileHandle ? ` to ${fileHandle.name}` : ''}: ${plural(model.runs.length, 'run')}.`);
     }
   });
-  $('open-workbook').addEventListener('change', async (event) => {
-    const file = event.target.files[0];
-    event.target.value = '';
-    if (!file) return;
-    let incoming;
-    try {
-      incoming = readWorkbook(await file.text());
-    } catch (e) {
-      failed({ ok: false, message: e.message }, `${file.name} was not opened:`);
-      return;
-    }
-    await merge(incoming, file.name);
-  });
+  mergeFileOf($('open-workbook'), readWorkbook, 'opened');
 
   // After the first run kept, the browser is asked to keep the page's
   // storage. Some browsers ask the maker first (Firefox shows a question

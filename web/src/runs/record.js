@@ -69,13 +69,13 @@ const asIs = (x, nullable, where) => {
 
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
-function numberList(v, length, nullable, where, decode) {
+export function numberList(v, length, nullable, where, decode) {
   if (!Array.isArray(v)) throw new Error(`${where} is not a list`);
   if (v.length !== length) throw new Error(`${where} has ${v.length} values, not ${length}`);
   return v.map((x, i) => decode(x, nullable, `${where}[${i + 1}]`));
 }
 
-function dimensionSet(v, nullable, where, decode) {
+export function dimensionSet(v, nullable, where, decode) {
   if (!isObject(v)) throw new Error(`${where} is not an object with d0, dL and l`);
   const out = {};
   for (const k of DIMENSIONS) {

@@ -16,53 +16,14 @@
 // Any number may be NaN, Infinity or -0: a report of an unusable run is
 // still a run, and the stored text keeps those values as they were.
 
-import { fromVersion1 } from './record.js';
+import {
+  decodeNumber, dimensionSet, encodeNumber, fromVersion1, numberList,
+} from './record.js';
 
 export const HISTORY_VERSION = 1;
 export const STORAGE_KEY = 'bocal.history';
 
 const ISO_DATE = /^\d{4}-\d{2}-\d{2}(T\d{2}:\d{2}(:\d{2}(\.\d+)?)?(Z|[+-]\d{2}:\d{2})?)?$/;
-const DIMENSIONS = ['d0', 'dL', 'l'];
-
-// JSON has no NaN, no infinities and no negative zero (JSON.stringify
-// writes NaN and the infinities as null and -0 as 0), so those four are
-// written as texts; every other number is written as JSON's shortest text,
-// which reads back to the same double.
-const SPECIAL = new Map([['NaN', NaN], ['Inf', Infinity], ['-Inf', -Infinity], ['-0', -0]]);
-
-function encodeNumber(x) {
-  if (x === null) return null;
-  if (Number.isNaN(x)) return 'NaN';
-  if (x === Infinity) return 'Inf';
-  if (x === -Infinity) return '-Inf';
-  if (Object.is(x, -0)) return '-0';
-  return x;
-}
-
-function decodeNumber(v, nullable, where) {
-  if (v === null && nullable) return null;
-  if (typeof v === 'number') return v;
-  if (typeof v === 'string' && SPECIAL.has(v)) return SPECIAL.get(v);
-  const allowed = nullable ? 'a number, null, "NaN", "Inf", "-Inf" or "-0"' : 'a number, "NaN", "Inf", "-Inf" or "-0"';
-  throw new Error(`${where} is ${JSON.stringify(v) ?? String(v)}, not ${allowed}`);
-}
-
-function numberList(v, length, nullable, where, decode) {
-  if (!Array.isArray(v)) throw new Error(`${where} is not a list`);
-  if (v.length !== length) throw new Error(`${where} has ${v.length} values, not ${length}`);
-  return v.map((x, i) => decode(x, nullable, `${where}[${i + 1}]`));
-}
-
-function dimensionSet(v, nullable, where, decode) {
-  if (v === null || typeof v !== 'object' || Array.isArray(v)) throw new Error(`${where} is not an object with d0, dL and l`);
-  const out = {};
-  for (const k of DIMENSIONS) {
-    if (!(k in v)) throw new Error(`${where} has no ${k}`);
-    out[k] = decode(v[k], nullable, `${where}.${k}`);
-  }
-  return out;
-}
-
 // Checks one record and returns a fresh copy with its fields in a fixed
 // order; `decode` turns each stored value into a number (or null where
 // allowed) or throws. `where` names the run in messages.
@@ -94,7 +55,7 @@ export function checkRun(run, where = 'run') {
 
 function encodeRun(run) {
   const enc = (xs) => xs.map(encodeNumber);
-  const dims = (d) => Object.fromEntries(DIMENSIONS.map((k) => [k, encodeNumber(d[k])]));
+  const dims = (d) => Object.fromEntries(['d0', 'dL', 'l'].map((k) => [k, encodeNumber(d[k])]));
   return {
     date: run.date,
     table: run.table.map(enc),

@@ -34,6 +34,21 @@ export function run(fields = {}, newId = counter('run')) {
   }, { newId, now: '2027-01-14T20:00:01.000Z' });
 }
 
+// A run as the page's first version kept it (no id, no bocal, no
+// conditions).
+export function version1Run(overrides = {}) {
+  return {
+    date: '2026-12-14T20:00:00.000Z',
+    table: TABLE,
+    deviations: [12, -3.5, 7, 0, 4, -8],
+    dimensions: { d0: 2.8, dL: 8.6, l: 120.5 },
+    proposed: { d0: 2.731, dL: 8.912, l: 121.204 },
+    predicted: [1.2, -0.4, 0.3, -2.1, 0.8, 0.2],
+    note: 'first try',
+    ...overrides,
+  };
+}
+
 // A double from all bit patterns (NaN payloads aside).
 export function anyDouble(rand) {
   const v = new DataView(new ArrayBuffer(8));

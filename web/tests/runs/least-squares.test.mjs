@@ -7,19 +7,8 @@ import assert from 'node:assert/strict';
 import { CONDITION_LIMIT, leastSquaresTable as estimateTable } from '../../src/runs/estimate.js';
 import { gaussian as normal, seededRandom as random } from '../tones.mjs';
 import { BOCALS, CONSTANTS, TABLE, simulatedRuns, slopeSpread } from '../bocal-runs.mjs';
+import { version1Run as run } from './fixtures.mjs';
 
-function run(overrides = {}) {
-  return {
-    date: '2026-12-14T20:00:00.000Z',
-    table: [[48.5, 44.25, 39.75, 52, 45.5, 41.25], [6.25, 8.5, 11.75, 5.5, 7.75, 10.25], [-4.75, -4.5, -4.25, -5.5, -5, -4.5]],
-    deviations: [12, -3.5, 7, 0, 4, -8],
-    dimensions: { d0: 2.8, dL: 8.6, l: 120.5 },
-    proposed: { d0: 2.731, dL: 8.912, l: 121.204 },
-    predicted: [1.2, -0.4, 0.3, -2.1, 0.8, 0.2],
-    note: 'first try',
-    ...overrides,
-  };
-}
 
 const runsFrom = (bocals, deviate) => simulatedRuns(bocals, deviate).map((r) => run(r));
 

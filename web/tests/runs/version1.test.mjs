@@ -5,30 +5,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { parseHistory, readVersion1, serializeHistory } from '../../src/runs/version1.js';
 import { checkRun } from '../../src/runs/record.js';
-import { seededRandom as random } from '../tones.mjs';
-
-// A double drawn from all bit patterns (NaN payloads aside), so that the
-// round trips are tried on values no decimal text of a few digits holds.
-function anyDouble(rand) {
-  const bits = new DataView(new ArrayBuffer(8));
-  bits.setUint32(0, Math.floor(rand() * 2 ** 32));
-  bits.setUint32(4, Math.floor(rand() * 2 ** 32));
-  const x = bits.getFloat64(0);
-  return Number.isNaN(x) ? 0.1 : x;
-}
-
-function run(overrides = {}) {
-  return {
-    date: '2026-12-14T20:00:00.000Z',
-    table: [[48.5, 44.25, 39.75, 52, 45.5, 41.25], [6.25, 8.5, 11.75, 5.5, 7.75, 10.25], [-4.75, -4.5, -4.25, -5.5, -5, -4.5]],
-    deviations: [12, -3.5, 7, 0, 4, -8],
-    dimensions: { d0: 2.8, dL: 8.6, l: 120.5 },
-    proposed: { d0: 2.731, dL: 8.912, l: 121.204 },
-    predicted: [1.2, -0.4, 0.3, -2.1, 0.8, 0.2],
-    note: 'first try',
-    ...overrides,
-  };
-}
+import {
+  anyDouble, assertSameRecords as assertSameRuns, seededRandom as random, version1Run as run,
+} from './fixtures.mjs';
 
 // Runs that hold every awkward value: NaN, both infinities, -0, the
 // smallest subnormal, the largest double, nulls where the report printed
@@ -65,31 +44,6 @@ function awkwardRuns() {
     }));
   }
   return runs;
-}
-
-// Equality of two histories down to the bits of each number (NaN, which
-// text brings back as the one NaN JavaScript makes, compared as NaN) and
-// the sign of each zero.
-function bits(x) {
-  const v = new DataView(new ArrayBuffer(8));
-  v.setFloat64(0, x);
-  return v.getBigUint64(0);
-}
-function assertSameRuns(actual, expected) {
-  assert.equal(actual.length, expected.length);
-  const walk = (a, e, path) => {
-    if (typeof e === 'number') {
-      assert.equal(typeof a, 'number', path);
-      if (Number.isNaN(e)) assert.ok(Number.isNaN(a), `${path}: ${a} is not NaN`);
-      else assert.equal(bits(a), bits(e), `${path}: ${a} is not ${e}`);
-    } else if (e !== null && typeof e === 'object') {
-      assert.deepEqual(Object.keys(a), Object.keys(e), path);
-      for (const k of Object.keys(e)) walk(a[k], e[k], `${path}.${k}`);
-    } else {
-      assert.equal(a, e, path);
-    }
-  };
-  expected.forEach((e, i) => walk(actual[i], e, `run ${i + 1}`));
 }
 
 test('stored history: the runs come back bit for bit, and the text is plain JSON of version 1', () => {
