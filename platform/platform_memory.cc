@@ -168,8 +168,13 @@ int put(Open& open, std::string_view bytes) {
       return EBADF;  // opened for reading only
     case Kind::Temporary:
       if (open.bytes.size() < open.position) open.bytes.resize(open.position);
-      open.bytes.replace(open.position, std::min(bytes.size(), open.bytes.size() - open.position),
-                         bytes);
+      {
+        // The position is 64 bits wide on every machine; within the bytes
+        // held, as the resize above makes it, it fits the string's size
+        // type, which is 32 bits wide on a 32-bit machine.
+        const auto at = static_cast<std::size_t>(open.position);
+        open.bytes.replace(at, std::min(bytes.size(), open.bytes.size() - at), bytes);
+      }
       open.position += bytes.size();
       return 0;
   }

@@ -25,6 +25,11 @@
 namespace bocal {
 namespace {
 
+// The exact writer needs a 128-bit integer, which GCC gives only on 64-bit
+// targets; elsewhere (32-bit x86 and ARM) the round trip is checked by the
+// 64-bit builds of the same source, and these tests say so.
+#if defined(__SIZEOF_INT128__)
+
 using Wide = unsigned __int128;
 using Limbs = std::array<std::uint64_t, 4>;  // 256 bits, least significant limb first
 
@@ -239,6 +244,18 @@ TEST(RealTokenRoundTrip, EveryFiniteRealReadsBackUnchanged) {
     EXPECT_EQ(checked.load(), (std::uint64_t{1} << 32) - (std::uint64_t{1} << 24));
   }
 }
+
+#else
+
+TEST(RealTokenRoundTrip, WriterAgreesWithPrintf) {
+  GTEST_SKIP() << "needs a 128-bit integer type, which this compiler has on 64-bit targets only";
+}
+
+TEST(RealTokenRoundTrip, EveryFiniteRealReadsBackUnchanged) {
+  GTEST_SKIP() << "needs a 128-bit integer type, which this compiler has on 64-bit targets only";
+}
+
+#endif
 
 }  // namespace
 }  // namespace bocal
