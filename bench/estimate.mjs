@@ -60,6 +60,8 @@
 //      and loop, prior and away; all sigmas and numbers of runs together),
 //      the true entry lies within two stated standard errors in 90 to 98%
 //      of the cases.
+//   4. in the scenarios whose true table is the table in use, adopting what
+//      is offered never makes the next proposal worse by more than 0.1 mm.
 // The exit status is 1 when a check fails.
 //   node bench/estimate.mjs [TRIALS]
 import { dirname, join } from 'node:path';
@@ -307,6 +309,25 @@ const verdict = (ok) => {
   });
   const ok = lines.every((l) => l.share >= 0.9 && l.share <= 0.98);
   console.log(`check 3, the true entry within two stated standard errors (90 to 98%): ${lines.map((l) => `${l.name} ${pct(l.share)} (cells ${pct(l.low)} to ${pct(l.high)})`).join('; ')}: ${verdict(ok)}`);
+}
+// 4. With the table in use right, adopting what is offered never makes the
+// next proposal worse by more than 0.1 mm (a test of the table in use that
+// rejects it by chance must not lead to an offer that harms).
+{
+  let worstBy = 0;
+  let worstAt = 'never';
+  let offers = 0;
+  for (const scenario of SCENARIOS.filter((x) => x.name.endsWith('same'))) {
+    for (const sigma of SIGMAS) {
+      for (const n of COUNTS) {
+        for (const a of cells.get(`${scenario.name}|${sigma}|${n}`)) {
+          if (a.offered) offers++;
+          if (a.worse > worstBy) { worstBy = a.worse; worstAt = `${scenario.name}, sigma ${sigma}, ${n} runs`; }
+        }
+      }
+    }
+  }
+  console.log(`check 4, the true table the table in use: ${offers} offer${offers === 1 ? '' : 's'}; adopting made the next proposal worse by at most ${f(worstBy, 3)} mm (${worstAt}; limit 0.1 mm): ${verdict(worstBy <= 0.1)}`);
 }
 console.log(`(${seconds.toFixed(1)} s)`);
 process.exitCode = failed ? 1 : 0;

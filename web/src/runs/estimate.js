@@ -327,7 +327,7 @@ export const OFFER_CHANCE = 0.01;
 // table in use that is right from being traded for one whose proposal
 // differs only because the prior allows any table: it needs one run more
 // than the dimensions span, so that the scatter is measured.
-export const REFUSE_CHANCE = 0.01;
+export const REFUSE_CHANCE = 0.001;
 export const OFFER_DRAWS = 512;
 export const PRESCREEN_RATIO = 2;
 export const HARM_MARGIN = 0.1;
@@ -701,7 +701,8 @@ export function learnTable(runs, tableInUse, options = {}) {
   const finite = [distance, along].every(Number.isFinite);
   const inUseTest = testTableInUse(notes, S, n);
   let chances = null;
-  if (finite && ratio > PRESCREEN_RATIO && inUseTest.chance !== null && inUseTest.chance <= REFUSE_CHANCE) {
+  const refuseChance = options.refuseChance ?? REFUSE_CHANCE;
+  if (finite && ratio > PRESCREEN_RATIO && inUseTest.chance !== null && inUseTest.chance <= refuseChance) {
     chances = chanceOfWorse(weighed, notes, table, last, withLearned.proposed, withInUse.proposed, HARM_MARGIN);
   }
   const worseChance = chances === null ? null : chances.worse;
@@ -723,7 +724,7 @@ export function learnTable(runs, tableInUse, options = {}) {
     offerReason = `adopting it moves the next proposal by ${mm(distance)}, ${ratio.toFixed(1)} times its own uncertainty of ${mm(along)} in that direction; the chance that this makes the proposal worse is ${about(worseChance)}, and worse by more than ${mm(HARM_MARGIN)} ${about(harmChance)}`;
   } else if (inUseTest.chance === null) {
     offerReason = `these ${n} runs leave no degree of freedom to measure the scatter by beyond what their dimensions span: one run more is needed before the table in use can be told wrong`;
-  } else if (inUseTest.chance > REFUSE_CHANCE) {
+  } else if (inUseTest.chance > refuseChance) {
     offerReason = `the table in use accounts for these runs within their scatter (a chance of ${percent(inUseTest.chance)} of runs as far from it if it is right): nothing shows it wrong yet`;
   } else if (worseChance === null) {
     offerReason = `adopting it would move the next proposal by ${mm(distance)}, only ${ratio.toFixed(1)} times its own uncertainty of ${mm(along)} in that direction: the runs do not yet tell it from the table in use`;

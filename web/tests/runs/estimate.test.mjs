@@ -211,8 +211,11 @@ test('offered exactly when the chance of a worse proposal and the chance of one 
     ['six runs of the loop: rarely worse, but then by millimetres', loopRuns(6), false, /but with a chance of [0-9.]+% of making it worse by more than 0\.10 mm \(at most 0\.01% is accepted\)/],
     ['eight varied bocals at 1 cent', noisyVaried(23), false, /but with a chance of [0-9.]+% of making it worse \(at most 1% is accepted\)/],
   ];
+  // The test of the table in use at 1% rather than the page's 0.1%, so
+  // that these runs reach the count of chances, which is what is tried here.
+  const atOnePercent = { refuseChance: 0.01 };
   for (const [name, runs, offered, reason] of cases) {
-    const result = learnTable(runs, TABLE);
+    const result = learnTable(runs, TABLE, atOnePercent);
     const { worseChance, harmChance, harmMargin } = result.proposals;
     assert.equal(harmMargin, HARM_MARGIN, name);
     assert.ok(harmChance <= worseChance, `${name}: harm ${harmChance} above worse ${worseChance}`);
@@ -221,7 +224,7 @@ test('offered exactly when the chance of a worse proposal and the chance of one 
     assert.match(result.offerReason, reason, name);
   }
   // The margin's limit is what holds the six runs back: at 1% they are offered.
-  const six = learnTable(loopRuns(6), TABLE, { harmChance: 0.01 });
+  const six = learnTable(loopRuns(6), TABLE, { ...atOnePercent, harmChance: 0.01 });
   assert.ok(six.proposals.worseChance <= OFFER_CHANCE && six.proposals.harmChance > HARM_CHANCE);
   assert.equal(six.offered, true, six.offerReason);
 });
@@ -261,7 +264,8 @@ test('the chances counted over the widened, weighed draws agree with a plain cou
   };
   for (const seed of [1, 23, 29]) {
     const runs = noisyVaried(seed);
-    const result = learnTable(runs, TABLE);
+    // The test of the table in use at 1%, so that the chances are counted.
+    const result = learnTable(runs, TABLE, { refuseChance: 0.01 });
     const counted = plain(result, runs.at(-1), 20000);
     assert.ok(counted.worse > 0.01, `seed ${seed}: ${counted.worse}`);
     for (const key of ['worse', 'harm']) {
