@@ -869,28 +869,39 @@ function incompleteBeta(x, a, b) {
 // Jacobian); along them each draw is spread DRAW_WIDENING times wider and
 // weighed back by the ratio of the two normal densities, so that the
 // proposals far out along them are drawn often enough to count a chance
-// of 1e-4 from 512 draws. A worse proposal that the table reaches through
-// the other 15 directions, by the proposal bending (a second-order
-// effect), is drawn no more often than plain draws would draw it, so a
-// chance of that kind below some tenths of a per cent can go uncounted.
-// The proposal bends strongly with the
-// table where its rows are nearly proportional (the example table's
-// small-end row is about -10 times its length row), so the chances are
-// counted over the drawn tables, not taken from the first-order spread. A
-// drawn table the program cannot solve counts as worse, and as harm.
+// of 1e-4 from 512 draws. The proposal bends strongly with the table
+// where its rows are nearly proportional (the example table's small-end
+// row is about -10 times its length row): as the table's smallest singular
+// value (its three rows as six-note columns) goes to zero, the normal
+// equations go singular and the proposal flies off by millimetres along
+// a direction the Jacobian at the learned table does not show. So the
+// draws are widened too along a fourth direction, the one in which that
+// singular value falls fastest. Without it, runs that told a right table
+// in use wrong by chance had a learned table offered whose proposal lay
+// 10 mm from the right one: plain draws found a chance of harm of 0.04%,
+// from tables whose smallest singular value was some 40% below the
+// learned table's, and the count along the Jacobian's three found none.
+// A worse proposal that the table reaches through the other 14 directions
+// is drawn no more often than plain draws would draw it, so a chance of
+// that kind below some tenths of a per cent can go uncounted. The chances
+// are counted over the drawn tables, not taken from the first-order
+// spread. A drawn table the program cannot solve counts as worse, and as
+// harm.
 function chanceOfWorse(grid, notes, table, last, learned, inUse, margin) {
   const J = proposalJacobian(table, last.deviations);
+  const towardSingular = smallestSingularGradient(table);
+  const directionsOfBending = towardSingular ? [...J, towardSingular] : J;
   const points = grid.map((g) => {
     const chol = notes.map(({ D: w }, j) => {
       const Qinv = g.perNote[j];
       return cholesky([0, 1, 2].map((p) => [0, 1, 2].map((q) => w[p] * Qinv[p][q] * w[q])));
     });
-    // The three directions, orthonormal (Gram and Schmidt); fewer when
-    // the Jacobian's rows are dependent.
+    // The four directions, orthonormal (Gram and Schmidt); fewer when
+    // they are dependent.
     const basis = [];
-    for (let p = 0; p < 3; p++) {
+    for (const direction of directionsOfBending) {
       const row = new Array(18).fill(0);
-      for (let j = 0; j < 6; j++) for (let q = 0; q < 3; q++) for (let k = q; k < 3; k++) row[3 * j + q] += J[p][6 * k + j] * chol[j][k][q];
+      for (let j = 0; j < 6; j++) for (let q = 0; q < 3; q++) for (let k = q; k < 3; k++) row[3 * j + q] += direction[6 * k + j] * chol[j][k][q];
       const size = Math.sqrt(row.reduce((s, x) => s + x * x, 0));
       for (const b of basis) {
         const c = b.reduce((s, x, i) => s + x * row[i], 0);
@@ -947,6 +958,21 @@ function chanceOfWorse(grid, notes, table, last, learned, inUse, margin) {
     if (!(toLearned < toInUse + margin)) harm += weight;
   }
   return { worse: worse / OFFER_DRAWS, harm: harm / OFFER_DRAWS, drawnWorse: plainWorse };
+}
+
+// How the table's smallest singular value (of the six-by-three matrix of
+// its notes by dimensions) moves with each of its 18 entries, in the order
+// of proposalJacobian: u_j·v_k for the entry of note j and dimension k,
+// u and v its singular vectors. Null when that value is already zero.
+function smallestSingularGradient(table) {
+  const A = [0, 1, 2].map((p) => [0, 1, 2].map((q) => table[p].reduce((s, x, j) => s + x * table[q][j], 0)));
+  const { value, vector: v } = symmetricEigen(A)[2];
+  if (!(value > 0)) return null;
+  const sigma = Math.sqrt(value);
+  const u = [0, 1, 2, 3, 4, 5].map((j) => (table[0][j] * v[0] + table[1][j] * v[1] + table[2][j] * v[2]) / sigma);
+  const gradient = new Array(18);
+  for (let k = 0; k < 3; k++) for (let j = 0; j < 6; j++) gradient[6 * k + j] = u[j] * v[k];
+  return gradient;
 }
 
 // Lower Cholesky factor of a symmetric matrix that is positive definite

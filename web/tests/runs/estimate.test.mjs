@@ -2,7 +2,7 @@
 // the learned table with the table in use as what was known before.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { learnTable, leastSquaresStatistics, leastSquaresTable, runsForFit, HARM_CHANCE, HARM_MARGIN, OFFER_CHANCE, PRIOR_FRACTION } from '../../src/runs/estimate.js';
+import { learnTable, leastSquaresStatistics, leastSquaresTable, runsForFit, HARM_CHANCE, HARM_MARGIN, OFFER_CHANCE, PRIOR_FRACTION, REFUSE_CHANCE } from '../../src/runs/estimate.js';
 import { propose } from '../../src/runs/proposal.js';
 import { BOCALS, CONSTANTS, TABLE, slopeSpread } from '../bocal-runs.mjs';
 import { gaussian, seededRandom } from '../tones.mjs';
@@ -229,39 +229,40 @@ test('offered exactly when the chance of a worse proposal and the chance of one 
   assert.equal(six.offered, true, six.offerReason);
 });
 
+// Plain draws from the normal with the learned table's covariance (the
+// mixture over the scatter is slightly wider in its tails, which these
+// chances of some per cent hardly feel).
+function plain(result, last, draws) {
+  const C = result.covariance;
+  const L = Array.from({ length: 18 }, () => new Array(18).fill(0));
+  for (let j = 0; j < 18; j++) {
+    let d = C[j][j];
+    for (let k = 0; k < j; k++) d -= L[j][k] ** 2;
+    L[j][j] = Math.sqrt(Math.max(d, 0));
+    for (let i = j + 1; i < 18; i++) {
+      let u = C[i][j];
+      for (let k = 0; k < j; k++) u -= L[i][k] * L[j][k];
+      L[i][j] = L[j][j] > 0 ? u / L[j][j] : 0;
+    }
+  }
+  const mean = result.table.flat();
+  const { learned, inUse } = result.proposals;
+  const random = seededRandom(9);
+  let worse = 0;
+  let harm = 0;
+  for (let d = 0; d < draws; d++) {
+    const z = Array.from({ length: 18 }, () => gaussian(random));
+    const v = mean.map((m, a) => m + L[a].reduce((s, x, b) => s + x * z[b], 0));
+    const p = propose([v.slice(0, 6), v.slice(6, 12), v.slice(12)], last.deviations, last.dimensions).proposed;
+    const a = Math.hypot(p.d0 - learned.proposed.d0, p.dL - learned.proposed.dL, p.l - learned.proposed.l);
+    const b = Math.hypot(p.d0 - inUse.proposed.d0, p.dL - inUse.proposed.dL, p.l - inUse.proposed.l);
+    if (!(a < b)) worse++;
+    if (!(a < b + HARM_MARGIN)) harm++;
+  }
+  return { worse: worse / draws, harm: harm / draws };
+}
+
 test('the chances counted over the widened, weighed draws agree with a plain count of many draws about the learned table', () => {
-  // Plain draws from the normal with the learned table's covariance (the
-  // mixture over the scatter is slightly wider in its tails, which these
-  // chances of some per cent hardly feel).
-  const plain = (result, last, draws) => {
-    const C = result.covariance;
-    const L = Array.from({ length: 18 }, () => new Array(18).fill(0));
-    for (let j = 0; j < 18; j++) {
-      let d = C[j][j];
-      for (let k = 0; k < j; k++) d -= L[j][k] ** 2;
-      L[j][j] = Math.sqrt(Math.max(d, 0));
-      for (let i = j + 1; i < 18; i++) {
-        let u = C[i][j];
-        for (let k = 0; k < j; k++) u -= L[i][k] * L[j][k];
-        L[i][j] = L[j][j] > 0 ? u / L[j][j] : 0;
-      }
-    }
-    const mean = result.table.flat();
-    const { learned, inUse } = result.proposals;
-    const random = seededRandom(9);
-    let worse = 0;
-    let harm = 0;
-    for (let d = 0; d < draws; d++) {
-      const z = Array.from({ length: 18 }, () => gaussian(random));
-      const v = mean.map((m, a) => m + L[a].reduce((s, x, b) => s + x * z[b], 0));
-      const p = propose([v.slice(0, 6), v.slice(6, 12), v.slice(12)], last.deviations, last.dimensions).proposed;
-      const a = Math.hypot(p.d0 - learned.proposed.d0, p.dL - learned.proposed.dL, p.l - learned.proposed.l);
-      const b = Math.hypot(p.d0 - inUse.proposed.d0, p.dL - inUse.proposed.dL, p.l - inUse.proposed.l);
-      if (!(a < b)) worse++;
-      if (!(a < b + HARM_MARGIN)) harm++;
-    }
-    return { worse: worse / draws, harm: harm / draws };
-  };
   for (const seed of [1, 23, 29]) {
     const runs = noisyVaried(seed);
     // The test of the table in use at 1%, so that the chances are counted.
@@ -273,4 +274,48 @@ test('the chances counted over the widened, weighed draws agree with a plain cou
       assert.ok(Math.abs(mine - counted[key]) <= 0.35 * counted[key] + 0.005, `seed ${seed}, ${key}: ${mine} against ${counted[key]}`);
     }
   }
+});
+
+// Nineteen varied bocals on the example table itself at a scatter of 1
+// cent, rounded to 0.1 cent: runs that tell the right table wrong by
+// chance, one time in some fifteen thousand.
+const TOLD_WRONG = [
+  [2.8, 8.59, 120.1, 9, -6.1, 4.1, -2.2, 2.7, -12.2],
+  [2.73, 8.41, 118.5, 12.4, -4.7, 6.3, 1.8, 6.1, -10.1],
+  [2.85, 8.38, 119.4, 15, -3.5, 6.8, 1, 6.7, -7.2],
+  [2.77, 8.66, 118.6, 15.6, -1.7, 10.6, 3.6, 8.1, -6.9],
+  [2.75, 8.63, 120.9, 4.3, -12.8, 0.3, -9.1, -4.3, -16.2],
+  [2.87, 8.79, 118.7, 20.3, 5.8, 15.5, 8.6, 13.8, 1],
+  [2.74, 8.61, 120.6, 3.8, -11.8, 0.7, -7, -2.5, -16.8],
+  [2.71, 8.81, 118.4, 15, -1.3, 10.8, 4.2, 7.7, -7.2],
+  [2.79, 8.63, 121.7, 2.7, -12.5, -2.6, -11.6, -5.3, -20.2],
+  [2.83, 8.81, 121.3, 6.1, -8.1, 3.9, -5.8, -1.9, -12.1],
+  [2.71, 8.67, 121, 0.4, -14.1, -0.5, -11, -5.4, -18.3],
+  [2.77, 8.78, 118.5, 17, 1.5, 12, 7.1, 9.3, -3.9],
+  [2.83, 8.79, 120.1, 12.8, -3.6, 8.6, -0.5, 3.9, -9.4],
+  [2.85, 8.6, 118.5, 20.1, 2.1, 12.1, 9.4, 12.6, -1.6],
+  [2.88, 8.62, 118, 22.6, 7, 14.3, 12.6, 15.7, 1],
+  [2.72, 8.78, 118, 14.7, 2.5, 13.1, 6.2, 9.7, -6.5],
+  [2.78, 8.67, 120.7, 5.7, -9.2, 3.4, -4.9, -1.5, -14],
+  [2.85, 8.37, 120.3, 9.3, -7.3, 3.3, -2.5, 2.5, -11.7],
+  [2.83, 8.63, 120.1, 12.3, -5.7, 6.7, -1.7, 4, -10.9],
+].map(([d0, dL, l, ...deviations], i) => ({ id: `run-${i + 1}`, dimensions: { d0, dL, l }, deviations }));
+
+test('the right table told wrong by chance: the harm of a learned table nearer singular is counted, and it is not offered', () => {
+  const result = learnTable(TOLD_WRONG, TABLE);
+  const last = TOLD_WRONG.at(-1);
+  // The runs pass the test of the table in use, and the move is many
+  // times its first-order uncertainty: the chances are counted.
+  assert.ok(result.proposals.inUseTest.chance <= REFUSE_CHANCE, `${result.proposals.inUseTest.chance}`);
+  assert.ok(result.proposals.ratio > 5, `${result.proposals.ratio}`);
+  // Adopting would put the proposal millimetres from the right one.
+  const right = propose(TABLE, last.deviations, last.dimensions).proposed;
+  const p = result.proposals.learned.proposed;
+  assert.ok(Math.hypot(p.d0 - right.d0, p.dL - right.dL, p.l - right.l) > 5);
+  // Plain draws find the harm above its limit; the widened count agrees.
+  const counted = plain(result, last, 200000);
+  assert.ok(counted.harm > 2 * HARM_CHANCE, `${counted.harm}`);
+  assert.ok(Math.abs(result.proposals.harmChance - counted.harm) <= 0.5 * counted.harm, `${result.proposals.harmChance} against ${counted.harm}`);
+  assert.equal(result.offered, false, result.offerReason);
+  assert.match(result.offerReason, /worse by more than 0\.10 mm \(at most 0\.01% is accepted\)/);
 });
