@@ -123,7 +123,7 @@ function singularValues(R) {
   return sv.sort((x, y) => y - x);
 }
 
-// runs: the run records kept for the fit (see history.js); only their
+// runs: the run records kept for the fit (see record.js); only their
 // dimensions and deviations are used. Returns
 //   { table: [[a_1..a_6], [b_1..b_6], [e_1..e_6]] (cents per mm),
 //     constants: [c_1..c_6] (cents),
