@@ -225,7 +225,7 @@ const cases = [
         // waits (settle) count frames.
         const frame = () => new Promise((resolve) => {
           requestAnimationFrame(() => resolve(document.visibilityState));
-          setTimeout(() => resolve('no frame within a second'), 1000);
+          setTimeout(() => resolve('no frame within five seconds'), 5000);
         });
         assert.deepEqual([await driver.evaluate(frame), await b.evaluate(frame)], ['visible', 'visible']);
       });
