@@ -149,17 +149,12 @@ function showEnd(end, terminal) {
   setStatus(text, String(end.status));
 }
 
-// A run that ended with its report goes into the record, with what the
-// maker noted for it; the note is then cleared for the next bocal, while
-// the bocal, instrument and conditions stay for the next run of it. A run
-// whose answers held a decimal comma, or whose report gives no usable
-// proposal, is marked, and the learned table leaves it out until the maker
-// puts it back.
+// A run that ended with its report goes into the record (the panel adds
+// what the maker noted for it). A run whose answers held a decimal comma,
+// or whose report gives no usable proposal, is marked, and the learned
+// table leaves it out until the maker puts it back.
 async function keepRun(read, shown, decimalComma) {
   const { report } = shown;
-  const text = (id) => $(id).value.trim();
-  const temperature = Number(text('run-temperature').replace(',', '.'));
-  const settings = readSettings(storage);
   const done = await history.record({
     date: new Date().toISOString(),
     table: [read.sdd0, read.sddL, read.sdl],
@@ -167,22 +162,9 @@ async function keepRun(read, shown, decimalComma) {
     dimensions: { d0: read.d0, dL: read.dL, l: read.l },
     proposed: Object.fromEntries(['d0', 'dL', 'l'].map((k, i) => [k, report.dimensions[i].value])),
     predicted: report.predicted.map((p) => p.value),
-    note: text('run-note'),
-    bocal: text('run-bocal'),
-    instrument: text('run-instrument'),
-    conditions: {
-      reference: settings.referenceA,
-      transposition: settings.transposition,
-      temperature: text('run-temperature') !== '' && Number.isFinite(temperature) ? temperature : null,
-      reed: text('run-reed'),
-      player: text('run-player'),
-    },
     flags: { decimalComma, report: shown.unusable },
   });
-  if (done.ok) {
-    $('run-note').value = '';
-    if (!storeProblem) setStoreStatus(null);
-  }
+  if (done.ok && !storeProblem) setStoreStatus(null);
 }
 
 // The first prompt comes first. The program runs up to its first question

@@ -10,7 +10,8 @@
 //     proposals: [{ label, text, dimensions: [{ name, text }] }]  (in use, then learned),
 //     outliers: [{ id, text }] }
 // or, when nothing was learned, { rows: [], messages: [why], adopt: { offered: false, text }, ... }.
-import { NOTES, ROW_NAMES } from './estimate.js';
+import { ROW_NAMES } from './estimate.js';
+import { NOTES } from '../report-values.js';
 
 const ROWS = [['d0', 'small-end diameter'], ['dL', 'large-end diameter'], ['l', 'length']];
 

@@ -63,7 +63,9 @@ export function setUpEstimate(doc, { box, table, adopt, undo, leaveOut, say }) {
       box.append(cell(doc, 'p', 'No table learned: the table in use cannot be read as three rows of six numbers, and it is the starting point.', { class: 'help' }));
       return;
     }
-    const result = used.length ? learnTable(used, inUse) : { usable: false, reason: 'no run to learn from yet' };
+    // A run named as not fitting is called as the list calls it.
+    const nameOf = (run) => `${runName(run, runs.indexOf(run) + 1)} (${dateText(run.date)})`;
+    const result = used.length ? learnTable(used, inUse, { nameOf }) : { usable: false, reason: 'no run to learn from yet' };
     const panel = estimatePanel(result);
     if (!result.usable) {
       box.append(cell(doc, 'p', `No table learned: ${panel.messages[0]}.`, { class: 'help', id: 'estimate-none' }));
@@ -76,14 +78,10 @@ export function setUpEstimate(doc, { box, table, adopt, undo, leaveOut, say }) {
     messages.id = 'estimate-directions';
     for (const m of panel.messages) messages.append(cell(doc, 'li', m));
     box.append(messages);
-    // A run far from the others, named as the list names it, with the
-    // note it is farthest at.
-    for (const o of result.outliers) {
+    for (const o of panel.outliers) {
       const run = runs.find((r) => r.id === o.id);
-      const name = run ? runName(run, runs.indexOf(run) + 1) : 'a run';
-      const worst = o.residuals.reduce((b, t, j) => (Math.abs(t) > Math.abs(o.residuals[b]) ? j : b), 0);
-      const p = cell(doc, 'p', `${name[0].toUpperCase()}${name.slice(1)}${run ? ` (${dateText(run.date)})` : ''} stands ${o.sd.toFixed(1)} standard deviations beyond the other runs (most at ${NOTES[worst]}): another instrument, or a deviation mistyped? `, { class: 'warning outlier', 'data-id': o.id });
-      p.append(cell(doc, 'button', `Leave out ${name}`, { type: 'button', class: 'leave-out', 'data-id': o.id }));
+      const p = cell(doc, 'p', `${o.text} `, { class: 'warning outlier', 'data-id': o.id });
+      p.append(cell(doc, 'button', `Leave out ${run ? runName(run, runs.indexOf(run) + 1) : 'this run'}`, { type: 'button', class: 'leave-out', 'data-id': o.id }));
       box.append(p);
     }
     const proposals = doc.createElement('ul');

@@ -24,6 +24,8 @@
 // others named. See learnTable for the arithmetic.
 
 import { inverse3, propose, proposalCovariance, proposalJacobian, proposalSpread } from './proposal.js';
+import { DIMENSIONS as DIMENSION_KEYS } from './record.js';
+import { NOTES } from '../report-values.js';
 
 
 export const MIN_RUNS = 4;
@@ -275,8 +277,6 @@ export function runsForFit(runs, { instrument } = {}) {
   return { used, left };
 }
 
-const DIMENSION_KEYS = ['d0', 'dL', 'l'];
-export const NOTES = ['re1', 'fa#1', 'la1', 're2', 'fa#2', 'la2'];
 export const ROW_NAMES = NAMES;
 
 // What the table in use is taken to know before any run: each entry is
@@ -593,6 +593,9 @@ export function learnTable(runs, tableInUse, options = {}) {
   const fraction = options.priorFraction ?? PRIOR_FRACTION;
   const offerChance = options.offerChance ?? OFFER_CHANCE;
   const outlierSd = options.outlierSd ?? OUTLIER_SD;
+  // How a run named as not fitting is called: as the page's list calls it
+  // when the page says, else by its id and date.
+  const nameOf = options.nameOf ?? ((run, index) => `run ${run.id ?? index + 1}${run.date ? ` (${run.date.slice(0, 10)})` : ''}`);
   const n = runs.length;
   const widths = priorWidths(tableInUse, fraction);
   const base = {
@@ -742,7 +745,7 @@ export function learnTable(runs, tableInUse, options = {}) {
   let remaining = runs.map((run, index) => ({ run, index }));
   while (outliers.length < 3) {
     const at = posterior.grid.reduce((x, g) => (g.weight > x.weight ? g : x));
-    const found = findOutlier(remaining.map((x) => x.run), posterior.notes, at, posterior.Xc, outlierSd, outliers.length);
+    const found = findOutlier(remaining.map((x) => x.run), posterior.notes, at, posterior.Xc, outlierSd, nameOf);
     if (!found) break;
     found.index = remaining[found.index].index;
     outliers.push(found);
@@ -1019,7 +1022,7 @@ function seeded(seed) {
 // degrees of freedom when it is a run like the others; the largest is
 // named when its tail chance is below that of OUTLIER_SD standard
 // deviations of one normal value.
-function findOutlier(runs, notes, at, Xc, outlierSd) {
+function findOutlier(runs, notes, at, Xc, outlierSd, nameOf) {
   const n = runs.length;
   if (n < OUTLIER_MIN_RUNS) return null;
   const s2 = at.sigma * at.sigma;
@@ -1053,7 +1056,7 @@ function findOutlier(runs, notes, at, Xc, outlierSd) {
     index: cand.index,
     sd,
     residuals: cand.parts.map((t) => t / Math.sqrt(scale)),
-    text: `run ${id ?? cand.index + 1}${run.date ? ` (${run.date.slice(0, 10)})` : ''} stands ${sd.toFixed(1)} standard deviations beyond the other runs (most at ${NOTES[worst]}): another instrument, or a deviation mistyped? Leave it out to see the table without it`,
+    text: `${nameOf(run, cand.index)} stands ${sd.toFixed(1)} standard deviations beyond the other runs (most at ${NOTES[worst]}): another instrument, or a deviation mistyped? Leave it out to see the table without it`,
   };
 }
 

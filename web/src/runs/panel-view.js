@@ -6,14 +6,8 @@
 import { RunRecord } from './panel-model.js';
 import { editRun, inFit, newRun } from './record.js';
 import {
-  ask, button, cell, dateText, numberText, plural, runName, scrollBox,
+  Name, ask, button, cell, dateText, numberText, plural, runName, scrollBox,
 } from './view-parts.js';
-
-// A run's name at the start of a sentence.
-const Name = (run, number) => {
-  const name = runName(run, number);
-  return `${name[0].toUpperCase()}${name.slice(1)}`;
-};
 import { mergeWorkbook, readWorkbook, workbookText } from './workbook.js';
 import { csvToRuns, runsToCsv } from './csv.js';
 import { chartSvg } from '../chart.js';
@@ -315,7 +309,6 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
 
   // Changing a run afterwards: its bocal, instrument, note and conditions,
   // and whether the learned table takes it.
-  const editForm = $('edit-run-form');
   const editDialog = async (run, number) => {
     const fields = { bocal: 'edit-bocal', instrument: 'edit-instrument', note: 'edit-note', reed: 'edit-reed', player: 'edit-player' };
     const ok = await ask(doc, $('edit-run'), () => {
@@ -342,7 +335,6 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
     render();
     if (!failed(done, `${Name(run, number)} was not changed.`)) say(`${Name(changed, number)} changed.`);
   };
-  editForm.addEventListener('submit', () => {});
 
   $('show-runs').addEventListener('click', () => {
     const chosen = [...list.querySelectorAll('input[type=checkbox]:checked')].map((b) => model.byId(b.dataset.id)).filter(Boolean);
@@ -383,8 +375,7 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
   // Opening a workbook, or importing a CSV file: merged by id, nothing
   // duplicated, nothing deleted brought back, a conflict kept twice and named.
   const merge = async (incoming, name) => {
-    const plan = mergeWorkbook({ runs: model.runs, deleted: model.deleted, adopted: model.adopted }, incoming,
-      { newId: () => crypto.randomUUID(), now: new Date().toISOString() });
+    const plan = mergeWorkbook({ runs: model.runs, deleted: model.deleted, adopted: model.adopted }, incoming);
     const done = await model.apply(plan);
     model.showLatest();
     render();
@@ -452,27 +443,37 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
 
   render();
   return {
-    // Keeps a finished run: `fields` as record.js's newRun takes them.
-    // Resolves to { ok, message }.
+    // Keeps a finished run: `fields` the program's values and the run's
+    // flags, as record.js's newRun takes them; the panel adds what the maker
+    // filled in under "Kept with the next run" and the tuner's settings.
+    // The note is then cleared for the next bocal, while the bocal,
+    // instrument and conditions stay for the next run of it. Resolves to
+    // { ok, message }.
     async record(fields) {
-      const run = newRun(fields);
+      const text = (id) => $(id).value.trim();
+      const settings = tuner();
+      const run = newRun({
+        ...fields,
+        note: text('run-note'),
+        bocal: text('run-bocal'),
+        instrument: text('run-instrument'),
+        conditions: {
+          reference: settings.referenceA,
+          transposition: settings.transposition,
+          temperature: readTemperature($('run-temperature').value) ?? null,
+          reed: text('run-reed'),
+          player: text('run-player'),
+        },
+      });
       const done = await model.keep(run);
       render();
       if (failed(done, 'The run was not kept.')) return done;
+      $('run-note').value = '';
       const number = model.shown().indexOf(run) + 1;
       say(`${Name(run, number === 0 ? model.runs.length : number)} kept (${dateText(run.date)}).`);
       askPersistence();
       return done;
     },
-    async adopted(record) {
-      const done = await model.adopt(record);
-      if (failed(done, 'The table was adopted, but the record of it was not kept.')) return done;
-      render();
-      return done;
-    },
-    setTable: (text) => setTable(text),
-    rerender: render,
-    runs: () => model.runs,
   };
 }
 
@@ -493,7 +494,7 @@ function runView(doc, run, number, check) {
   article.className = 'shown-run';
   article.dataset.id = run.id;
   const name = runName(run, number);
-  article.append(cell(doc, 'h3', `${name[0].toUpperCase()}${name.slice(1)}, ${dateText(run.date)}${run.note ? `: ${run.note}` : ''}`));
+  article.append(cell(doc, 'h3', `${Name(run, number)}, ${dateText(run.date)}${run.note ? `: ${run.note}` : ''}`));
   const chart = doc.createElement('div');
   chart.innerHTML = chartSvg(run.deviations, run.predicted.map((v) => ({ text: numberText(v), value: v })));
   article.append(chart);

@@ -12,11 +12,12 @@
 // taken. Runs whose proposal or prediction the report did not give (null
 // or not finite) propose nothing to check.
 
+import { DIMENSIONS as KEYS } from './record.js';
+
 export const MATCH_MM = 0.01;
 // The dimensions are kept as the 32-bit values the program read, so 4.3
 // typed is 4.30000019: a hair more than the step is allowed.
 const SLACK = 1e-6;
-const KEYS = ['d0', 'dL', 'l'];
 
 const finiteAll = (xs) => xs.every((x) => typeof x === 'number' && Number.isFinite(x));
 

@@ -14,7 +14,7 @@
 // diameter, length; notes re1 .. la2); deviations: six (cents);
 // dimensions: { d0, dL, l } (mm).
 
-export const DIMENSIONS = ['d0', 'dL', 'l'];
+import { DIMENSIONS } from './record.js';
 
 // The normal equations' matrix (sums over the notes of the products of the
 // rows) and the halved right-hand side.

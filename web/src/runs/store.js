@@ -92,16 +92,10 @@ function openDatabase(factory, name) {
 }
 
 // Every change also writes a fresh generation under this key of META, in
-// its own transaction, so that a tab can tell that the record changed by
-// reading one small value (when no signal from the other tab reached it).
+// the change's own transaction, so that a tab can tell that the record
+// changed by reading one small value (when no signal from the other tab
+// reached it).
 const GENERATION = 'generation';
-// `written` keeps the last one this tab wrote, so that a tab does not take
-// its own change for another's.
-const written = { generation: undefined };
-const stamp = (tx) => {
-  written.generation = Math.random();
-  tx.objectStore(META).put(written.generation, GENERATION);
-};
 
 const byDate = (a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
 
@@ -137,6 +131,13 @@ export async function openRunStore({ indexedDB, name = DATABASE, broadcast = nul
     channel = null;
   }
   if (channel) channel.onmessage = (event) => { for (const f of listeners) f(event.data ?? {}); };
+  // The generation this store last wrote, so that its tab does not take
+  // its own change for another's.
+  let ownGeneration;
+  const stamp = (tx) => {
+    ownGeneration = Math.random();
+    tx.objectStore(META).put(ownGeneration, GENERATION);
+  };
   const told = (change) => {
     try {
       channel?.postMessage(change);
@@ -239,7 +240,7 @@ export async function openRunStore({ indexedDB, name = DATABASE, broadcast = nul
     },
     // The generation this tab last wrote.
     get ownGeneration() {
-      return written.generation;
+      return ownGeneration;
     },
     // The record's generation: changed by every change, in any tab.
     async generation() {

@@ -17,6 +17,12 @@ export function dateText(iso) {
 // How the list names a run: its bocal when it has one, else its number.
 export const runName = (run, number) => (run.bocal ? `bocal ${run.bocal}` : `run ${number}`);
 
+// The same at the start of a sentence.
+export const Name = (run, number) => {
+  const name = runName(run, number);
+  return `${name[0].toUpperCase()}${name.slice(1)}`;
+};
+
 export function cell(doc, tag, text, attributes = {}) {
   const e = doc.createElement(tag);
   e.textContent = text;
