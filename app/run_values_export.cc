@@ -5,7 +5,7 @@
 // never has to read the typed answers a second time, its own way.
 //
 // The page reads the first 27 reals of BocalValues at fixed offsets, little
-// endian (web/src/run-program.js): sdd0, sddL, sdl and dev, six each, then d0,
+// endian (web/src/host/run-program.js): sdd0, sddL, sdl and dev, six each, then d0,
 // dL and l. The assertions below hold that layout in place.
 #include <cstddef>
 

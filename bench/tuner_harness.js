@@ -23,8 +23,8 @@
 // a gap. The capture of a tone is made when the one before has ended, as
 // the page makes it when the maker asks for the next note, and is fed every
 // frame from then on.
-import { FRAME_SIZE, openMicrophone } from '../web/src/microphone.js';
-import { CAPTURE_DEFAULTS, NoteCapture } from '../web/src/capture.js';
+import { FRAME_SIZE, openMicrophone } from '../web/src/tuner/microphone.js';
+import { CAPTURE_DEFAULTS, NoteCapture } from '../web/src/tuner/capture.js';
 
 const BLIP = 0.1;
 

@@ -1,7 +1,7 @@
 // The floor of the page's start: the same terminal library, with the same
 // options, showing one line on an otherwise empty page.
 import { Terminal } from '@xterm/xterm';
-import { terminalOptions } from '../web/src/terminal-options.js';
+import { terminalOptions } from '../web/src/console/terminal-options.js';
 
 const terminal = new Terminal(terminalOptions);
 terminal.open(document.getElementById('terminal'));

@@ -1,7 +1,7 @@
 # Builds the program as a WebAssembly command for WASI (preview 1) with clang 14
 # and Debian's wasi-libc, libc++/libc++abi and compiler runtime for wasm32.
 # Used by the wasi preset: the program is app/bocal.wasm, and every test
-# program a .wasm that runs under the node launcher (web/bocal-node.mjs).
+# program a .wasm that runs under the node launcher (web/tools/bocal-node.mjs).
 set(CMAKE_SYSTEM_NAME WASI)
 set(CMAKE_SYSTEM_VERSION 1)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
@@ -32,8 +32,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # CTest and test discovery start the .wasm programs through the node launcher
-# of the source tree (web/bocal-node.mjs), or the one named at configure time.
-set(BOCAL_WASI_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/../web/bocal-node.mjs CACHE FILEPATH
+# of the source tree (web/tools/bocal-node.mjs), or the one named at configure time.
+set(BOCAL_WASI_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/../web/tools/bocal-node.mjs CACHE FILEPATH
   "The node launcher that runs a WASI command")
 find_program(BOCAL_NODE NAMES node nodejs NO_CMAKE_FIND_ROOT_PATH)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${BOCAL_NODE} ${BOCAL_WASI_LAUNCHER})

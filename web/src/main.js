@@ -3,23 +3,24 @@
 // run (chart, table of values, proposed dimensions).
 import { Terminal } from '@xterm/xterm';
 import exampleTable from '../../examples/quenvartis.dat';
-import { runProgram, STATUS_MEANING } from './run-program.js';
-import { Session } from './session.js';
-import { showResult } from './result-view.js';
+import { runProgram, STATUS_MEANING } from './host/run-program.js';
+import { Session } from './console/session.js';
+import { showResult } from './dialogue/result-view.js';
 import {
   answerLines, answerText, DECIMAL_COMMA_WARNING, FIELD_HINT, hasDecimalComma, waitingQuestion,
-} from './answers.js';
-import { checkTable } from './table-check.js';
-import { screenTranscript } from './transcript.js';
-import { terminalOptions } from './terminal-options.js';
-import { fitColumns } from './fit.js';
-import { openTerminal } from './terminal-styles.js';
-import { setUpMeasure } from './measure-view.js';
+} from './dialogue/answers.js';
+import { checkTable } from './dialogue/table-check.js';
+import { screenTranscript } from './console/transcript.js';
+import { terminalOptions } from './console/terminal-options.js';
+import { fitColumns } from './console/fit.js';
+import { openTerminal } from './console/terminal-styles.js';
+import { setUpMeasure } from './tuner/measure-view.js';
 import { setUpRuns } from './runs/panel-view.js';
 import { openRunStore } from './runs/store.js';
 import { pageChannel } from './runs/channel.js';
 import { readVersion1 } from './runs/version1.js';
-import { readSettings } from './measure-view.js';
+import { readSettings } from './tuner/measure-view.js';
+import { DIMENSIONS } from './quantities.js';
 
 const TABLE_KEY = 'bocal.quenvartis.dat';
 // localStorage itself, read afresh each time: merely reading it throws where
@@ -160,7 +161,7 @@ async function keepRun(read, shown, decimalComma) {
     table: [read.sdd0, read.sddL, read.sdl],
     deviations: read.dev,
     dimensions: { d0: read.d0, dL: read.dL, l: read.l },
-    proposed: Object.fromEntries(['d0', 'dL', 'l'].map((k, i) => [k, report.dimensions[i].value])),
+    proposed: Object.fromEntries(DIMENSIONS.map((k, i) => [k, report.dimensions[i].value])),
     predicted: report.predicted.map((p) => p.value),
     flags: { decimalComma, report: shown.unusable },
   });

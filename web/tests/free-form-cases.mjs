@@ -10,7 +10,7 @@
 // The keystrokes become the pieces the program reads through the page's own
 // console line editing (LineDiscipline), so that the pieces are exactly
 // those the page hands its host.
-import { LineDiscipline } from '../src/line-discipline.js';
+import { LineDiscipline } from '../src/console/line-discipline.js';
 import { WORKED_TABLE } from './paths.mjs';
 
 export const DIMENSION_KEYS = '4.25\r9.5\r120\r';

@@ -2,7 +2,7 @@
 // the three drivers (chromium.mjs, firefox.mjs, webkit.mjs): each function
 // here is sent as its source, so it uses nothing from this module's scope.
 import assert from 'node:assert/strict';
-import { screenTranscript } from '../src/transcript.js';
+import { screenTranscript } from '../src/console/transcript.js';
 import { KEY, sleep } from './remote-browser.mjs';
 import { WORKED_TABLE } from './paths.mjs';
 

@@ -6,7 +6,7 @@
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { VALUE_LAYOUT } from '../src/run-program.js';
+import { VALUE_LAYOUT } from '../src/host/run-program.js';
 import { ROOT } from './paths.mjs';
 
 export const READ_VALUES = resolve(process.env.BOCAL_READ_VALUES ?? join(ROOT, 'build', 'ci', 'tests', 'read_values'));

@@ -97,7 +97,7 @@ test('an empty table gives the program\'s own end-of-file report; the table is k
     writeFileSync(join(dir, 'quenvartis.dat'), '');
     let stderr = '';
     try {
-      execFileSync(process.execPath, [join(ROOT, 'web', 'bocal-node.mjs'), WASM], { cwd: dir, input: '', stdio: ['pipe', 'pipe', 'pipe'] });
+      execFileSync(process.execPath, [join(ROOT, 'web', 'tools', 'bocal-node.mjs'), WASM], { cwd: dir, input: '', stdio: ['pipe', 'pipe', 'pipe'] });
     } catch (e) {
       assert.equal(e.status, 12);
       stderr = e.stderr.toString('latin1');

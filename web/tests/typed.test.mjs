@@ -14,10 +14,10 @@ import { keepTableBeforeLoad, launchBrowser } from './browser.mjs';
 import { fixedCases, generatedCases, piecesOf, random } from './free-form-cases.mjs';
 import { nativeValues } from './native-reader.mjs';
 import { SITE, WASM, WORKED_ANSWERS, WORKED_TABLE } from './paths.mjs';
-import { runProgram } from '../src/run-program.js';
-import { END_OF_INPUT } from '../src/wasi-host.js';
-import { LineDiscipline } from '../src/line-discipline.js';
-import { screenTranscript } from '../src/transcript.js';
+import { runProgram } from '../src/host/run-program.js';
+import { END_OF_INPUT } from '../src/host/wasi-host.js';
+import { LineDiscipline } from '../src/console/line-discipline.js';
+import { screenTranscript } from '../src/console/transcript.js';
 
 const DIFFERENTIAL_SEED = Number(process.env.BOCAL_TYPED_SEED ?? 20261214);
 const KEYSTROKE_SEED = DIFFERENTIAL_SEED + 1;

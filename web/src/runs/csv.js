@@ -21,7 +21,7 @@
 // written in JavaScript's shortest text. NaN and the infinities are
 // written NaN, Inf and -Inf, negative zero -0, and a value the report did
 // not print as a number (null) as an empty field.
-import { NOTES } from '../report-values.js';
+import { NOTES } from '../quantities.js';
 import {
   DIMENSIONS, FIT_CHOICES, checkRun, fromVersion1, isIsoDate, numberText, randomId, readNumberText,
 } from './record.js';

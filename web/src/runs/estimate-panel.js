@@ -10,10 +10,9 @@
 //     proposals: [{ label, text, dimensions: [{ name, text }] }]  (in use, then learned),
 //     outliers: [{ id, text }] }
 // or, when nothing was learned, { rows: [], messages: [why], adopt: { offered: false, text }, ... }.
-import { ROW_NAMES } from './estimate.js';
-import { NOTES } from '../report-values.js';
+import { DIMENSION_NAMES, DIMENSIONS, NOTES } from '../quantities.js';
 
-const ROWS = [['d0', 'small-end diameter'], ['dL', 'large-end diameter'], ['l', 'length']];
+const ROWS = DIMENSIONS.map((key) => [key, DIMENSION_NAMES[key]]);
 
 // Decimals enough to show the standard error to two significant digits
 // (at least none, at most four), the value to the same place.
@@ -78,4 +77,3 @@ export function estimatePanel(result) {
   return { rows, scatter, messages, adopt, proposals, outliers };
 }
 
-export { ROW_NAMES };

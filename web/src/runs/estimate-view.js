@@ -8,7 +8,7 @@
 import { learnTable, runsForFit } from './estimate.js';
 import { estimatePanel } from './estimate-panel.js';
 import { inFit } from './record.js';
-import { NOTES } from '../report-values.js';
+import { NOTES } from '../quantities.js';
 import {
   ask, cell, dateText, runName, scrollBox,
 } from './view-parts.js';

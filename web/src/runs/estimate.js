@@ -24,8 +24,7 @@
 // others named. See learnTable for the arithmetic.
 
 import { inverse3, propose, proposalCovariance, proposalJacobian, proposalSpread } from './proposal.js';
-import { DIMENSIONS as DIMENSION_KEYS } from './record.js';
-import { NOTES } from '../report-values.js';
+import { DIMENSION_NAMES as NAMES, DIMENSIONS as DIMENSION_KEYS, NOTES } from '../quantities.js';
 
 
 export const MIN_RUNS = 4;
@@ -46,7 +45,6 @@ export const CONDITION_LIMIT = 1e4;
 // left in it.
 const RANK_TOLERANCE = 1e-12;
 
-const NAMES = { d0: 'small-end diameter', dL: 'large-end diameter', l: 'length' };
 
 function refuseTable(reason, condition = null) {
   return { table: null, constants: null, residuals: null, condition, usable: false, reason };
@@ -148,7 +146,7 @@ function fitLeastSquares(runs) {
   }
   for (let r = 0; r < n; r++) {
     const { dimensions, deviations } = runs[r];
-    const bad = ['d0', 'dL', 'l'].find((k) => !Number.isFinite(dimensions[k]));
+    const bad = DIMENSION_KEYS.find((k) => !Number.isFinite(dimensions[k]));
     if (bad) return refuse(`run ${r + 1}: the ${NAMES[bad]} is not a finite number`);
     if (!deviations.every(Number.isFinite)) return refuse(`run ${r + 1}: a deviation is not a finite number`);
   }
@@ -156,7 +154,7 @@ function fitLeastSquares(runs) {
   const X = runs.map(({ dimensions: d }) => [1, d.d0, d.dL, d.l]);
   const Y = runs.map(({ deviations }) => deviations.slice());
 
-  const same = ['d0', 'dL', 'l'].filter((k) => runs.every((r) => r.dimensions[k] === runs[0].dimensions[k]));
+  const same = DIMENSION_KEYS.filter((k) => runs.every((r) => r.dimensions[k] === runs[0].dimensions[k]));
   if (same.length === 3) return refuse(`all ${n} runs have the same dimensions: nothing tells the notes' changes apart`);
   if (same.length > 0) {
     const list = same.map((k) => `${NAMES[k]} (${runs[0].dimensions[k]} mm)`).join(' and the ');
@@ -276,8 +274,6 @@ export function runsForFit(runs, { instrument } = {}) {
   }
   return { used, left };
 }
-
-export const ROW_NAMES = NAMES;
 
 // What the table in use is taken to know before any run: each entry is
 // normal about its value with a standard deviation of PRIOR_FRACTION of

@@ -10,13 +10,13 @@ import {
 } from './view-parts.js';
 import { mergeWorkbook, readWorkbook, workbookText } from './workbook.js';
 import { csvToRuns, runsToCsv } from './csv.js';
-import { chartSvg } from '../chart.js';
-import { trendSvg } from '../trend-chart.js';
-import { NOTES } from '../report-values.js';
+import { chartSvg } from '../charts/chart.js';
+import { trendSvg } from '../charts/trend-chart.js';
+import { DIMENSION_NAMES, DIMENSIONS as DIMENSION_KEYS, NOTES } from '../quantities.js';
 import { setUpEstimate } from './estimate-view.js';
 import { proposalChecks } from './proposal-check.js';
 
-const DIMENSIONS = [['d0', 'small-end diameter'], ['dL', 'large-end diameter'], ['l', 'length']];
+const DIMENSIONS = DIMENSION_KEYS.map((key) => [key, DIMENSION_NAMES[key]]);
 
 // doc: the page; store: the opened record (runs/store.js); download(name,
 // text); table(): the table text in use; setTable(text): makes a table the

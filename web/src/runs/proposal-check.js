@@ -12,7 +12,7 @@
 // taken. Runs whose proposal or prediction the report did not give (null
 // or not finite) propose nothing to check.
 
-import { DIMENSIONS as KEYS } from './record.js';
+import { DIMENSIONS as KEYS } from '../quantities.js';
 
 export const MATCH_MM = 0.01;
 // The dimensions are kept as the 32-bit values the program read, so 4.3

@@ -14,7 +14,7 @@
 // diameter, length; notes re1 .. la2); deviations: six (cents);
 // dimensions: { d0, dL, l } (mm).
 
-import { DIMENSIONS } from './record.js';
+import { DIMENSIONS } from '../quantities.js';
 
 // The normal equations' matrix (sums over the notes of the products of the
 // rows) and the halved right-hand side.

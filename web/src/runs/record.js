@@ -18,8 +18,10 @@
 // predicted) are 32-bit reals held in doubles. Any number may be NaN,
 // Infinity or -0: the report of an unusable run is still a run.
 
+import { DIMENSIONS } from '../quantities.js';
+
 const ISO_DATE = /^\d{4}-\d{2}-\d{2}(T\d{2}:\d{2}(:\d{2}(\.\d+)?)?(Z|[+-]\d{2}:\d{2})?)?$/;
-export const DIMENSIONS = ['d0', 'dL', 'l'];
+export { DIMENSIONS };
 export const FIT_CHOICES = ['auto', 'in', 'out'];
 export const CONDITION_DEFAULTS = Object.freeze({ reference: null, transposition: '', temperature: null, reed: '', player: '' });
 const CONDITION_NUMBERS = ['reference', 'temperature'];

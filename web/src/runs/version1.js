@@ -19,6 +19,7 @@
 import {
   decodeNumber, dimensionSet, encodeNumber, fromVersion1, numberList,
 } from './record.js';
+import { DIMENSIONS } from '../quantities.js';
 
 export const HISTORY_VERSION = 1;
 export const STORAGE_KEY = 'bocal.history';
@@ -55,7 +56,7 @@ export function checkRun(run, where = 'run') {
 
 function encodeRun(run) {
   const enc = (xs) => xs.map(encodeNumber);
-  const dims = (d) => Object.fromEntries(['d0', 'dL', 'l'].map((k) => [k, encodeNumber(d[k])]));
+  const dims = (d) => Object.fromEntries(DIMENSIONS.map((k) => [k, encodeNumber(d[k])]));
   return {
     date: run.date,
     table: run.table.map(enc),

@@ -7,11 +7,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { runProgram, VALUE_LAYOUT } from '../src/run-program.js';
-import { END_OF_INPUT } from '../src/wasi-host.js';
-import { fixedCases, generatedCases } from './free-form-cases.mjs';
-import { nativeValues } from './native-reader.mjs';
-import { WASM } from './paths.mjs';
+import { runProgram, VALUE_LAYOUT } from '../../src/host/run-program.js';
+import { END_OF_INPUT } from '../../src/host/wasi-host.js';
+import { fixedCases, generatedCases } from '../free-form-cases.mjs';
+import { nativeValues } from '../native-reader.mjs';
+import { WASM } from '../paths.mjs';
 
 const GENERATED = 600;
 const seed = process.env.BOCAL_FREE_FORM_SEED !== undefined

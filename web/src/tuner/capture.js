@@ -12,6 +12,7 @@
 // aside a breath that sags for a moment or a frame misread, as a plain mean
 // would not.
 import { checkReferenceA, frequencyOf, noteOf, soundingSemitones, transpositionOffset } from './pitch.js';
+import { NOTES } from '../quantities.js';
 
 export const CAPTURE_DEFAULTS = {
   // A frame counts as part of a tone from this clarity up.
@@ -29,13 +30,13 @@ export const CAPTURE_DEFAULTS = {
 // The six notes as the player reads them; each of the upper three must sound
 // an octave above the lower note of the same name (index `over`).
 export const SIX_NOTES = [
-  { label: 're1', written: 2, over: null },
-  { label: 'fa#1', written: 6, over: null },
-  { label: 'la1', written: 9, over: null },
-  { label: 're2', written: 2, over: 0 },
-  { label: 'fa#2', written: 6, over: 1 },
-  { label: 'la2', written: 9, over: 2 },
-];
+  { written: 2, over: null },
+  { written: 6, over: null },
+  { written: 9, over: null },
+  { written: 2, over: 0 },
+  { written: 6, over: 1 },
+  { written: 9, over: 2 },
+].map((note, i) => ({ label: NOTES[i], ...note }));
 
 // The sounding pitch class (0 = C) of a note the player reads as pitch class
 // `written` on an instrument of the given transposition.

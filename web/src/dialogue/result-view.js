@@ -2,8 +2,9 @@
 // the same values as a table (the chart's text alternative, shown to
 // everyone), the proposed dimensions, and what the result means when the
 // report holds no usable numbers.
-import { NOTES, reportValues } from './report-values.js';
-import { chartSvg } from './chart.js';
+import { NOTES } from '../quantities.js';
+import { reportValues } from './report-values.js';
+import { chartSvg } from '../charts/chart.js';
 import { DECIMAL_COMMA_WARNING } from './answers.js';
 
 // The measured values as the chart and table print them: the float the

@@ -2,7 +2,10 @@
 // pieces typed so far. The program is deterministic, so a run that is given
 // one more line repeats the earlier output exactly and goes on from there.
 import { createWasiHost, wasiImports, NeedInput, ProcExit } from './wasi-host.js';
-import { trapKind, PROCESSOR_EXCEPTION_STATUS } from '../trap-kind.mjs';
+import { trapKind, PROCESSOR_EXCEPTION_STATUS } from './trap-kind.mjs';
+import { VALUE_LAYOUT } from '../quantities.js';
+
+export { VALUE_LAYOUT };
 
 export const TABLE_FILE = 'quenvartis.dat';
 
@@ -60,9 +63,6 @@ function runStart(instance, output) {
 // included), in valueBits their bit patterns as unsigned 32-bit integers
 // (the only exact form of a NaN: a number may lose its sign and payload);
 // or null for a module without that export.
-export const VALUE_LAYOUT = [
-  ['sdd0', 6], ['sddL', 6], ['sdl', 6], ['dev', 6], ['d0', 1], ['dL', 1], ['l', 1],
-];
 const VALUE_COUNT = VALUE_LAYOUT.reduce((n, [, count]) => n + count, 0);
 
 function runValues(instance) {

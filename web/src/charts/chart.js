@@ -2,7 +2,7 @@
 // measured deviation and a bar of the predicted one, in cents, about a zero
 // line. Each predicted bar carries the text the report printed
 // (data-printed), so what is drawn can be checked against the report.
-import { NOTES } from './report-values.js';
+import { NOTES } from '../quantities.js';
 import { centsAxis, gridMarkup } from './chart-axis.js';
 
 const WIDTH = 560;

@@ -3,13 +3,13 @@
 // as a program of this console: the current directory preopened as ".",
 // the three standard streams passed as raw bytes, the arguments after the
 // module path given to it, its exit status returned as ours.
-//   node web/bocal-node.mjs PROGRAM.wasm [args...]
+//   node web/tools/bocal-node.mjs PROGRAM.wasm [args...]
 // A trap (an access violation, an illegal instruction, a stack overflow)
 // ends the instance; the program's export bocal_processor_exception(kind)
 // then writes its own report, and the run ends with status 240 in any case.
 import { readFile } from 'node:fs/promises';
 import process from 'node:process';
-import { trapKind, PROCESSOR_EXCEPTION_STATUS } from './trap-kind.mjs';
+import { trapKind, PROCESSOR_EXCEPTION_STATUS } from '../src/host/trap-kind.mjs';
 
 // The program's standard error is the console's: Node's notice that WASI is
 // experimental must not be written there among the program's bytes.

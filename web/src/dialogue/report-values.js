@@ -2,7 +2,7 @@
 // report) and from the answers typed at the deviation question. The printed
 // texts are kept as they are: the chart labels show them unchanged.
 
-export const NOTES = ['re1', 'fa#1', 'la1', 're2', 'fa#2', 'la2'];
+import { NOTES } from '../quantities.js';
 
 // "cents" and seven blanks, then six fields six characters wide, each
 // standing under its note name (the line's first character, the line

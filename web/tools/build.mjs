@@ -3,7 +3,7 @@
 // and from a copy on disk with no request at all, under a content policy that
 // has the browser refuse any request it might still make; then the package
 // bocal-web-VERSION.zip of that folder.
-//   node web/build.mjs --wasm build/wasi/app/bocal.wasm --out build/web
+//   node web/tools/build.mjs --wasm build/wasi/app/bocal.wasm --out build/web
 // Output: OUT/bocal-web-VERSION/index.html and OUT/bocal-web-VERSION.zip.
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -14,19 +14,21 @@ import { build } from 'esbuild';
 import { zipFolder } from './zip.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
+// The page's folder: its sources and its locked packages.
+const web = join(here, '..');
 const { values: opts } = parseArgs({
   options: {
     wasm: { type: 'string' },
-    out: { type: 'string', default: join(here, '..', 'build', 'web') },
+    out: { type: 'string', default: join(web, '..', 'build', 'web') },
   },
 });
 if (!opts.wasm) {
-  console.error('usage: node web/build.mjs --wasm PATH/bocal.wasm [--out DIR]');
+  console.error('usage: node web/tools/build.mjs --wasm PATH/bocal.wasm [--out DIR]');
   process.exit(2);
 }
 
 // The version is the project's, from the top CMakeLists.txt.
-const cmake = readFileSync(join(here, '..', 'CMakeLists.txt'), 'utf8');
+const cmake = readFileSync(join(web, '..', 'CMakeLists.txt'), 'utf8');
 const version = /project\(\s*bocal\s+VERSION\s+([0-9.]+)/.exec(cmake)[1];
 
 // Text placed inside <script> or <style> must not close the element early.
@@ -50,8 +52,8 @@ export async function bundleScript(entry) {
 // reaches the element, and the browser hashes the text it got: the text is
 // inlined with LF alone so that its hash is the one the policy names.
 const lf = (text) => text.replace(/\r\n?/g, '\n');
-const script = inert(lf(await bundleScript(join(here, 'src', 'main.js'))), 'script');
-const read = (...path) => lf(readFileSync(join(here, ...path), 'utf8'));
+const script = inert(lf(await bundleScript(join(web, 'src', 'main.js'))), 'script');
+const read = (...path) => lf(readFileSync(join(web, ...path), 'utf8'));
 const style = inert(read('node_modules', '@xterm', 'xterm', 'css', 'xterm.css')
   + read('src', 'style.css')
   + `@media print {\n${read('src', 'print.css')}}\n`, 'style');
@@ -114,7 +116,7 @@ function fill(template, parts) {
   }
   return out + template.slice(from);
 }
-const page = fill(readFileSync(join(here, 'src', 'page.html'), 'utf8'), {
+const page = fill(readFileSync(join(web, 'src', 'page.html'), 'utf8'), {
   '<!--CSP-->': `<meta http-equiv="Content-Security-Policy" content="${attribute(contentPolicy(script, style))}">`,
   '/*STYLE*/': style,
   '/*WASM*/': wasm,

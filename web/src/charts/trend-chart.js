@@ -2,7 +2,7 @@
 // the left, so that the maker sees the loop close in on zero. Six lines,
 // told apart by their marks as well as their colours, and a legend; the
 // same numbers stand in the table of runs beside it.
-import { NOTES } from './report-values.js';
+import { NOTES } from '../quantities.js';
 import { centsAxis, gridMarkup } from './chart-axis.js';
 
 const WIDTH = 560;

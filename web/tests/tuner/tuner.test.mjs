@@ -4,10 +4,10 @@
 // the test tones' WAV files.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createPitchDetector, frequencyOf, noteOf } from '../src/pitch.js';
-import { expectedNote, NoteCapture, soundingPitchClass } from '../src/capture.js';
-import { frames, reedTone, seededRandom, wavBytes } from './tones.mjs';
-import { captureMessage, DEFAULT_SETTINGS, fieldText, readSettings } from '../src/measure-view.js';
+import { createPitchDetector, frequencyOf, noteOf } from '../../src/tuner/pitch.js';
+import { expectedNote, NoteCapture, soundingPitchClass } from '../../src/tuner/capture.js';
+import { frames, reedTone, seededRandom, wavBytes } from '../tones.mjs';
+import { captureMessage, DEFAULT_SETTINGS, fieldText, readSettings } from '../../src/tuner/measure-view.js';
 
 const RATE = 48000;
 const SIZE = 2048;

@@ -7,11 +7,11 @@
 // program's output, then the echo of the next line it reads. So a paste of
 // several answers is echoed line by line, each after the question that reads
 // it, and lines left over when the run ends are neither run nor shown.
-import { runProgram } from './run-program.js';
-import { END_OF_INPUT } from './wasi-host.js';
+import { runProgram } from '../host/run-program.js';
+import { END_OF_INPUT } from '../host/wasi-host.js';
 import { LineDiscipline } from './line-discipline.js';
 import { editSequence, shownText } from './line-echo.js';
-import { concatBytes as concat } from './bytes.js';
+import { concatBytes as concat } from '../host/bytes.js';
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();

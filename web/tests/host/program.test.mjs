@@ -6,10 +6,10 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { runProgram } from '../src/run-program.js';
-import { END_OF_INPUT } from '../src/wasi-host.js';
-import { trapKind, ACCESS_VIOLATION, ILLEGAL_INSTRUCTION, STACK_OVERFLOW } from '../trap-kind.mjs';
-import { FAULT_PROGRAM, ROOT, WASM, WORKED_TABLE, WORKED_ANSWERS, WORKED_GOLDEN } from './paths.mjs';
+import { runProgram } from '../../src/host/run-program.js';
+import { END_OF_INPUT } from '../../src/host/wasi-host.js';
+import { trapKind, ACCESS_VIOLATION, ILLEGAL_INSTRUCTION, STACK_OVERFLOW } from '../../src/host/trap-kind.mjs';
+import { FAULT_PROGRAM, ROOT, WASM, WORKED_TABLE, WORKED_ANSWERS, WORKED_GOLDEN } from '../paths.mjs';
 
 const module = await WebAssembly.compile(readFileSync(WASM));
 const encode = (s) => new TextEncoder().encode(s);
@@ -72,7 +72,7 @@ test('a trap in the page\'s host and under the node launcher: the same report, s
     assert.equal(page.status, 240, fault);
     assert.equal(page.trap, kind, fault);
     assert.match(stream(page, 2), report, fault);
-    const node = spawnSync(process.execPath, [join(ROOT, 'web', 'bocal-node.mjs'), FAULT_PROGRAM, fault], { input: '' });
+    const node = spawnSync(process.execPath, [join(ROOT, 'web', 'tools', 'bocal-node.mjs'), FAULT_PROGRAM, fault], { input: '' });
     assert.equal(node.status, 240, fault);
     assert.equal(node.stderr.toString(), stream(page, 2), `${fault}: the same report from both hosts`);
     assert.equal(node.stdout.toString(), stream(page, 1), fault);
@@ -103,7 +103,7 @@ test('a long faulty line typed at the console: the same report from the page\'s 
   const dir = mkdtempSync(join(tmpdir(), 'bocal-web-long-'));
   try {
     writeFileSync(join(dir, 'quenvartis.dat'), WORKED_TABLE);
-    const node = spawnSync(process.execPath, [join(ROOT, 'web', 'bocal-node.mjs'), WASM], { cwd: dir, input: `${line}\n`, maxBuffer: 1 << 24 });
+    const node = spawnSync(process.execPath, [join(ROOT, 'web', 'tools', 'bocal-node.mjs'), WASM], { cwd: dir, input: `${line}\n`, maxBuffer: 1 << 24 });
     assert.equal(node.status, 4);
     assert.equal(stream(page, 2), node.stderr.toString());
     assert.deepEqual(readdirSync(dir), ['quenvartis.dat'], 'nothing left beside the table');

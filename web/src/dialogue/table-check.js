@@ -3,8 +3,8 @@
 // waiting at its first question with nothing reported; otherwise its
 // report says what is wrong, and the statement it names tells which row it
 // was reading.
-import { runProgram } from './run-program.js';
-import { concatBytes } from './bytes.js';
+import { runProgram } from '../host/run-program.js';
+import { concatBytes } from '../host/bytes.js';
 
 const ROWS = new Map([
   [28, 'row 1 (small-end diameter)'],
