@@ -120,6 +120,12 @@ std::int32_t exitStatus() noexcept { return monitor.exitStatus; }
 
 void markRunEnding() noexcept { monitor.ending = true; }
 
+bool runEnding() noexcept { return monitor.ending; }
+
+std::int32_t reportedNumber() noexcept {
+  return monitor.reported.has_value() ? messageRow(*monitor.reported).number : 0;
+}
+
 bool writeReport(const ErrorReport& report) {
   if (monitor.reported == report.message) return false;
   if (monitor.reported.has_value()) {

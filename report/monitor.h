@@ -19,6 +19,12 @@ std::int32_t exitStatus() noexcept;
 // The end sequence has begun: a report from now on has no location line.
 void markRunEnding() noexcept;
 
+// Whether the end sequence has begun, and the catalogue number of the
+// run's report (0 while there is none): how the run stands, for a host that
+// drives the program and must not read its texts to know it.
+bool runEnding() noexcept;
+std::int32_t reportedNumber() noexcept;
+
 // Writes `report` on the message channel, with the location line of the step
 // being executed while the run is not ending, and raises the exit status to
 // its message's level; returns true. A run has one report. A second one can

@@ -7,7 +7,7 @@ import { runProgram, STATUS_MEANING } from './host/run-program.js';
 import { Session } from './console/session.js';
 import { showResult } from './dialogue/result-view.js';
 import {
-  answerLines, answerText, DECIMAL_COMMA_WARNING, FIELD_HINT, hasDecimalComma, waitingQuestion,
+  answerLines, answerText, DECIMAL_COMMA_WARNING, FIELD_HINT, hasDecimalComma,
 } from './dialogue/answers.js';
 import { checkTable } from './dialogue/table-check.js';
 import { screenTranscript } from './console/transcript.js';
@@ -140,7 +140,7 @@ function showEnd(end, terminal) {
   if (end.status === 0) {
     const typed = end.sent.filter((line) => line !== null);
     const comma = typed.some(hasDecimalComma);
-    const shown = showResult(document, end.stdout, end.values, comma);
+    const shown = showResult(document, end.proposal, end.values, comma);
     if (shown) {
       $('result').hidden = false;
       if (shown.unusable) text += ' The report gives no usable proposal: see the result.';
@@ -392,8 +392,7 @@ function setUpAnswers(terminal, currentSession) {
       message.textContent = 'No run is waiting for answers: start a new run first.';
       return;
     }
-    const screen = screenTranscript(terminal.buffer.active).split('\r\n').slice(0, -1);
-    const from = s.discipline.line === '' ? waitingQuestion(screen) : null;
+    const from = s.discipline.line === '' ? s.waitingQuestion() : null;
     if (from === null) {
       message.textContent = 'The console is not at a question the form answers (or an answer is half typed there): finish it in the console, or start a new run.';
       return;

@@ -1,7 +1,13 @@
 // One run of the dialogue on the page's terminal. Each line typed re-runs the
 // program from its start with every piece typed so far (the program is
 // deterministic, so the earlier output comes again byte for byte); only the
-// output beyond what the screen already shows is written.
+// output beyond what the screen already shows is written. That each re-run
+// begins with what the earlier ones wrote, on each stream and on the screen
+// they share, is checked: where it does not, the page has fed the program
+// something else than before, and says so as its own fault.
+//
+// Where the dialogue stands comes from the program's memory (the step it
+// waits at), never from its texts on the screen.
 //
 // Everything that reaches the screen goes through one queue, in order: the
 // program's output, then the echo of the next line it reads. So a paste of
@@ -12,6 +18,7 @@ import { END_OF_INPUT } from '../host/wasi-host.js';
 import { LineDiscipline } from './line-discipline.js';
 import { editSequence, shownText } from './line-echo.js';
 import { concatBytes as concat } from '../host/bytes.js';
+import { QUESTION_STEPS } from '../quantities.js';
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -31,6 +38,13 @@ export class Session {
     this.input = [];
     this.sent = [];
     this.screenBytes = 0;
+    // What the runs so far wrote: the screen, and each stream alone.
+    this.written = { screen: new Uint8Array(0), 1: new Uint8Array(0), 2: new Uint8Array(0) };
+    // The question the program waits at (index in QUESTION_STEPS, or -1),
+    // and how many lines it had been given when it first asked it.
+    this.asked = -1;
+    this.askedAt = 0;
+    this.closing = false;
     this.running = true;
     this.ended = false;
     // The line being typed: where it starts and what the screen shows of it.
@@ -70,6 +84,8 @@ export class Session {
     // Standard output and standard error share the screen, in the order
     // written.
     const screen = concat(result.output.map((o) => o.bytes));
+    this.checkRepeated(screen, result.output);
+    this.noteWaiting(result);
     const fresh = screen.subarray(this.screenBytes);
     this.screenBytes = screen.length;
     if (fresh.length > 0) {
@@ -78,6 +94,44 @@ export class Session {
       this.lineStart = null;
     }
     if (!result.waiting) this.finish(result);
+  }
+
+  // A re-run must write again, byte for byte, what the earlier runs wrote,
+  // before anything new: on the screen and on each stream.
+  checkRepeated(screen, output) {
+    const streams = { screen, 1: concat(output.filter((o) => o.fd === 1).map((o) => o.bytes)), 2: concat(output.filter((o) => o.fd === 2).map((o) => o.bytes)) };
+    for (const [name, bytes] of Object.entries(streams)) {
+      const before = this.written[name];
+      const at = firstDifference(before, bytes);
+      if (at !== null) {
+        const where = name === 'screen' ? 'the screen' : name === '1' ? 'standard output' : 'standard error';
+        throw new Error(`the page's own fault: a run of the program with one more line wrote ${where} differently from the run before it, from byte ${at}; start a new run`);
+      }
+    }
+    this.written = streams;
+  }
+
+  noteWaiting(result) {
+    const state = result.state;
+    const asked = result.waiting && state && !state.ending ? QUESTION_STEPS.indexOf(state.statement) : -1;
+    if (asked !== this.asked) {
+      this.asked = asked;
+      this.askedAt = this.input.length;
+    }
+    this.closing = Boolean(result.waiting && state && state.ending);
+  }
+
+  // Which of the keyboard's questions waits for its answer: 0 for the six
+  // deviations, 1 to 3 for the dimensions in the order of DIMENSIONS; null
+  // when none does, or when the one that waits has already been given part
+  // of its answer (a line of fewer values than it reads).
+  waitingQuestion() {
+    return this.running && this.asked >= 0 && this.input.length === this.askedAt ? this.asked : null;
+  }
+
+  // Whether the run waits at its closing prompt, its report written.
+  atClosingPrompt() {
+    return this.running && this.closing;
   }
 
   key(data) {
@@ -151,7 +205,16 @@ export class Session {
 
   finish(result) {
     this.end();
-    const stdout = decoder.decode(concat(result.output.filter((o) => o.fd === 1).map((o) => o.bytes)));
-    this.hooks.onEnd({ status: result.status, trap: result.trap, stdout, values: result.values ?? null, sent: this.sent });
+    this.hooks.onEnd({
+      status: result.status, trap: result.trap, proposal: result.proposal ?? null, values: result.values ?? null, sent: this.sent,
+    });
   }
+}
+
+// Where `after` stops beginning with `before`: the first byte that differs,
+// or the end of `after` when it is shorter; null when it begins with it.
+function firstDifference(before, after) {
+  const n = Math.min(before.length, after.length);
+  for (let i = 0; i < n; i++) if (before[i] !== after[i]) return i;
+  return after.length < before.length ? after.length : null;
 }

@@ -18,27 +18,9 @@ export const hasDecimalComma = (text) => /\d,\d/.test(text);
 
 export const FIELD_HINT = 'a number, such as -4, 6.3 or 6,3';
 
-// Where the dialogue stands, from the last question on screen: which answers
-// the program still waits for. 0: the deviations and the three dimensions;
-// 1, 2, 3: the dimensions from the small end, the large end or the length
-// on; null: no question waits.
-const QUESTIONS = [
-  'avec le bocal initial ',
-  'diametre du bocal au petit bout =',
-  'diametre du bocal au gros bout =',
-  'longueur du bocal =',
-];
-export function waitingQuestion(screenLines) {
-  for (let i = screenLines.length - 1; i >= 0; i--) {
-    const line = screenLines[i];
-    const at = QUESTIONS.findIndex((q) => line === q);
-    if (at >= 0) return i === screenLines.length - 1 ? at : null;
-    if (line !== '') return null;
-  }
-  return null;
-}
-
-// The lines to type from question `from` on: the six deviations on one line,
+// The lines to type from question `from` on (0: the deviations and the
+// three dimensions; 1, 2, 3: the dimensions from the small end, the large
+// end or the length on): the six deviations on one line,
 // then each dimension on its own.
 export function answerLines(deviations, dimensions, from) {
   const lines = [deviations.join(' '), ...dimensions];

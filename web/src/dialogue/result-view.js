@@ -30,10 +30,10 @@ export function resultMeaning(report, measured) {
 }
 
 // Fills #chart, #values, #dimensions and #result-note from the run's
-// screen output and the values the program read; false when the report is
-// incomplete, else { unusable, report }. decimalComma: an answer typed with a comma between digits.
-export function showResult(doc, stdout, read, decimalComma = false) {
-  const report = reportValues(stdout);
+// proposal and the values the program read; false when the run has no
+// report, else { unusable, report }. decimalComma: an answer typed with a comma between digits.
+export function showResult(doc, proposal, read, decimalComma = false) {
+  const report = reportValues(proposal);
   if (report === null) return false;
   const measured = read ? read.dev : null;
   doc.getElementById('chart').innerHTML = chartSvg(measured, report.predicted);

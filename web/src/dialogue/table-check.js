@@ -1,28 +1,27 @@
 // The sensitivity table checked with the program's own reader: the program
 // is run on the table with no answer typed. A table it reads whole leaves it
-// waiting at its first question with nothing reported; otherwise its
-// report says what is wrong, and the statement it names tells which row it
-// was reading.
+// waiting at its first question with nothing reported; otherwise the step
+// it stopped at tells which row it was reading, and the number of its
+// report what went wrong, both read from its memory; the report itself is
+// shown as the program wrote it.
 import { runProgram } from '../host/run-program.js';
 import { concatBytes } from '../host/bytes.js';
+import { DIMENSION_NAMES, DIMENSIONS, END_OF_FILE_MESSAGE, TABLE_ROW_STEPS } from '../quantities.js';
 
-const ROWS = new Map([
-  [28, 'row 1 (small-end diameter)'],
-  [29, 'row 2 (large-end diameter)'],
-  [30, 'row 3 (length)'],
-]);
+const ROWS = new Map(TABLE_ROW_STEPS.map((step, i) => [step, `row ${i + 1} (${DIMENSION_NAMES[DIMENSIONS[i]]})`]));
 
 const decoder = new TextDecoder();
 
-// From the report the program wrote on standard error: the row it was
-// reading and what it said, for the page to show.
-export function describeTableReport(stderr) {
+// From the run's state (the step it stopped at, the number of its report)
+// and the report it wrote on standard error: the row it was reading and what
+// it said, for the page to show.
+export function describeTableReport(state, stderr) {
   const lines = stderr.split(/\r?\n/);
-  const where = /Error occurs at or near line (\d+) of/.exec(stderr);
-  const row = where ? ROWS.get(Number(where[1])) : undefined;
+  const row = state ? ROWS.get(state.statement) : undefined;
   const message = lines.find((l) => l.trim() !== '') ?? '';
-  const eof = /end-of-file/.test(stderr);
-  // The report shows the record read and a "?" under the failing position.
+  const eof = state?.reported === END_OF_FILE_MESSAGE;
+  // The report lays out the record read with a mark under the failing
+  // position on the line below it.
   const mark = lines.findIndex((l) => /^\s*\?$/.test(l));
   const record = mark > 0 ? lines[mark - 1] : null;
   const position = mark > 0 ? lines[mark].indexOf('?') : -1;
@@ -55,5 +54,5 @@ export async function checkTable(module, tableBytes) {
     return { ok: true, rows: v ? [v.sdd0, v.sddL, v.sdl] : null };
   }
   const stderr = decoder.decode(concatBytes(result.output.filter((o) => o.fd === 2).map((o) => o.bytes)));
-  return { ok: false, ...describeTableReport(stderr) };
+  return { ok: false, ...describeTableReport(result.state, stderr) };
 }

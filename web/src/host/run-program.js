@@ -3,7 +3,9 @@
 // one more line repeats the earlier output exactly and goes on from there.
 import { createWasiHost, wasiImports, NeedInput, ProcExit } from './wasi-host.js';
 import { trapKind, PROCESSOR_EXCEPTION_STATUS } from './trap-kind.mjs';
-import { VALUE_LAYOUT } from '../quantities.js';
+import {
+  DIMENSIONS, NORMAL_STOP_STEP, PREDICTED_FIELD, PROPOSED_FIELD, SOLVER_LAYOUT, VALUE_LAYOUT,
+} from '../quantities.js';
 
 export { VALUE_LAYOUT };
 
@@ -12,8 +14,10 @@ export const TABLE_FILE = 'quenvartis.dat';
 // Result: { output: [{fd, bytes}] in the order written, waiting: true when
 // the program stopped for want of a typed line, else status (the exit
 // status) and trap (the processor-exception kind, or null); and, when the
-// module exports them, values and valueBits: the quantities the program
-// itself read, as they stood when the run stopped (see runValues) }.
+// module exports them (see runValues, runState, proposalOf): values and
+// valueBits, the run's quantities as they stood when it stopped; state, how
+// it stood; and proposal, the optimal dimensions and predicted deviations
+// with their printed texts, once the run has reached its normal stop.
 // table: a Uint8Array, or null for no table file at all; args: the
 // program's arguments, its name first.
 export async function runProgram(module, { table, input, args = ['bocal'] }) {
@@ -30,7 +34,11 @@ export async function runProgram(module, { table, input, args = ['bocal'] }) {
   host.setMemory(instance.exports.memory);
   const result = runStart(instance, output);
   const read = runValues(instance);
-  return read === null ? result : { ...result, ...read };
+  if (read === null) return result;
+  const state = runState(instance);
+  const proposal = state !== null && result.trap == null && state.statement === NORMAL_STOP_STEP
+    ? proposalOf(instance, read.values) : null;
+  return { ...result, ...read, state, proposal };
 }
 
 function runStart(instance, output) {
@@ -54,16 +62,20 @@ function runStart(instance, output) {
   }
 }
 
-// The program's own quantities, read from its memory at the address that its
-// export bocal_values gives: 27 reals of 32 bits, little endian, in the order
-// of VALUE_LAYOUT. Values the run had not reached are still zero (a read that
-// gives a target no value leaves it so too).
-// Returns { values, valueBits }, each { sdd0, sddL, sdl, dev: six entries
-// each, d0, dL, l: one }: in values the stored reals as numbers (exact, -0
-// included), in valueBits their bit patterns as unsigned 32-bit integers
-// (the only exact form of a NaN: a number may lose its sign and payload);
-// or null for a module without that export.
-const VALUE_COUNT = VALUE_LAYOUT.reduce((n, [, count]) => n + count, 0);
+// The run's quantities, read from its memory at the address that its export
+// bocal_values gives: 32-bit reals, little endian, in the order of
+// VALUE_LAYOUT then SOLVER_LAYOUT. Values the run had not reached are still
+// zero (a read that gives a target no value leaves it so too).
+// Returns { values, valueBits }, each { sdd0, sddL, sdl, dev, pred: six
+// entries each, the other names one }: in values the stored reals as numbers
+// (exact, -0 included), in valueBits their bit patterns as unsigned 32-bit
+// integers (the only exact form of a NaN: a number may lose its sign and
+// payload); or null for a module without that export.
+const LAYOUT = [...VALUE_LAYOUT, ...SOLVER_LAYOUT];
+const VALUE_COUNT = LAYOUT.reduce((n, [, count]) => n + count, 0);
+// Where each quantity starts, in reals.
+const INDEX = new Map();
+LAYOUT.reduce((at, [name, count]) => (INDEX.set(name, at), at + count), 0);
 
 function runValues(instance) {
   const exported = instance.exports.bocal_values;
@@ -73,7 +85,7 @@ function runValues(instance) {
   const values = {};
   const valueBits = {};
   let at = 0;
-  for (const [name, count] of VALUE_LAYOUT) {
+  for (const [name, count] of LAYOUT) {
     const numbers = [];
     const bits = [];
     for (let i = 0; i < count; i++, at += 4) {
@@ -84,6 +96,35 @@ function runValues(instance) {
     valueBits[name] = count === 1 ? bits[0] : bits;
   }
   return { values, valueBits };
+}
+
+// How the run stood when it stopped, from its export bocal_state:
+// { statement: the step being executed, ending: the end sequence had begun
+// (a run waiting then waits at its closing prompt), status: the exit status
+// so far, reported: the catalogue number of its report, 0 for none }.
+function runState(instance) {
+  const exported = instance.exports.bocal_state;
+  if (typeof exported !== 'function') return null;
+  const view = new DataView(instance.exports.memory.buffer, exported() >>> 0, 16);
+  const int = (i) => view.getInt32(4 * i, true);
+  return { statement: int(0), ending: int(1) !== 0, status: int(2), reported: int(3) };
+}
+
+// The proposal as the report prints it, each value with the text of its
+// field made by the program's own formatter (export bocal_format_fixed):
+// { dimensions: [{ key, value, text }] in the order of DIMENSIONS,
+// predicted: six { value, text } }, the texts without their blanks.
+function proposalOf(instance, values) {
+  const format = instance.exports.bocal_format_fixed;
+  if (typeof format !== 'function') return null;
+  const printed = (name, i, [width, decimals]) => {
+    const address = format(INDEX.get(name) + i, width, decimals) >>> 0;
+    return String.fromCharCode(...new Uint8Array(instance.exports.memory.buffer, address, width)).trim();
+  };
+  return {
+    dimensions: DIMENSIONS.map((key) => ({ key, value: values[`${key}opt`], text: printed(`${key}opt`, 0, PROPOSED_FIELD) })),
+    predicted: values.pred.map((value, i) => ({ value, text: printed('pred', i, PREDICTED_FIELD) })),
+  };
 }
 
 // At once where the browser allows it, so that the first prompt is written
