@@ -240,6 +240,14 @@ test('a read across several iovecs fills each in turn and stops short at the end
   // Successive reads go on from the position; at the end they give nothing.
   const h = setUp({ files: { t: 'abcdefghij' } });
   const fd = h.openFile('t');
+  // The read stops at the iovec the end of the file left short: the next is
+  // not looked at, not even one the program could not have meant.
+  const [iovs, count, places] = h.iovecs([4, 8, 2]);
+  h.dv.setUint32(IOVS + 16, 1 << 20, true);
+  assert.equal(h.f.fd_pread(fd, iovs, count, 6n, RESULT), E.SUCCESS);
+  assert.deepEqual([h.u32(), h.held(places.slice(0, 2))], [4, ['ghij', '********']]);
+  assert.equal(h.f.fd_pread(fd, iovs, count, 0n, RESULT), E.SUCCESS);
+  assert.deepEqual([h.u32(), h.held(places.slice(0, 2))], [10, ['abcd', 'efghij**']]);
   assert.deepEqual(h.read(fd, [4, 2]), [E.SUCCESS, 6, ['abcd', 'ef']]);
   assert.deepEqual(h.read(fd, [3, 3]), [E.SUCCESS, 4, ['ghi', 'j**']]);
   assert.deepEqual(h.read(fd, [3]), [E.SUCCESS, 0, ['***']]);
@@ -323,6 +331,15 @@ test('the console hands over one typed piece per read; an end of input reads not
   assert.throws(() => h.f.fd_read(0, iovs, count, RESULT), NeedInput);
   assert.throws(() => h.f.fd_read(0, iovs, count, RESULT), NeedInput);
   assert.equal(h.u32(), 77, 'no count is written for a read that needs input');
+
+  // A read ends with its piece: an iovec after one the piece filled exactly
+  // is not looked at, not even one the program could not have meant.
+  const exact = setUp({ input: ['ab', 'cd'] });
+  const [iovs2, count2, places] = exact.iovecs([2, 4]);
+  exact.dv.setUint32(IOVS + 8, 1 << 20, true);
+  assert.equal(exact.f.fd_read(0, iovs2, count2, RESULT), E.SUCCESS);
+  assert.deepEqual([exact.u32(), exact.held(places.slice(0, 1))], [2, ['ab']]);
+  assert.deepEqual(exact.read(0, [4]), [E.SUCCESS, 2, ['cd**']], 'the next piece comes whole with the next read');
 
   // A host that has no input at all needs it at the first read.
   assert.throws(() => setUp().read(0, [1]), NeedInput);
