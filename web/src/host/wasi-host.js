@@ -8,6 +8,40 @@
 // piece makes one read return nothing. When the queue is used up the read
 // throws NeedInput: the run stops there, and the page runs the program again
 // from the start once another line has been typed.
+//
+// The calls, and what in the program needs each (bocal.wasm imports all but
+// the arguments; the fault program imports the arguments and all but
+// fd_pread, path_unlink_file and random_get):
+//   fd_prestat_get,      the C library's start: it finds the directory the
+//   fd_prestat_dir_name  host opened, through which every relative name is
+//                        opened (the table file, the kept line's file)
+//   path_filestat_get    the table file's status query: missing (then made
+//                        empty) or a directory (refused)
+//   path_open            the table file made empty when it is missing, and
+//                        opened for reading; the kept line's file made
+//   fd_filestat_get      the opened table file told from a directory
+//   fd_fdstat_get        which standard streams the host gave; whether a
+//                        stream is a console (a character device that can
+//                        neither seek nor tell), for the prompts, the closing
+//                        prompt and the screen's pending line; whether the
+//                        table file is a file whose lines can be read again
+//   fd_seek              the table file's position when it is opened, where
+//                        its lines are counted from
+//   fd_read              the typed lines; the table file read line by line
+//   fd_pread             a long line read again for its report: from the
+//                        table file, or from the kept line's file
+//   fd_write             the screen and the message channel; the rest of a
+//                        typed line too long to keep in memory, into its file
+//   path_unlink_file     the kept line's file removed as soon as it is open
+//   random_get           the kept line's file's name
+//   fd_close             the table file and the kept line's file closed
+//   poll_oneoff          a wait after a transfer refused with EAGAIN
+//   proc_exit            the end of the run, with its status
+//   args_sizes_get,      the fault program's argument: which fault to raise
+//   args_get
+// No build imports the others now (the environment, the clock, fd_tell,
+// fd_sync, fd_fdstat_set_flags); they are here so that a C library that
+// reaches for one still runs the same way every time.
 
 export class ProcExit {
   constructor(status) {
@@ -40,32 +74,38 @@ const PREOPEN_FD = 3;
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
-// files: Map from a name in the directory to its contents, a Uint8Array
-// (the run works on its own copy of the directory).
-// input: array of Uint8Array pieces and END_OF_INPUT markers.
-// write(fd, bytes): receives every write on descriptors 1 and 2.
-export function createWasiHost({ args, files, input, write }) {
-  let memory = null;
-  // A name leads to a file; an open descriptor holds the file itself, so a
-  // file removed while open stays readable and writable through it.
-  const directory = new Map([...files].map(([name, data]) => [name, { data }]));
-  let inputIndex = 0;
-  let inputOffset = 0;
-  const open = new Map([
-    [0, { kind: 'console' }],
-    [1, { kind: 'console' }],
-    [2, { kind: 'console' }],
-    [PREOPEN_FD, { kind: 'directory' }],
-  ]);
-  let nextFd = PREOPEN_FD + 1;
-  let randomState = 0x2545f491;
+// ---- The program's memory ------------------------------------------------
 
-  const view = () => new DataView(memory.buffer);
-  const bytes = (ptr, len) => new Uint8Array(memory.buffer, ptr, len);
-  const text = (ptr, len) => decoder.decode(bytes(ptr, len).slice());
+// Read afresh at each access: the program's memory may have grown, and its
+// old buffer gone, since the last call.
+class Memory {
+  constructor() {
+    this.memory = null;
+  }
 
-  function iovecs(iovs, count) {
-    const dv = view();
+  get view() {
+    return new DataView(this.memory.buffer);
+  }
+
+  bytes(ptr, len) {
+    return new Uint8Array(this.memory.buffer, ptr, len);
+  }
+
+  text(ptr, len) {
+    return decoder.decode(this.bytes(ptr, len).slice());
+  }
+
+  setU32(ptr, value) {
+    this.view.setUint32(ptr, value, true);
+  }
+
+  setU64(ptr, value) {
+    this.view.setBigUint64(ptr, value, true);
+  }
+
+  // An iovec array as [pointer, length] pairs, all read before any is used.
+  iovecs(iovs, count) {
+    const dv = this.view;
     const list = [];
     for (let i = 0; i < count; i++) {
       list.push([dv.getUint32(iovs + 8 * i, true), dv.getUint32(iovs + 8 * i + 4, true)]);
@@ -73,287 +113,348 @@ export function createWasiHost({ args, files, input, write }) {
     return list;
   }
 
-  // Only names directly in the preopened directory exist; "." is the
-  // directory itself.
-  function resolve(dirFd, ptr, len) {
-    if (!open.has(dirFd)) return { errno: ERRNO.BADF };
-    if (open.get(dirFd).kind !== 'directory') return { errno: ERRNO.NOTDIR };
-    let name = text(ptr, len);
-    while (name.startsWith('./')) name = name.slice(2);
-    if (name === '' || name === '.') return { directory: true };
-    if (name.includes('/')) return { errno: ERRNO.NOENT };
-    return { name };
+  // Copies of what the iovecs hold, for a write.
+  gather(iovs, count) {
+    return this.iovecs(iovs, count).map(([ptr, len]) => this.bytes(ptr, len).slice());
   }
 
-  function writeFilestat(ptr, filetype, size) {
-    const dv = view();
-    bytes(ptr, 64).fill(0);
+  // Fills the iovecs in turn from data at `at`, stopping at the first one
+  // left short (the end of the data), or, for a piece typed at the
+  // keyboard, as soon as the piece is used up; returns the count of bytes
+  // copied. Every read goes through here: a file's, at its position or at an
+  // offset, and the keyboard's, from its current piece.
+  scatter(iovs, count, data, at, { endsWithData = false } = {}) {
+    let total = 0;
+    for (const [ptr, len] of this.iovecs(iovs, count)) {
+      const n = Math.max(0, Math.min(len, data.length - at));
+      this.bytes(ptr, n).set(data.subarray(at, at + n));
+      at += n;
+      total += n;
+      if (n < len || (endsWithData && at === data.length)) break;
+    }
+    return total;
+  }
+
+  filestat(ptr, filetype, size) {
+    this.bytes(ptr, 64).fill(0);
+    const dv = this.view;
     dv.setBigUint64(ptr + 8, 1n, true);
     dv.setUint8(ptr + 16, filetype);
     dv.setBigUint64(ptr + 24, 1n, true);
     dv.setBigUint64(ptr + 32, BigInt(size), true);
   }
 
-  function readConsole(iovs, count) {
-    if (inputIndex >= input.length) throw new NeedInput();
-    const piece = input[inputIndex];
-    if (piece === END_OF_INPUT) {
-      inputIndex += 1;
-      return 0;
-    }
-    let total = 0;
-    for (const [ptr, len] of iovecs(iovs, count)) {
-      const n = Math.min(len, piece.length - inputOffset);
-      bytes(ptr, n).set(piece.subarray(inputOffset, inputOffset + n));
-      inputOffset += n;
-      total += n;
-      if (inputOffset === piece.length) break;
-    }
-    if (inputOffset === piece.length) {
-      inputIndex += 1;
-      inputOffset = 0;
-    }
-    return total;
+  fdstat(ptr, filetype, flags, base, inheriting) {
+    this.bytes(ptr, 24).fill(0);
+    const dv = this.view;
+    dv.setUint8(ptr, filetype);
+    dv.setUint16(ptr + 2, flags, true);
+    dv.setBigUint64(ptr + 8, base, true);
+    dv.setBigUint64(ptr + 16, inheriting, true);
+  }
+}
+
+// ---- The keyboard's typed pieces -----------------------------------------
+
+class Keyboard {
+  constructor(pieces) {
+    this.pieces = pieces;
+    this.index = 0;
+    this.offset = 0;
   }
 
-  const wasi = {
-    args_sizes_get(countPtr, sizePtr) {
-      const dv = view();
-      dv.setUint32(countPtr, args.length, true);
-      dv.setUint32(sizePtr, args.reduce((n, a) => n + encoder.encode(a).length + 1, 0), true);
-      return ERRNO.SUCCESS;
-    },
-    args_get(argvPtr, bufPtr) {
-      const dv = view();
-      let at = bufPtr;
-      args.forEach((arg, i) => {
-        const b = encoder.encode(arg);
-        dv.setUint32(argvPtr + 4 * i, at, true);
-        bytes(at, b.length).set(b);
-        dv.setUint8(at + b.length, 0);
-        at += b.length + 1;
-      });
-      return ERRNO.SUCCESS;
-    },
-    environ_sizes_get(countPtr, sizePtr) {
-      view().setUint32(countPtr, 0, true);
-      view().setUint32(sizePtr, 0, true);
-      return ERRNO.SUCCESS;
-    },
-    environ_get() {
-      return ERRNO.SUCCESS;
-    },
-    // A fixed time: the page runs the program again from the start for each
-    // typed line, and every run must take the same path.
-    clock_time_get(_id, _precision, timePtr) {
-      view().setBigUint64(timePtr, 0n, true);
-      return ERRNO.SUCCESS;
-    },
-    // Random bytes from a fixed seed, for the same reason: every run draws
-    // the same sequence, and successive draws still differ.
-    random_get(ptr, len) {
-      const out = bytes(ptr, len);
-      for (let i = 0; i < len; i++) {
-        randomState ^= randomState << 13;
-        randomState ^= randomState >>> 17;
-        randomState ^= randomState << 5;
-        out[i] = randomState & 0xff;
-      }
-      return ERRNO.SUCCESS;
-    },
-    fd_prestat_get(fd, ptr) {
-      if (fd !== PREOPEN_FD) return ERRNO.BADF;
-      view().setUint8(ptr, 0);
-      view().setUint32(ptr + 4, 1, true);
-      return ERRNO.SUCCESS;
-    },
-    fd_prestat_dir_name(fd, ptr, len) {
-      if (fd !== PREOPEN_FD) return ERRNO.BADF;
-      if (len < 1) return ERRNO.INVAL;
-      bytes(ptr, 1)[0] = 0x2e;
-      return ERRNO.SUCCESS;
-    },
-    fd_fdstat_get(fd, ptr) {
-      const entry = open.get(fd);
-      if (!entry) return ERRNO.BADF;
-      const dv = view();
-      bytes(ptr, 24).fill(0);
-      if (entry.kind === 'console') {
-        dv.setUint8(ptr, FILETYPE.CHARACTER_DEVICE);
-        dv.setBigUint64(ptr + 8, CONSOLE_RIGHTS, true);
-      } else if (entry.kind === 'directory') {
-        dv.setUint8(ptr, FILETYPE.DIRECTORY);
-        dv.setBigUint64(ptr + 8, ALL_RIGHTS, true);
-        dv.setBigUint64(ptr + 16, ALL_RIGHTS, true);
-      } else {
-        dv.setUint8(ptr, FILETYPE.REGULAR_FILE);
-        dv.setUint16(ptr + 2, entry.append ? FDFLAGS.APPEND : 0, true);
-        dv.setBigUint64(ptr + 8, entry.rights, true);
-      }
-      return ERRNO.SUCCESS;
-    },
-    fd_fdstat_set_flags(fd) {
-      return open.has(fd) ? ERRNO.SUCCESS : ERRNO.BADF;
-    },
-    fd_filestat_get(fd, ptr) {
-      const entry = open.get(fd);
-      if (!entry) return ERRNO.BADF;
-      if (entry.kind === 'console') writeFilestat(ptr, FILETYPE.CHARACTER_DEVICE, 0);
-      else if (entry.kind === 'directory') writeFilestat(ptr, FILETYPE.DIRECTORY, 0);
-      else writeFilestat(ptr, FILETYPE.REGULAR_FILE, entry.node.data.length);
-      return ERRNO.SUCCESS;
-    },
-    path_filestat_get(dirFd, _flags, ptr, len, statPtr) {
-      const where = resolve(dirFd, ptr, len);
-      if (where.errno) return where.errno;
-      if (where.directory) writeFilestat(statPtr, FILETYPE.DIRECTORY, 0);
-      else if (directory.has(where.name)) writeFilestat(statPtr, FILETYPE.REGULAR_FILE, directory.get(where.name).data.length);
-      else return ERRNO.NOENT;
-      return ERRNO.SUCCESS;
-    },
-    path_open(dirFd, _dirflags, ptr, len, oflags, rightsBase, _rightsInheriting, fdflags, fdPtr) {
-      const where = resolve(dirFd, ptr, len);
-      if (where.errno) return where.errno;
-      if (where.directory) {
-        if (oflags & (OFLAGS.CREAT | OFLAGS.TRUNC)) return ERRNO.ISDIR;
-        open.set(nextFd, { kind: 'directory' });
-      } else {
-        if (oflags & OFLAGS.DIRECTORY) return directory.has(where.name) ? ERRNO.NOTDIR : ERRNO.NOENT;
-        const exists = directory.has(where.name);
-        if (exists && (oflags & OFLAGS.CREAT) && (oflags & OFLAGS.EXCL)) return ERRNO.EXIST;
-        if (!exists && !(oflags & OFLAGS.CREAT)) return ERRNO.NOENT;
-        if (!exists) directory.set(where.name, { data: new Uint8Array(0) });
-        const node = directory.get(where.name);
-        if (oflags & OFLAGS.TRUNC) node.data = new Uint8Array(0);
-        open.set(nextFd, {
-          kind: 'file', node, position: 0,
-          rights: BigInt.asUintN(64, rightsBase) & ALL_RIGHTS,
-          append: (fdflags & FDFLAGS.APPEND) !== 0,
-        });
-      }
-      view().setUint32(fdPtr, nextFd, true);
-      nextFd += 1;
-      return ERRNO.SUCCESS;
-    },
-    fd_close(fd) {
-      if (!open.has(fd)) return ERRNO.BADF;
-      open.delete(fd);
-      return ERRNO.SUCCESS;
-    },
-    fd_read(fd, iovs, count, nreadPtr) {
-      const entry = open.get(fd);
-      if (!entry) return ERRNO.BADF;
-      let total = 0;
-      if (entry.kind === 'console') {
-        if (fd !== 0) return ERRNO.BADF;
-        total = readConsole(iovs, count);
-      } else if (entry.kind === 'directory') {
-        return ERRNO.ISDIR;
-      } else {
-        if (!(entry.rights & RIGHTS_FD_READ)) return ERRNO.BADF;
-        const { data } = entry.node;
-        for (const [p, len] of iovecs(iovs, count)) {
-          const n = Math.max(0, Math.min(len, data.length - entry.position));
-          bytes(p, n).set(data.subarray(entry.position, entry.position + n));
-          entry.position += n;
-          total += n;
-          if (n < len) break;
-        }
-      }
-      view().setUint32(nreadPtr, total, true);
-      return ERRNO.SUCCESS;
-    },
-    fd_write(fd, iovs, count, nwrittenPtr) {
-      const entry = open.get(fd);
-      if (!entry) return ERRNO.BADF;
-      const pieces = iovecs(iovs, count).map(([p, len]) => bytes(p, len).slice());
-      const total = pieces.reduce((n, b) => n + b.length, 0);
-      if (entry.kind === 'console') {
-        if (fd === 0) return ERRNO.BADF;
-        for (const b of pieces) if (b.length) write(fd, b);
-      } else if (entry.kind === 'directory') {
-        return ERRNO.ISDIR;
-      } else {
-        if (!(entry.rights & RIGHTS_FD_WRITE)) return ERRNO.BADF;
-        const old = entry.node.data;
-        const at = entry.append ? old.length : entry.position;
-        const grown = new Uint8Array(Math.max(old.length, at + total));
-        grown.set(old);
-        let p = at;
-        for (const b of pieces) {
-          grown.set(b, p);
-          p += b.length;
-        }
-        entry.node.data = grown;
-        entry.position = p;
-      }
-      view().setUint32(nwrittenPtr, total, true);
-      return ERRNO.SUCCESS;
-    },
-    fd_pread(fd, iovs, count, offset, nreadPtr) {
-      const entry = open.get(fd);
-      if (!entry) return ERRNO.BADF;
-      if (entry.kind !== 'file') return entry.kind === 'directory' ? ERRNO.ISDIR : ERRNO.SPIPE;
-      if (!(entry.rights & RIGHTS_FD_READ)) return ERRNO.BADF;
-      const { data } = entry.node;
-      let at = Number(offset);
-      let total = 0;
-      for (const [p, len] of iovecs(iovs, count)) {
-        const n = Math.max(0, Math.min(len, data.length - at));
-        bytes(p, n).set(data.subarray(at, at + n));
-        at += n;
-        total += n;
-        if (n < len) break;
-      }
-      view().setUint32(nreadPtr, total, true);
-      return ERRNO.SUCCESS;
-    },
-    fd_seek(fd, offset, whence, newOffsetPtr) {
-      const entry = open.get(fd);
-      if (!entry) return ERRNO.BADF;
-      if (entry.kind !== 'file') return ERRNO.SPIPE;
-      const size = entry.node.data.length;
-      const base = whence === 0 ? 0 : whence === 1 ? entry.position : whence === 2 ? size : null;
-      if (base === null) return ERRNO.INVAL;
-      const target = base + Number(offset);
-      if (target < 0) return ERRNO.INVAL;
-      entry.position = target;
-      view().setBigUint64(newOffsetPtr, BigInt(target), true);
-      return ERRNO.SUCCESS;
-    },
-    fd_tell(fd, ptr) {
-      const entry = open.get(fd);
-      if (!entry) return ERRNO.BADF;
-      if (entry.kind !== 'file') return ERRNO.SPIPE;
-      view().setBigUint64(ptr, BigInt(entry.position), true);
-      return ERRNO.SUCCESS;
-    },
-    fd_sync(fd) {
-      return open.has(fd) ? ERRNO.SUCCESS : ERRNO.BADF;
-    },
-    path_unlink_file(dirFd, ptr, len) {
-      const where = resolve(dirFd, ptr, len);
-      if (where.errno) return where.errno;
-      if (where.directory) return ERRNO.ISDIR;
-      if (!directory.delete(where.name)) return ERRNO.NOENT;
-      return ERRNO.SUCCESS;
-    },
-    // The program imports it to wait on a stream a host made non-blocking,
-    // once a transfer comes back with EAGAIN; this host's streams never do,
-    // so a page's run never calls it. Refused all the same: nothing in a run
-    // may wait, on a stream or a clock, or the page's runs would depend on time.
-    poll_oneoff() {
-      return ERRNO.NOSYS;
-    },
-    proc_exit(status) {
-      throw new ProcExit(status);
-    },
-  };
+  // One read: the rest of the current piece, as much as the iovecs take;
+  // nothing, once, for an end of input.
+  read(mem, iovs, count) {
+    if (this.index >= this.pieces.length) throw new NeedInput();
+    const piece = this.pieces[this.index];
+    if (piece === END_OF_INPUT) {
+      this.index += 1;
+      return 0;
+    }
+    const n = mem.scatter(iovs, count, piece, this.offset, { endsWithData: true });
+    this.offset += n;
+    if (this.offset === piece.length) {
+      this.index += 1;
+      this.offset = 0;
+    }
+    return n;
+  }
+}
 
+// ---- The descriptors -----------------------------------------------------
+
+// What the two kinds of console share: a character device that has no
+// size and can be neither read at an offset, sought nor told.
+const CONSOLE = {
+  filetype: FILETYPE.CHARACTER_DEVICE,
+  fdstat: () => [0, CONSOLE_RIGHTS, 0n],
+  size: () => 0,
+  pread: () => -ERRNO.SPIPE,
+  seek: () => -ERRNO.SPIPE,
+  tell: () => -ERRNO.SPIPE,
+};
+
+// What each kind of descriptor is and what it does with a transfer: a count
+// of bytes, or a position, or an error number negated for a refusal.
+// h is the host's state, d the open descriptor.
+const KINDS = {
+  // Descriptor 0: the typed pieces.
+  keyboard: {
+    ...CONSOLE,
+    read: (h, d, iovs, count) => h.keyboard.read(h.mem, iovs, count),
+    write: () => -ERRNO.BADF,
+  },
+  // Descriptors 1 and 2: every non-empty piece of a write handed over as it is.
+  screen: {
+    ...CONSOLE,
+    read: () => -ERRNO.BADF,
+    write: (h, d, pieces) => {
+      for (const b of pieces) if (b.length) h.write(d.fd, b);
+      return lengthOf(pieces);
+    },
+  },
+  // The preopened directory, or "." opened again: names are reached
+  // through it, never its bytes.
+  directory: {
+    filetype: FILETYPE.DIRECTORY,
+    fdstat: () => [0, ALL_RIGHTS, ALL_RIGHTS],
+    size: () => 0,
+    read: () => -ERRNO.ISDIR,
+    write: () => -ERRNO.ISDIR,
+    pread: () => -ERRNO.ISDIR,
+    seek: () => -ERRNO.SPIPE,
+    tell: () => -ERRNO.SPIPE,
+  },
+  // A file of the directory. The descriptor holds the file itself, so a file
+  // removed while open stays readable and writable through it.
+  file: {
+    filetype: FILETYPE.REGULAR_FILE,
+    fdstat: (d) => [d.append ? FDFLAGS.APPEND : 0, d.rights, 0n],
+    size: (d) => d.node.data.length,
+    read: (h, d, iovs, count) => {
+      if (!(d.rights & RIGHTS_FD_READ)) return -ERRNO.BADF;
+      const n = h.mem.scatter(iovs, count, d.node.data, d.position);
+      d.position += n;
+      return n;
+    },
+    write: (h, d, pieces) => {
+      if (!(d.rights & RIGHTS_FD_WRITE)) return -ERRNO.BADF;
+      d.position = writeInto(d.node, d.append ? d.node.data.length : d.position, pieces);
+      return lengthOf(pieces);
+    },
+    pread: (h, d, iovs, count, offset) => {
+      if (!(d.rights & RIGHTS_FD_READ)) return -ERRNO.BADF;
+      return h.mem.scatter(iovs, count, d.node.data, Number(offset));
+    },
+    seek: (d, offset, whence) => {
+      // whence 0, 1, 2: from the start, the position, the end.
+      const base = [0, d.position, d.node.data.length][whence];
+      if (base === undefined) return -ERRNO.INVAL;
+      const target = base + Number(offset);
+      if (target < 0) return -ERRNO.INVAL;
+      d.position = target;
+      return target;
+    },
+    tell: (d) => d.position,
+  },
+};
+
+const lengthOf = (pieces) => pieces.reduce((n, b) => n + b.length, 0);
+
+// Writes the pieces into the file at `at`, growing it (with zeros across
+// any gap) as needed; returns the position after them.
+function writeInto(node, at, pieces) {
+  const old = node.data;
+  const grown = new Uint8Array(Math.max(old.length, at + lengthOf(pieces)));
+  grown.set(old);
+  for (const b of pieces) {
+    grown.set(b, at);
+    at += b.length;
+  }
+  node.data = grown;
+  return at;
+}
+
+// ---- Names in the directory ----------------------------------------------
+
+// Only names directly in the preopened directory exist; "." is the
+// directory itself.
+function resolve(h, dirFd, ptr, len) {
+  if (!h.open.has(dirFd)) return { errno: ERRNO.BADF };
+  if (h.open.get(dirFd).kind !== KINDS.directory) return { errno: ERRNO.NOTDIR };
+  let name = h.mem.text(ptr, len);
+  while (name.startsWith('./')) name = name.slice(2);
+  if (name === '' || name === '.') return { directory: true };
+  if (name.includes('/')) return { errno: ERRNO.NOENT };
+  return { name };
+}
+
+// The descriptor path_open gives for a name, or an error number negated.
+function openName(h, name, oflags, rightsBase, fdflags) {
+  const exists = h.directory.has(name);
+  if (oflags & OFLAGS.DIRECTORY) return exists ? -ERRNO.NOTDIR : -ERRNO.NOENT;
+  if (exists && (oflags & OFLAGS.CREAT) && (oflags & OFLAGS.EXCL)) return -ERRNO.EXIST;
+  if (!exists && !(oflags & OFLAGS.CREAT)) return -ERRNO.NOENT;
+  if (!exists) h.directory.set(name, { data: new Uint8Array(0) });
+  const node = h.directory.get(name);
+  if (oflags & OFLAGS.TRUNC) node.data = new Uint8Array(0);
   return {
-    functions: wasi,
+    kind: KINDS.file, node, position: 0,
+    rights: BigInt.asUintN(64, rightsBase) & ALL_RIGHTS,
+    append: (fdflags & FDFLAGS.APPEND) !== 0,
+  };
+}
+
+function openDirectory(oflags) {
+  return oflags & (OFLAGS.CREAT | OFLAGS.TRUNC) ? -ERRNO.ISDIR : { kind: KINDS.directory };
+}
+
+// ---- The calls -----------------------------------------------------------
+
+// A call on an open descriptor: BADF for a number not open; else what act
+// gives for the descriptor, a refusal (an error number negated) or a result
+// that put stores.
+function onDescriptor(h, fd, act, put = () => {}) {
+  const d = h.open.get(fd);
+  if (!d) return ERRNO.BADF;
+  const result = act(d);
+  if (result < 0) return -result;
+  put(result);
+  return ERRNO.SUCCESS;
+}
+
+const succeed = (effect) => {
+  effect();
+  return ERRNO.SUCCESS;
+};
+
+// Random bytes from a fixed seed, for the same reason the clock stands
+// still: every run draws the same sequence, and successive draws still differ.
+function nextRandomByte(h) {
+  h.random ^= h.random << 13;
+  h.random ^= h.random >>> 17;
+  h.random ^= h.random << 5;
+  return h.random & 0xff;
+}
+
+// Each takes the host's state, then the call's own arguments.
+const CALLS = {
+  args_sizes_get: (h, countPtr, sizePtr) => succeed(() => {
+    h.mem.setU32(countPtr, h.args.length);
+    h.mem.setU32(sizePtr, h.args.reduce((n, a) => n + encoder.encode(a).length + 1, 0));
+  }),
+  args_get: (h, argvPtr, bufPtr) => succeed(() => {
+    let at = bufPtr;
+    h.args.forEach((arg, i) => {
+      const b = encoder.encode(arg);
+      h.mem.setU32(argvPtr + 4 * i, at);
+      h.mem.bytes(at, b.length + 1).set([...b, 0]);
+      at += b.length + 1;
+    });
+  }),
+  environ_sizes_get: (h, countPtr, sizePtr) => succeed(() => {
+    h.mem.setU32(countPtr, 0);
+    h.mem.setU32(sizePtr, 0);
+  }),
+  environ_get: () => ERRNO.SUCCESS,
+  // A fixed time: the page runs the program again from the start for each
+  // typed line, and every run must take the same path.
+  clock_time_get: (h, _id, _precision, timePtr) => succeed(() => h.mem.setU64(timePtr, 0n)),
+  random_get: (h, ptr, len) => succeed(() => {
+    const out = h.mem.bytes(ptr, len);
+    for (let i = 0; i < len; i++) out[i] = nextRandomByte(h);
+  }),
+  fd_prestat_get: (h, fd, ptr) => (fd !== PREOPEN_FD ? ERRNO.BADF : succeed(() => {
+    h.mem.view.setUint8(ptr, 0);
+    h.mem.setU32(ptr + 4, 1);
+  })),
+  fd_prestat_dir_name: (h, fd, ptr, len) => {
+    if (fd !== PREOPEN_FD) return ERRNO.BADF;
+    if (len < 1) return ERRNO.INVAL;
+    return succeed(() => h.mem.bytes(ptr, 1).set([0x2e]));
+  },
+  fd_fdstat_get: (h, fd, ptr) => onDescriptor(h, fd, (d) => {
+    h.mem.fdstat(ptr, d.kind.filetype, ...d.kind.fdstat(d));
+    return 0;
+  }),
+  fd_fdstat_set_flags: (h, fd) => onDescriptor(h, fd, () => 0),
+  fd_filestat_get: (h, fd, ptr) => onDescriptor(h, fd, (d) => {
+    h.mem.filestat(ptr, d.kind.filetype, d.kind.size(d));
+    return 0;
+  }),
+  path_filestat_get: (h, dirFd, _flags, ptr, len, statPtr) => {
+    const where = resolve(h, dirFd, ptr, len);
+    if (where.errno) return where.errno;
+    if (where.directory) return succeed(() => h.mem.filestat(statPtr, FILETYPE.DIRECTORY, 0));
+    const node = h.directory.get(where.name);
+    if (!node) return ERRNO.NOENT;
+    return succeed(() => h.mem.filestat(statPtr, FILETYPE.REGULAR_FILE, node.data.length));
+  },
+  path_open: (h, dirFd, _dirflags, ptr, len, oflags, rightsBase, _rightsInheriting, fdflags, fdPtr) => {
+    const where = resolve(h, dirFd, ptr, len);
+    if (where.errno) return where.errno;
+    const d = where.directory ? openDirectory(oflags) : openName(h, where.name, oflags, rightsBase, fdflags);
+    if (typeof d === 'number') return -d;
+    h.open.set(h.nextFd, d);
+    h.mem.setU32(fdPtr, h.nextFd);
+    h.nextFd += 1;
+    return ERRNO.SUCCESS;
+  },
+  fd_close: (h, fd) => onDescriptor(h, fd, () => 0, () => h.open.delete(fd)),
+  fd_read: (h, fd, iovs, count, nreadPtr) => onDescriptor(h, fd,
+    (d) => d.kind.read(h, d, iovs, count), (n) => h.mem.setU32(nreadPtr, n)),
+  fd_write: (h, fd, iovs, count, nwrittenPtr) => onDescriptor(h, fd,
+    (d) => d.kind.write(h, d, h.mem.gather(iovs, count)), (n) => h.mem.setU32(nwrittenPtr, n)),
+  fd_pread: (h, fd, iovs, count, offset, nreadPtr) => onDescriptor(h, fd,
+    (d) => d.kind.pread(h, d, iovs, count, offset), (n) => h.mem.setU32(nreadPtr, n)),
+  fd_seek: (h, fd, offset, whence, newOffsetPtr) => onDescriptor(h, fd,
+    (d) => d.kind.seek(d, offset, whence), (at) => h.mem.setU64(newOffsetPtr, BigInt(at))),
+  fd_tell: (h, fd, ptr) => onDescriptor(h, fd, (d) => d.kind.tell(d), (at) => h.mem.setU64(ptr, BigInt(at))),
+  fd_sync: (h, fd) => onDescriptor(h, fd, () => 0),
+  path_unlink_file: (h, dirFd, ptr, len) => {
+    const where = resolve(h, dirFd, ptr, len);
+    if (where.errno) return where.errno;
+    if (where.directory) return ERRNO.ISDIR;
+    return h.directory.delete(where.name) ? ERRNO.SUCCESS : ERRNO.NOENT;
+  },
+  // The program imports it to wait on a stream a host made non-blocking,
+  // once a transfer comes back with EAGAIN; this host's streams never do,
+  // so a page's run never calls it. Refused all the same: nothing in a run
+  // may wait, on a stream or a clock, or the page's runs would depend on time.
+  poll_oneoff: () => ERRNO.NOSYS,
+  proc_exit: (_h, status) => {
+    throw new ProcExit(status);
+  },
+};
+
+// files: Map from a name in the directory to its contents, a Uint8Array
+// (the run works on its own copy of the directory).
+// input: array of Uint8Array pieces and END_OF_INPUT markers.
+// write(fd, bytes): receives every write on descriptors 1 and 2.
+export function createWasiHost({ args, files, input, write }) {
+  const h = {
+    args,
+    write,
+    mem: new Memory(),
+    // A name leads to a file; an open descriptor holds the file itself.
+    directory: new Map([...files].map(([name, data]) => [name, { data }])),
+    keyboard: new Keyboard(input),
+    open: new Map([
+      [0, { kind: KINDS.keyboard }],
+      [1, { kind: KINDS.screen, fd: 1 }],
+      [2, { kind: KINDS.screen, fd: 2 }],
+      [PREOPEN_FD, { kind: KINDS.directory }],
+    ]),
+    nextFd: PREOPEN_FD + 1,
+    random: 0x2545f491,
+  };
+  const functions = {};
+  for (const [name, call] of Object.entries(CALLS)) functions[name] = (...a) => call(h, ...a);
+  return {
+    functions,
     setMemory(m) {
-      memory = m;
+      h.mem.memory = m;
     },
   };
 }
