@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "channels/channel_reader.h"
-#include "report/channel_stream.h"
+#include "channels/channel_stream.h"
 #include "report/error_report.h"
 
 namespace bocal {

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/channel_stream.h"
+#include "channels/channel_stream.h"
 #include "report/error_report.h"
 
 namespace bocal {

@@ -7,12 +7,12 @@
 
 #include "channels/channels.h"
 #include "channels/keyboard.h"
+#include "channels/message_channel.h"
 #include "channels/screen.h"
 #include "platform/fp_environment.h"
 #include "platform/platform.h"
 #include "report/message_catalogue.h"
-#include "report/message_channel.h"
-#include "report/monitor.h"
+#include "runtime/monitor.h"
 
 namespace bocal {
 

@@ -23,7 +23,7 @@ void configureRun();
 
 // The error monitor's entry: every failure the program detects is handed
 // here. Ends a pending screen line when the message channel is a console, has the
-// monitor write the report (report/monitor.h) and calls the end sequence. The
+// monitor write the report (runtime/monitor.h) and calls the end sequence. The
 // screen has nothing waiting by then: every operation that can fail sends
 // the waiting lines first. It returns only where the monitor writes no
 // report: the same message a second time, or a failure while reporting.

@@ -1,14 +1,14 @@
-#include "report/monitor.h"
+#include "runtime/monitor.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "channels/message_channel.h"
 #include "platform/platform.h"
 #include "report/kept_bytes.h"
 #include "report/message_catalogue.h"
-#include "report/message_channel.h"
 #include "report/report_lines.h"
 #include "report/statement.h"
 

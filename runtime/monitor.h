@@ -1,7 +1,8 @@
 // The error monitor: writes the run's report on the message channel and keeps
-// the exit status. It writes and returns, and calls nothing above it: its
-// entry, reportError, stands with the end sequence (runtime/end_sequence.h),
-// which ends the run after the report.
+// the exit status. It writes and returns: its entry, reportError, stands
+// beside it with the end sequence (runtime/end_sequence.h), which ends the
+// run after the report. The report's lines are laid out by report/, which
+// writes nothing itself.
 #pragma once
 
 #include <cstdint>
