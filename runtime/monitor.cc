@@ -96,7 +96,9 @@ bool writeRecordDisplay(const ErrorReport& report, RecordDisplay display) {
 void writeLines(const ErrorReport& report, const MessageRow& row) {
   if (!writeFirstLine(report)) return;
   if (!writeRecordDisplay(report, row.display)) return;
-  if (!monitor.ending) messageChannel().writeLine(locationLine(currentStatement()));
+  if (!monitor.ending) {
+    messageChannel().writeLine(locationLine(report.statement.value_or(currentStatement())));
+  }
 }
 
 // Raises the exit status to `status` if it is higher; it is never lowered.

@@ -20,13 +20,14 @@ std::int32_t exitStatus() noexcept;
 // The end sequence has begun: a report from now on has no location line.
 void markRunEnding() noexcept;
 
-// Writes `report` on the message channel, with the location line of the step
-// being executed while the run is not ending, and raises the exit status to
-// its message's level; returns true. A run has one report. A second one can
-// only come from the end sequence after the first, at the closing prompt,
-// and is not written as a report (false): the same message again (an end of
-// input met twice) is not written at all, and another one is a failure while
-// reporting, one line on the console and the worst status.
+// Writes `report` on the message channel, with the location line of its step
+// (the one it carries, or else the step being executed) while the run is not
+// ending, and raises the exit status to its message's level; returns true. A
+// run has one report. A second one can only come from the end sequence after
+// the first, at the closing prompt, and is not written as a report (false):
+// the same message again (an end of input met twice) is not written at all,
+// and another one is a failure while reporting, one line on the console and
+// the worst status.
 bool writeReport(const ErrorReport& report);
 
 // The error summary written after a processor exception.
