@@ -22,10 +22,10 @@ void ChannelReader::release() noexcept {
   reading_ = nullptr;
 }
 
-void ChannelReader::readReals(float* targets, std::size_t count) {
+void ChannelReader::readReals(std::span<float> targets) {
   screen().flushOrRaise();
   if (reading_ == nullptr) reading_ = new Reading(channel_, opener_, *sink_);
-  reading_->reader.readReals(targets, count);
+  reading_->reader.readReals(targets);
 }
 
 }  // namespace bocal

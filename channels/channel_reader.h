@@ -4,8 +4,8 @@
 // of input from one read operation to the next, for the whole run.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 
 #include "channels/stream_line_source.h"
@@ -28,11 +28,11 @@ class ChannelReader {
   // platform that made them still answers.
   void release() noexcept;
 
-  // One free-form read operation of `count` real values into `targets`. The
+  // One free-form read operation of a real value into each of `targets`. The
   // screen's waiting lines go out first, so that a prompt is on the screen
   // before the program waits and nothing waits when the read reports a
   // fault. A fault is raised, and ends the run.
-  void readReals(float* targets, std::size_t count);
+  void readReals(std::span<float> targets);
 
  private:
   struct Reading;

@@ -112,7 +112,7 @@ Outcome run(const std::string& text, std::size_t pieceSize,
     std::vector<float> targets(count);
     for (float& t : targets) std::memcpy(&t, &kSentinelBits, sizeof t);
     try {
-      reader.readReals(targets.data(), targets.size());
+      reader.readReals(targets);
     } catch (const Raised& r) {
       checkReport(r);
       outcome.raised = true;
