@@ -18,8 +18,8 @@
 
 #include "report/error_report.h"
 #include "tests/input_test_support.h"
+#include "tests/support/memory_line_source.h"
 #include "textio/free_form_reader.h"
-#include "textio/line_source.h"
 #include "textio/real_token.h"
 
 namespace {

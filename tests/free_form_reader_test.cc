@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/input_test_support.h"
-#include "textio/line_source.h"
+#include "tests/support/memory_line_source.h"
 
 namespace bocal {
 namespace {
