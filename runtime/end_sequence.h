@@ -6,10 +6,10 @@
 
 namespace bocal {
 
-// The main sequence's first act: loads the run's floating-point control word
-// (53-bit precision, round to nearest, every exception masked: the x87
-// unit's, where there is one; the solver itself no longer computes there)
-// and turns the closing prompt on. Only the first call has an effect.
+// The main sequence's first act: loads the run's x87 control word (53-bit
+// precision, round to nearest, every exception masked; nothing where there
+// is no x87) and turns the closing prompt on. Only the first call has an
+// effect.
 void configureRun();
 
 // The normal stop: writes nothing, runs the end sequence.
