@@ -55,8 +55,8 @@ void configureRun() {
   // is portable code, and 32-bit x86 builds do their float and double
   // operations in SSE2 registers; the x87 only hands float and double
   // results back from calls (that calling convention's rule) and turns
-  // 64-bit integers into doubles, loads and stores that no precision
-  // rounds. This word makes any x87 operation that does run (the C
+  // 64-bit integers into doubles: loads and stores, which the precision
+  // control does not touch. This word makes any x87 operation that does run (the C
   // library's, the compiler runtime's) follow the program's model too, and
   // it is the word the wide value is checked against
   // (tests/wide_value_x87_check.cc).
