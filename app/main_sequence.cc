@@ -34,6 +34,8 @@
 //  120  normal stop: the end sequence, with the closing prompt
 #include "app/main_sequence.h"
 
+#include <span>
+
 #include "app/texts.h"
 #include "channels/keyboard.h"
 #include "channels/output_formatter.h"
@@ -71,23 +73,23 @@ void runMainSequence() {
   Keyboard& in = keyboard();
 
   at(25, table).connectTableFile(kTableFileName);
-  at(28, table).readReals(v.sdd0, 6);
-  at(29, table).readReals(v.sddL, 6);
-  at(30, table).readReals(v.sdl, 6);
+  at(28, table).readReals(v.sdd0);
+  at(29, table).readReals(v.sddL);
+  at(30, table).readReals(v.sdl);
 
   at(32, out).writeLine(texts::kAskDeviations);
   at(34, out).writeLine(texts::kNoteNames);
   at(36, out).writeLine(texts::kWithInitialBocal);
-  at(38, in).readReals(v.dev, 6);
+  at(38, in).readReals(v.dev);
 
   at(40, out).writeLine(texts::kAskDimensions);
   at(42, out).writeLine(texts::kMeasuredWith);
   at(44, out).writeLine(texts::kAskSmallEnd);
-  at(46, in).readReals(&v.d0, 1);
+  at(46, in).readReals(std::span(&v.d0, 1));
   at(47, out).writeLine(texts::kAskLargeEnd);
-  at(49, in).readReals(&v.dL, 1);
+  at(49, in).readReals(std::span(&v.dL, 1));
   at(50, out).writeLine(texts::kAskLength);
-  at(52, in).readReals(&v.l, 1);
+  at(52, in).readReals(std::span(&v.l, 1));
 
   CorrectionSolver solver(v);
   solver.accumulate();

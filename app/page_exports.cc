@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "app/main_sequence.h"
-#include "report/monitor.h"
+#include "runtime/monitor.h"
 #include "report/statement.h"
 #include "solver/correction_solver.h"
 #include "textio/numeric_field.h"

@@ -193,7 +193,7 @@ void readSixes(benchmark::State& state, const std::string& path,
     bocal::FreeFormReader reader(source, 7, sink);
     for (const auto& want : expected) {
       float targets[6] = {};
-      reader.readReals(targets, 6);
+      reader.readReals(targets);
       const auto sameBits = [](float a, float b) {
         return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
       };

@@ -1,5 +1,7 @@
 #include "channels/channel_reader.h"
 
+#include <utility>
+
 #include "channels/screen.h"
 #include "textio/free_form_reader.h"
 
@@ -12,20 +14,22 @@ struct ChannelReader::Reading {
   FreeFormReader reader;
 };
 
+ChannelReader::ChannelReader(std::int32_t channel, StreamLineSource::Opener opener)
+    : channel_(channel), opener_(std::move(opener)) {}
+
+ChannelReader::~ChannelReader() = default;
+
 void ChannelReader::reset(ErrorSink& sink) {
   release();
   sink_ = &sink;
 }
 
-void ChannelReader::release() noexcept {
-  delete reading_;
-  reading_ = nullptr;
-}
+void ChannelReader::release() noexcept { reading_.reset(); }
 
-void ChannelReader::readReals(float* targets, std::size_t count) {
+void ChannelReader::readReals(std::span<float> targets) {
   screen().flushOrRaise();
-  if (reading_ == nullptr) reading_ = new Reading(channel_, opener_, *sink_);
-  reading_->reader.readReals(targets, count);
+  if (reading_ == nullptr) reading_ = std::make_unique<Reading>(channel_, opener_, *sink_);
+  reading_->reader.readReals(targets);
 }
 
 }  // namespace bocal

@@ -4,9 +4,9 @@
 // of input from one read operation to the next, for the whole run.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <utility>
+#include <memory>
+#include <span>
 
 #include "channels/stream_line_source.h"
 #include "report/error_report.h"
@@ -15,8 +15,9 @@ namespace bocal {
 
 class ChannelReader {
  public:
-  ChannelReader(std::int32_t channel, StreamLineSource::Opener opener)
-      : channel_(channel), opener_(std::move(opener)) {}
+  // Both stand in the .cc, where Reading is complete.
+  ChannelReader(std::int32_t channel, StreamLineSource::Opener opener);
+  ~ChannelReader();
   ChannelReader(const ChannelReader&) = delete;
   ChannelReader& operator=(const ChannelReader&) = delete;
 
@@ -28,11 +29,11 @@ class ChannelReader {
   // platform that made them still answers.
   void release() noexcept;
 
-  // One free-form read operation of `count` real values into `targets`. The
+  // One free-form read operation of a real value into each of `targets`. The
   // screen's waiting lines go out first, so that a prompt is on the screen
   // before the program waits and nothing waits when the read reports a
   // fault. A fault is raised, and ends the run.
-  void readReals(float* targets, std::size_t count);
+  void readReals(std::span<float> targets);
 
  private:
   struct Reading;
@@ -40,9 +41,11 @@ class ChannelReader {
   std::int32_t channel_;
   StreamLineSource::Opener opener_;
   ErrorSink* sink_ = nullptr;
-  // Never destroyed when the process ends: the run may end in the middle of
-  // a read.
-  Reading* reading_ = nullptr;
+  // Made at the first read, let go by release(). A run never comes to its
+  // destructor: the program ends by the platform's exit, which runs none (a
+  // run may end in the middle of a read, inside this reader), and a run in
+  // memory lets it go with release() while its platform still answers.
+  std::unique_ptr<Reading> reading_;
 };
 
 }  // namespace bocal

@@ -1,9 +1,9 @@
 #include "channels/channels.h"
 
 #include "channels/keyboard.h"
+#include "channels/message_channel.h"
 #include "channels/screen.h"
 #include "channels/table_file.h"
-#include "report/message_channel.h"
 
 namespace bocal {
 

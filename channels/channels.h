@@ -1,7 +1,7 @@
 // The program's four channels together: what start-up, the end of a run and
 // the processor-exception handler do to every one of them.
 //
-//   unit 0  the message channel, standard error   report/message_channel.h
+//   unit 0  the message channel, standard error   channels/message_channel.h
 //   unit 5  the keyboard, standard input          channels/keyboard.h
 //   unit 6  the screen, standard output           channels/screen.h
 //   unit 7  the sensitivity table file            channels/table_file.h

@@ -1,12 +1,12 @@
 // Channel 5, the keyboard: standard input.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "channels/channel_reader.h"
-#include "report/channel_stream.h"
+#include "channels/channel_stream.h"
 #include "report/error_report.h"
 
 namespace bocal {
@@ -27,9 +27,9 @@ class Keyboard {
   // first question, and the same answer afterwards.
   bool isConsole() { return stream_.isConsole(); }
 
-  // One free-form read operation of `count` real values into `targets`. The
+  // One free-form read operation of a real value into each of `targets`. The
   // screen's waiting lines go out first. A fault is raised, and ends the run.
-  void readReals(float* targets, std::size_t count) { input_.readReals(targets, count); }
+  void readReals(std::span<float> targets) { input_.readReals(targets); }
 
   // Waits for the Enter that answers the closing prompt. An end of input (or
   // a Ctrl-Z in the line) and a refused read come back as their reports.

@@ -61,8 +61,9 @@ std::optional<ErrorReport> LineWriter::flush() {
   // lines after it never reached the screen: no line is pending, so the
   // report does not end one a second time.
   linePending_ = false;
-  enterStatement(failedAt);
-  return ErrorReport::ioError(kScreenChannel, cLibraryInsert("fwrite"));
+  ErrorReport refused = ErrorReport::ioError(kScreenChannel, cLibraryInsert("fwrite"));
+  refused.statement = failedAt;
+  return refused;
 }
 
 void LineWriter::flushOrRaise() {

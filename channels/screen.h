@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/channel_stream.h"
+#include "channels/channel_stream.h"
 #include "report/error_report.h"
 
 namespace bocal {
@@ -38,9 +38,10 @@ class LineWriter {
   void writeLine(std::string_view line);
 
   // Writes the waiting lines. A refused write (or an absent standard output)
-  // comes back as its report: unit 6, for the step of the first line not
-  // written whole, which becomes the step being executed, as if the lines
-  // after it had never been written. Nothing waits afterwards.
+  // comes back as its report: unit 6, naming the step of the first line not
+  // written whole (ErrorReport::statement), as if the lines after it had
+  // never been written; the step being executed stays as it is. Nothing
+  // waits afterwards.
   std::optional<ErrorReport> flush();
 
   // flush(), raising a refusal: what a read operation does first.

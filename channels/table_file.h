@@ -1,7 +1,7 @@
 // Channel 7, the sensitivity table file.
 #pragma once
 
-#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,9 +30,9 @@ class TableFile {
   // (Message::IoError, system call "open").
   void connectTableFile(std::string_view name);
 
-  // One free-form read operation of `count` real values into `targets`. The
+  // One free-form read operation of a real value into each of `targets`. The
   // screen's waiting lines go out first. The first read opens the file.
-  void readReals(float* targets, std::size_t count) { input_.readReals(targets, count); }
+  void readReals(std::span<float> targets) { input_.readReals(targets); }
 
   // Closes the file if it is open; it stays on disk. Never reports: also
   // reached from the processor-exception handler.

@@ -18,8 +18,8 @@
 
 #include "report/error_report.h"
 #include "tests/input_test_support.h"
+#include "tests/support/memory_line_source.h"
 #include "textio/free_form_reader.h"
-#include "textio/line_source.h"
 #include "textio/real_token.h"
 
 namespace {
@@ -112,7 +112,7 @@ Outcome run(const std::string& text, std::size_t pieceSize,
     std::vector<float> targets(count);
     for (float& t : targets) std::memcpy(&t, &kSentinelBits, sizeof t);
     try {
-      reader.readReals(targets.data(), targets.size());
+      reader.readReals(targets);
     } catch (const Raised& r) {
       checkReport(r);
       outcome.raised = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,9 +57,13 @@ class ReportedLine {
 
 struct ErrorReport {
   Message message{};
-  // 0, 5, 6 or 7. The step that failed is not part of the value: a report
-  // names the step being executed (report/statement.h).
+  // 0, 5, 6 or 7.
   std::int32_t channel = 0;
+  // The step the report names, where it is not the step being executed
+  // (report/statement.h): a refused screen write names the step that wrote
+  // the first line refused, since screen lines wait and go out at a later
+  // step. Empty for every other report, which names the step being executed.
+  std::optional<std::int32_t> statement{};
   // IoError: the call text; InvalidCharacter: the character; OutOfRange: the
   // token (its start, for a token too long to hold: see longToken).
   std::string insert;

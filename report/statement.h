@@ -1,8 +1,10 @@
 // The step of the main sequence being executed. The main sequence enters
-// each step before its channel operation, and every report names the step it
-// finds here: the location line of a run-time report ("at or near line 46")
-// and that of a processor-exception report. No statement number is passed
-// down through the calls of a step.
+// each step before its channel operation, and nothing else enters one; a
+// report names the step it finds here: the location line of a run-time
+// report ("at or near line 46") and that of a processor-exception report.
+// No statement number is passed down through the calls of a step. The one
+// report that names another step carries it (ErrorReport::statement): a
+// refused screen write, whose line was written at an earlier step.
 #pragma once
 
 #include <cstdint>

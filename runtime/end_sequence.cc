@@ -7,12 +7,12 @@
 
 #include "channels/channels.h"
 #include "channels/keyboard.h"
+#include "channels/message_channel.h"
 #include "channels/screen.h"
 #include "platform/fp_environment.h"
 #include "platform/platform.h"
 #include "report/message_catalogue.h"
-#include "report/message_channel.h"
-#include "report/monitor.h"
+#include "runtime/monitor.h"
 
 namespace bocal {
 
@@ -46,6 +46,20 @@ class ReportingSink final : public ErrorSink {
 void configureRun() {
   if (configured) return;
   configured = true;
+  // The run's arithmetic rounds each operation once, to a 53-bit
+  // significand, and traps nothing. Start-up's reset gives that to the SSE2
+  // unit and to the ARM and IBM Z units, but leaves the x87 of every x86
+  // processor, 32-bit ones included, at 64-bit precision, where an x87
+  // operation would round once to 64 bits and again when stored to a
+  // double. The program's own code computes nothing there: the wide value
+  // is portable code, and 32-bit x86 builds do their float and double
+  // operations in SSE2 registers; the x87 only hands float and double
+  // results back from calls (that calling convention's rule) and turns
+  // 64-bit integers into doubles: loads and stores, which the precision
+  // control does not touch. This word makes any x87 operation that does run (the C
+  // library's, the compiler runtime's) follow the program's model too, and
+  // it is the word the wide value is checked against
+  // (tests/wide_value_x87_check.cc).
   setControlWord(kRunControlWord);
 }
 

@@ -6,10 +6,10 @@
 
 namespace bocal {
 
-// The main sequence's first act: loads the run's floating-point control word
-// (53-bit precision, round to nearest, every exception masked: the x87
-// unit's, where there is one; the solver itself no longer computes there)
-// and turns the closing prompt on. Only the first call has an effect.
+// The main sequence's first act: loads the run's x87 control word (53-bit
+// precision, round to nearest, every exception masked; nothing where there
+// is no x87) and turns the closing prompt on. Only the first call has an
+// effect.
 void configureRun();
 
 // The normal stop: writes nothing, runs the end sequence.
@@ -23,7 +23,7 @@ void configureRun();
 
 // The error monitor's entry: every failure the program detects is handed
 // here. Ends a pending screen line when the message channel is a console, has the
-// monitor write the report (report/monitor.h) and calls the end sequence. The
+// monitor write the report (runtime/monitor.h) and calls the end sequence. The
 // screen has nothing waiting by then: every operation that can fail sends
 // the waiting lines first. It returns only where the monitor writes no
 // report: the same message a second time, or a failure while reporting.

@@ -4,15 +4,15 @@
 #include <string_view>
 
 #include "channels/channels.h"
+#include "channels/message_channel.h"
 #include "channels/screen.h"
 #include "platform/fp_environment.h"
 #include "platform/platform.h"
 #include "report/message_catalogue.h"
-#include "report/message_channel.h"
-#include "report/monitor.h"
 #include "report/report_lines.h"
 #include "report/statement.h"
 #include "runtime/end_sequence.h"
+#include "runtime/monitor.h"
 
 namespace bocal {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/input_test_support.h"
-#include "textio/line_source.h"
+#include "tests/support/memory_line_source.h"
 
 namespace bocal {
 namespace {
@@ -53,7 +53,7 @@ std::vector<Outcome> runReads(const std::string& input, const std::vector<std::s
     std::vector<float> targets(count, std::bit_cast<float>(kSentinelBits));
     Outcome outcome;
     try {
-      reader.readReals(targets.data(), targets.size());
+      reader.readReals(targets);
     } catch (const RaisedReport& report) {
       outcome.report = report;
     }

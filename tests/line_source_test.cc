@@ -3,7 +3,7 @@
 // and skipping the rest of one without keeping it. Every case is run with
 // several piece sizes.
 #include "tests/input_test_support.h"
-#include "textio/line_source.h"
+#include "tests/support/memory_line_source.h"
 
 #include <gtest/gtest.h>
 

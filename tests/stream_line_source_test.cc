@@ -14,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,7 +120,7 @@ TEST(StreamLineSource, ReadsAFileInSmallPieces) {
       try {
         // As the main sequence does: the step is entered first.
         enterStatement(read.statement);
-        reader.readReals(targets.data(), targets.size());
+        reader.readReals(targets);
       } catch (const RaisedReport& report) {
         message = report.message;
         EXPECT_EQ(report.channel, kChannel);
@@ -153,7 +154,7 @@ TEST(StreamLineSource, ReadsWhatAPipeDeliversBitByBit) {
   FreeFormReader reader(source, 5, sink);
   float targets[4];
   for (float& t : targets) t = std::bit_cast<float>(kSentinelBits);
-  reader.readReals(targets, 4);
+  reader.readReals(targets);
   std::vector<std::uint32_t> bits;
   for (float t : targets) bits.push_back(bitsOf(t));
   EXPECT_EQ(bits, (std::vector<std::uint32_t>{0x41480000, 0xC0600000, 0x3D800000, kSentinelBits}));
@@ -171,7 +172,7 @@ TEST(StreamLineSource, ReportsARefusedRead) {
   FreeFormReader reader(source, kChannel, sink);
   float target = std::bit_cast<float>(kSentinelBits);
   try {
-    reader.readReals(&target, 1);
+    reader.readReals(std::span(&target, 1));
     ADD_FAILURE() << "the read succeeded";
   } catch (const RaisedReport& report) {
     EXPECT_EQ(report.message, 22);
@@ -259,7 +260,7 @@ RaisedReport reportFrom(Channel channel, const std::string& bytes, std::size_t p
   FreeFormReader reader(source, 5, sink);
   float targets[6] = {};
   try {
-    reader.readReals(targets, 6);
+    reader.readReals(targets);
     ADD_FAILURE() << "no report";
   } catch (const RaisedReport& r) {
     return r;

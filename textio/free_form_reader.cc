@@ -92,12 +92,15 @@ class ReadOperation {
   ReadOperation(LineSource& source, std::int32_t channel, ErrorSink& sink)
       : source_(source), channel_(channel), sink_(sink) {}
 
-  void run(float* targets, std::size_t count) {
+  void run(std::span<float> targets) {
     // Every operation opens a new line, even when the last one stopped in
     // the middle of a line (whose rest is already gone).
     if (!source_.nextLine()) raise(Message::EndOfFile);
     pos_ = source_.windowStart();
-    for (std::size_t i = 0; i < count && !ended_; ++i) serve(targets[i]);
+    for (float& target : targets) {
+      if (ended_) break;
+      serve(target);
+    }
     // Values left on the last line looked at are never used.
     source_.discardRest();
   }
@@ -315,8 +318,8 @@ class ReadOperation {
 
 }  // namespace
 
-void FreeFormReader::readReals(float* targets, std::size_t count) {
-  ReadOperation(source_, channel_, sink_).run(targets, count);
+void FreeFormReader::readReals(std::span<float> targets) {
+  ReadOperation(source_, channel_, sink_).run(targets);
 }
 
 }  // namespace bocal

@@ -15,8 +15,8 @@
 // a misplaced asterisk or a repeat count below 1 (with the line).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "report/error_report.h"
 #include "textio/line_source.h"
@@ -28,10 +28,10 @@ class FreeFormReader {
   FreeFormReader(LineSource& source, std::int32_t channel, ErrorSink& sink) noexcept
       : source_(source), channel_(channel), sink_(sink) {}
 
-  // One read operation for `count` consecutive targets. Returns when the list
+  // One read operation for the consecutive `targets`. Returns when the list
   // is satisfied or a slash has ended the operation; targets not given a
   // value keep theirs.
-  void readReals(float* targets, std::size_t count);
+  void readReals(std::span<float> targets);
 
  private:
   LineSource& source_;

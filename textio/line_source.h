@@ -178,19 +178,4 @@ class LineSource {
   std::unique_ptr<CurrentLine> currentLine_;  // the current line as a report copies it
 };
 
-// Lines from bytes held in memory (tests and fuzzing); the source keeps its
-// own copy. The bytes are handed out in pieces of `pieceSize`, so that piece
-// boundaries can be placed inside tokens on purpose.
-class MemoryLineSource final : public LineSource {
- public:
-  explicit MemoryLineSource(std::string bytes, std::size_t pieceSize = kDefaultPieceSize);
-
- private:
-  std::size_t supply(char* buffer, std::size_t size) override;
-  std::size_t readAgain(std::uint64_t offset, char* buffer, std::size_t size) override;
-
-  std::string bytes_;
-  std::size_t next_ = 0;
-};
-
 }  // namespace bocal

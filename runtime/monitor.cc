@@ -1,14 +1,14 @@
-#include "report/monitor.h"
+#include "runtime/monitor.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "channels/message_channel.h"
 #include "platform/platform.h"
 #include "report/kept_bytes.h"
 #include "report/message_catalogue.h"
-#include "report/message_channel.h"
 #include "report/report_lines.h"
 #include "report/statement.h"
 
@@ -96,7 +96,9 @@ bool writeRecordDisplay(const ErrorReport& report, RecordDisplay display) {
 void writeLines(const ErrorReport& report, const MessageRow& row) {
   if (!writeFirstLine(report)) return;
   if (!writeRecordDisplay(report, row.display)) return;
-  if (!monitor.ending) messageChannel().writeLine(locationLine(currentStatement()));
+  if (!monitor.ending) {
+    messageChannel().writeLine(locationLine(report.statement.value_or(currentStatement())));
+  }
 }
 
 // Raises the exit status to `status` if it is higher; it is never lowered.

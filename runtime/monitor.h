@@ -1,7 +1,8 @@
 // The error monitor: writes the run's report on the message channel and keeps
-// the exit status. It writes and returns, and calls nothing above it: its
-// entry, reportError, stands with the end sequence (runtime/end_sequence.h),
-// which ends the run after the report.
+// the exit status. It writes and returns: its entry, reportError, stands
+// beside it with the end sequence (runtime/end_sequence.h), which ends the
+// run after the report. The report's lines are laid out by report/, which
+// writes nothing itself.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +26,14 @@ void markRunEnding() noexcept;
 bool runEnding() noexcept;
 std::int32_t reportedNumber() noexcept;
 
-// Writes `report` on the message channel, with the location line of the step
-// being executed while the run is not ending, and raises the exit status to
-// its message's level; returns true. A run has one report. A second one can
-// only come from the end sequence after the first, at the closing prompt,
-// and is not written as a report (false): the same message again (an end of
-// input met twice) is not written at all, and another one is a failure while
-// reporting, one line on the console and the worst status.
+// Writes `report` on the message channel, with the location line of its step
+// (the one it carries, or else the step being executed) while the run is not
+// ending, and raises the exit status to its message's level; returns true. A
+// run has one report. A second one can only come from the end sequence after
+// the first, at the closing prompt, and is not written as a report (false):
+// the same message again (an end of input met twice) is not written at all,
+// and another one is a failure while reporting, one line on the console and
+// the worst status.
 bool writeReport(const ErrorReport& report);
 
 // The error summary written after a processor exception.

@@ -1,4 +1,4 @@
-#include "report/message_channel.h"
+#include "channels/message_channel.h"
 
 #include <algorithm>
 #include <limits>

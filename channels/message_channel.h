@@ -1,12 +1,13 @@
 // Channel 0, the message channel: standard error, where reports, the error
-// summary and the closing prompt are written. It stands with the reports,
-// below the other channels, because the monitor writes through it.
+// summary and the closing prompt are written. Only the run frame writes on
+// it (the monitor, the end sequence, the processor-exception handler), never
+// another channel: the channels hand their faults over as report values.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "report/channel_stream.h"
+#include "channels/channel_stream.h"
 #include "report/kept_bytes.h"
 
 namespace bocal {

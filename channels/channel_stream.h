@@ -1,7 +1,6 @@
 // What each channel on a standard stream owns besides its reader or writer:
 // the stream, whether the process was given it, and whether it is a console.
-// It stands here, with the message channel, the lowest of the channels; the
-// keyboard and the screen hold one each.
+// The message channel, the keyboard and the screen hold one each.
 #pragma once
 
 #include <cstdint>
