@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,42 @@ TEST(MemoryProgram, EachRunStartsAfresh) {
   EXPECT_EQ(second.out, first.out);
   EXPECT_EQ(second.err, first.err);
   EXPECT_EQ(second.calls, first.calls);
+}
+
+// A closed pipe on the worked example's standard output, planned from the
+// first call: refused once, it strikes nothing (the first call is no write)
+// and the run is as without it; lasting on its stream, the screen's one
+// write is refused and reported on the message channel; lasting on every
+// stream, the report is refused too and nothing is written anywhere.
+TEST(MemoryProgram, ClosedPipeOnceOrLasting) {
+  struct Case {
+    memory::Lasting lasting;
+    int status;
+    std::uint64_t refusals;
+    bool screen;  // the worked example's screen written whole
+    std::string err;
+  };
+  const Case cases[] = {
+      {memory::Lasting::Once, 0, 0, true, std::string(kClosingPrompt)},
+      {memory::Lasting::OnItsStream, 12, 1, false,
+       "An I/O error was detected (c library=fwrite, unit= 6).\n" + located(32) +
+           std::string(kClosingPrompt)},
+      {memory::Lasting::OnEveryStream, 16, 3, false, ""},
+  };
+  const std::string table = sourceFile("tests/fixtures/worked_example.dat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.lasting));
+    memory::Setup setup = piped(table, sourceFile("tests/fixtures/worked_example.in"));
+    setup.refuseCall = 1;
+    setup.refuseError = EPIPE;
+    setup.refusalLasts = c.lasting;
+    const memory::Result result = runInMemory(setup);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.refusals, c.refusals);
+    EXPECT_EQ(result.out, c.screen ? sourceFile("tests/golden/worked_example.out") : "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.console, "");
+  }
 }
 
 // With the keyboard and the message channel on the console, the closing

@@ -4,7 +4,10 @@
 // file afterwards.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +73,125 @@ TEST(MemoryAgainstBinary, DialogueCasesAndWorkedExample) {
     setup.keyboard = c.input;
     both.inMemory = runInMemory(setup);
     expectSame(both);
+  }
+}
+
+// The worked example's answers, one typed line each, as the prompts ask.
+struct Answer {
+  const char* prompt;
+  const char* typed;
+};
+constexpr Answer kAnswers[] = {
+    {"avec le bocal initial ", "-4 11 6.3 -6.9 -1.4 8.6"},
+    {"diametre du bocal au petit bout =", "4.25"},
+    {"diametre du bocal au gros bout =", "9.5"},
+    {"longueur du bocal =", "120"},
+};
+
+// How a console run of the worked example meets its closing prompt: Enter,
+// or an end of input at that prompt and at the second one it then shows.
+enum class AtPrompt { Enter, EndOfInput };
+
+// The real binary on a pseudo-terminal that is its three standard streams:
+// the exit status and everything the terminal showed.
+RunResult binaryOnAConsole(AtPrompt atPrompt) {
+  using namespace std::chrono_literals;
+  TempDir dir;
+  dir.write(kTableFileName, sourceFile("tests/fixtures/worked_example.dat"));
+  PtySession session(bocalBinary(), dir);
+  RunResult result;
+  for (const Answer& answer : kAnswers) {
+    if (!session.readUntil(answer.prompt)) {
+      ADD_FAILURE() << "no prompt " << answer.prompt << " in " << session.output();
+      return result;
+    }
+    session.type(std::string(answer.typed) + "\n");
+  }
+  const int prompts = atPrompt == AtPrompt::Enter ? 1 : 2;
+  for (int i = 1; i <= prompts; ++i) {
+    EXPECT_TRUE(session.readUntilCount(kClosingPrompt, i));
+    EXPECT_TRUE(session.stillRunningAfter(200ms)) << "no wait at closing prompt " << i;
+    session.type(atPrompt == AtPrompt::Enter ? "\n" : "\x04");
+  }
+  result.exitStatus = session.waitExit();
+  result.out = session.output();
+  return result;
+}
+
+// The worked example in memory with the three streams consoles: the
+// keyboard typed line by line, then Enter at the closing prompt or nothing
+// more (an end of input at every read).
+memory::Setup onTheConsole(AtPrompt atPrompt) {
+  memory::Setup setup;
+  setup.files[kTableFileName] = sourceFile("tests/fixtures/worked_example.dat");
+  setup.inputConsole = setup.outputConsole = setup.errorConsole = true;
+  std::vector<std::string> pieces;
+  for (const Answer& answer : kAnswers) pieces.push_back(std::string(answer.typed) + "\n");
+  if (atPrompt == AtPrompt::Enter) pieces.emplace_back("\n");
+  setup.keyboardPieces = pieces;
+  return setup;
+}
+
+// What a terminal shows of a console run in memory: the terminal echoes each
+// answer on its prompt line (before the line end the screen defers), then
+// the message channel's lines follow the screen's, with the echo of the
+// Enter typed at the closing prompt; an end of input is not echoed.
+std::string shownOnTheTerminal(const memory::Result& run, AtPrompt atPrompt) {
+  std::string shown = run.out;
+  for (const Answer& answer : kAnswers) {
+    const std::size_t at = shown.find(std::string(answer.prompt) + "\r\n");
+    if (at == std::string::npos) return "no prompt " + std::string(answer.prompt) + " in " + shown;
+    shown.insert(at + std::string_view(answer.prompt).size(), std::string(answer.typed) + "\n");
+  }
+  shown += run.err + run.console;
+  if (atPrompt == AtPrompt::Enter) shown += "\n";
+  return shown;
+}
+
+// Nothing of one run's streams reaches the next: a run on consoles after one
+// on pipes in the same process, and one on pipes after one on consoles, each
+// gives what the real binary gives on its own, in a fresh process (on a
+// console, the screen's first line starts with a carriage return and the
+// closing prompt waits; on pipes neither).
+TEST(MemoryAgainstBinary, ConsoleRunsAndPipedRunsEachStartAfresh) {
+  if (const std::string reason = skipReason("terminal"); !reason.empty()) GTEST_SKIP() << reason;
+  const std::string table = sourceFile("tests/fixtures/worked_example.dat");
+  const std::string answers = sourceFile("tests/fixtures/worked_example.in");
+  TempDir dir;
+  dir.write(kTableFileName, table);
+  RunOptions options;
+  options.input = answers;
+  const RunResult piped = runProgram(bocalBinary(), dir, options);
+  ASSERT_EQ(piped.exitStatus, 0);
+  memory::Setup pipes;
+  pipes.files[kTableFileName] = table;
+  pipes.keyboard = answers;
+
+  for (const AtPrompt atPrompt : {AtPrompt::Enter, AtPrompt::EndOfInput}) {
+    SCOPED_TRACE(atPrompt == AtPrompt::Enter ? "Enter at the closing prompt"
+                                             : "end of input at the closing prompt");
+    const RunResult console = binaryOnAConsole(atPrompt);
+    ASSERT_EQ(console.exitStatus, atPrompt == AtPrompt::Enter ? 0 : 12) << console.out;
+    ASSERT_TRUE(console.out.starts_with('\r'));
+    const auto expectPiped = [&](const memory::Result& run) {
+      EXPECT_EQ(run.status, piped.exitStatus);
+      EXPECT_EQ(run.out, piped.out);
+      EXPECT_EQ(run.err, piped.err);
+    };
+    const auto expectConsole = [&](const memory::Result& run) {
+      EXPECT_EQ(run.status, console.exitStatus);
+      EXPECT_EQ(shownOnTheTerminal(run, atPrompt), console.out);
+    };
+    {
+      SCOPED_TRACE("pipes, then consoles");
+      expectPiped(runInMemory(pipes));
+      expectConsole(runInMemory(onTheConsole(atPrompt)));
+    }
+    {
+      SCOPED_TRACE("consoles, then pipes");
+      expectConsole(runInMemory(onTheConsole(atPrompt)));
+      expectPiped(runInMemory(pipes));
+    }
   }
 }
 

@@ -148,12 +148,15 @@ TEST_P(RefusalSweep, EveryCallOfEveryCase) {
     for (SweepCase& c : dialogueSweepCases()) cases.push_back(std::move(c));
   }
   std::uint64_t runs = 0;
+  std::uint64_t allLastingRuns = 0;
   std::size_t failingRuns = 0;
   for (const SweepCase& c : cases) {
     SCOPED_TRACE(c.name);
     const memory::Result baseline = runInMemory(c.setup);
     std::uint64_t swept = 0;
     std::size_t failures = 0;
+    // The runs in which a call after the first refused one was refused too.
+    std::uint64_t lastingRuns = 0;
     std::set<Call> letPass;
     for (std::uint64_t n = 1;; ++n) {
       ASSERT_LT(n, 100000u) << "the runs never end";
@@ -164,6 +167,7 @@ TEST_P(RefusalSweep, EveryCallOfEveryCase) {
       const memory::Result r = runInMemory(setup);
       if (r.calls < n) break;
       swept = n;
+      if (r.refusals > 1) ++lastingRuns;
       const int partsBefore =
           ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
       SCOPED_TRACE("call " + std::to_string(n) + " refused: " +
@@ -217,11 +221,26 @@ TEST_P(RefusalSweep, EveryCallOfEveryCase) {
     }
     runs += swept;
     failingRuns += failures;
-    std::printf("%-44s errno %-2d: N swept 1..%llu, %zu failing, passed by: ", c.name, error,
-                static_cast<unsigned long long>(swept), failures);
+    std::printf(
+        "%-44s errno %-2d: N swept 1..%llu (%llu with later calls refused too), %zu "
+        "failing, passed by: ",
+        c.name, error, static_cast<unsigned long long>(swept),
+        static_cast<unsigned long long>(lastingRuns), failures);
     for (Call call : letPass) std::printf("%s; ", memory::callName(call));
     std::printf("\n");
     EXPECT_GT(swept, 0u);
+    // A lasting refusal goes on striking after its first call: a sweep whose
+    // refusals struck once each would test single refusals over again. On
+    // every stream each case meets it (the report after a refused call is
+    // refused too); on its stream a case may make no second call on that
+    // stream, as the worked example writes its screen once, so the sweep's
+    // cases together must.
+    if (lasting == memory::Lasting::Once) {
+      EXPECT_EQ(lastingRuns, 0u);
+    } else if (lasting == memory::Lasting::OnEveryStream) {
+      EXPECT_GT(lastingRuns, 0u) << "no run had a call refused after the first";
+    }
+    allLastingRuns += lastingRuns;
     // Each refusal the program lets pass is one the case names; EIO, which
     // every call can meet, meets each of them.
     for (Call call : letPass) EXPECT_TRUE(c.letPass.contains(call)) << memory::callName(call);
@@ -229,8 +248,14 @@ TEST_P(RefusalSweep, EveryCallOfEveryCase) {
       EXPECT_EQ(letPass, c.letPass);
     }
   }
-  std::printf("%zu cases, %llu runs (each a refused call), %zu failing\n", cases.size(),
-              static_cast<unsigned long long>(runs), failingRuns);
+  std::printf(
+      "%zu cases, %llu runs (each a refused call; %llu with later calls refused too), %zu "
+      "failing\n",
+      cases.size(), static_cast<unsigned long long>(runs),
+      static_cast<unsigned long long>(allLastingRuns), failingRuns);
+  if (lasting != memory::Lasting::Once) {
+    EXPECT_GT(allLastingRuns, 0u);
+  }
 }
 
 std::string errnoName(int error) {

@@ -98,7 +98,13 @@ bool startsAnew(std::string_view line) {
 }  // namespace
 
 std::string screenProblem(std::string_view out, bool console) {
-  if (console && out.starts_with('\r')) out.remove_prefix(1);
+  // The program's first line is an ordinary one: on a console it starts with
+  // a carriage return (its line feed comes before the next line), elsewhere
+  // with its text.
+  if (console && !out.empty()) {
+    if (!out.starts_with('\r')) return "a console's first line without its carriage return";
+    out.remove_prefix(1);
+  }
   for (std::size_t i = 0; i < out.size(); ++i) {
     if (out[i] == '\n' && (i == 0 || out[i - 1] != '\r'))
       return "a line feed without a carriage return at byte " + std::to_string(i);

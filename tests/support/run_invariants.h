@@ -10,8 +10,9 @@
 namespace bocal::testing {
 
 // Empty when `out` is whole CR LF lines but for its last, which may lack its
-// line end (on a console, `console`, a carriage return comes first: each line
-// end is written before the next line); otherwise what is wrong.
+// line end (on a console, `console`, a carriage return comes first, unless
+// nothing was written: each line end is written before the next line);
+// otherwise what is wrong.
 std::string screenProblem(std::string_view out, bool console);
 
 // Empty when `err` is made of report lines: message lines of the catalogue,
