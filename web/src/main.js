@@ -21,6 +21,7 @@ import { pageChannel } from './runs/channel.js';
 import { readVersion1 } from './runs/version1.js';
 import { readSettings } from './tuner/measure-view.js';
 import { DIMENSIONS } from './quantities.js';
+import { setUpServed } from './served/update.js';
 
 const TABLE_KEY = 'bocal.quenvartis.dat';
 // localStorage itself, read afresh each time: merely reading it throws where
@@ -231,6 +232,13 @@ async function main() {
     setTable: editor.set,
     tuner: () => readSettings(storage),
     setStoreStatus,
+  });
+
+  setUpServed(window, {
+    show: (takeUpdate) => {
+      $('update').hidden = false;
+      $('take-update').addEventListener('click', takeUpdate, { once: true });
+    },
   });
 
   $('save-session').addEventListener('click', () => {

@@ -12,6 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { build } from 'esbuild';
 import { zipFolder } from './zip.mjs';
+import { writeServedForm } from './served.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 // The page's folder: its sources and its locked packages.
@@ -85,17 +86,22 @@ const sha256 = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').di
 // frame-ancestors (and sandbox, report-uri) cannot be given in a <meta>
 // policy, which browsers ignore there: keeping the page out of other sites'
 // frames takes an HTTP header from whatever serves it.
-function contentPolicy(scriptText, styleText) {
+// The served form (web/tools/served.mjs) allows its manifest, the icons the
+// manifest names (browsers fetch them under img-src) and its service worker,
+// from its own origin, and nothing more.
+function contentPolicy(scriptText, styleText, { served = false } = {}) {
+  const allowed = served ? ['manifest-src', 'worker-src'] : [];
   const refused = ['connect-src', 'font-src', 'media-src', 'frame-src', 'child-src', 'worker-src',
-    'object-src', 'manifest-src', 'form-action', 'base-uri'];
+    'object-src', 'manifest-src', 'form-action', 'base-uri'].filter((d) => !allowed.includes(d));
   return [
     "default-src 'none'",
     `script-src ${sha256(scriptText)} 'wasm-unsafe-eval'`,
     `style-src ${sha256(styleText)}`,
     `style-src-elem ${sha256(styleText)}`,
     "style-src-attr 'unsafe-inline'",
-    'img-src data:',
+    served ? "img-src data: 'self'" : 'img-src data:',
     ...refused.map((d) => `${d} 'none'`),
+    ...allowed.map((d) => `${d} 'self'`),
   ].join('; ');
 }
 
@@ -116,12 +122,18 @@ function fill(template, parts) {
   }
   return out + template.slice(from);
 }
-const page = fill(readFileSync(join(web, 'src', 'page.html'), 'utf8'), {
-  '<!--CSP-->': `<meta http-equiv="Content-Security-Policy" content="${attribute(contentPolicy(script, style))}">`,
+const template = readFileSync(join(web, 'src', 'page.html'), 'utf8');
+const pageOf = ({ served }) => fill(template, {
+  '<!--CSP-->': `<meta http-equiv="Content-Security-Policy" content="${attribute(contentPolicy(script, style, { served }))}">`,
+  '<!--SERVED-->': served ? SERVED_HEAD : '',
   '/*STYLE*/': style,
   '/*WASM*/': wasm,
   '/*SCRIPT*/': script,
 });
+// The served form names its manifest: that link is how the page knows it is
+// the served form (web/src/served/update.js).
+const SERVED_HEAD = '<link rel="manifest" href="manifest.webmanifest">\n<meta name="theme-color" content="#1e1e1e">';
+const page = pageOf({ served: false });
 
 const out = resolve(opts.out);
 const name = `bocal-web-${version}`;
@@ -129,5 +141,6 @@ const folder = join(out, name);
 rmSync(folder, { recursive: true, force: true });
 mkdirSync(folder, { recursive: true });
 writeFileSync(join(folder, 'index.html'), page);
+writeServedForm(join(folder, 'served'), { page: pageOf({ served: true }), version, web });
 zipFolder(folder, name, join(out, `${name}.zip`));
 console.log(`${join(folder, 'index.html')} (${page.length} bytes), ${join(out, `${name}.zip`)}`);

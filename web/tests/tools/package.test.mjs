@@ -21,10 +21,11 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     .map(([name, date, mode, data]) => ({ name, date, mode, data: Buffer.from(data, 'base64') }));
 }
 
-test('the package holds the built page under bocal-web-VERSION/', () => {
+test('the package holds the built page under bocal-web-VERSION/, and its served form under served/', () => {
   const entries = readZip(join(WEB_DIR, `bocal-web-${VERSION}.zip`));
-  assert.deepEqual(entries.map((e) => e.name), [`bocal-web-${VERSION}/index.html`]);
-  assert.ok(entries[0].data.equals(readFileSync(join(SITE, 'index.html'))));
+  const files = ['index.html', ...['icon-192.png', 'icon-512.png', 'index.html', 'manifest.webmanifest', 'sw.js'].map((f) => `served/${f}`)];
+  assert.deepEqual(entries.map((e) => e.name), files.map((f) => `bocal-web-${VERSION}/${f}`));
+  files.forEach((f, i) => assert.ok(entries[i].data.equals(readFileSync(join(SITE, f))), f));
 });
 
 test('an archive: sorted entries, a fixed date and mode, the same bytes in any time zone', () => {
