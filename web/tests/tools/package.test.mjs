@@ -17,7 +17,7 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     assert z.testzip() is None
     print(json.dumps([[i.filename, list(i.date_time), i.external_attr >> 16, base64.b64encode(z.read(i)).decode()] for i in z.infolist()]))
 `;
-  return JSON.parse(execFileSync('python3', ['-c', script, path], { encoding: 'utf8' }))
+  return JSON.parse(execFileSync('python3', ['-c', script, path], { encoding: 'utf8', maxBuffer: 1 << 26 }))
     .map(([name, date, mode, data]) => ({ name, date, mode, data: Buffer.from(data, 'base64') }));
 }
 
