@@ -6,10 +6,11 @@
 //                 from the table file and the keyboard, what the solver made
 //                 of them and the proposal (BocalValues, 32-bit reals, little
 //                 endian, in the order of web/src/quantities.js);
-//   bocal_state   the address of four 32-bit integers: the step being
+//   bocal_state   the address of seven 32-bit integers: the step being
 //                 executed, whether the end sequence has begun, the exit
-//                 status so far, and the catalogue number of the run's
-//                 report (0 while there is none);
+//                 status so far, and the run's report: its catalogue number
+//                 (0 while there is none), the unit and the step it names,
+//                 and the byte of an invalid character (else -1);
 // and, for the proposal's values as the report prints them,
 //   bocal_format_fixed  the program's own fixed-point field of one of them.
 // The assertions below hold the layout the page reads in place.
@@ -18,8 +19,8 @@
 #include <cstring>
 
 #include "app/main_sequence.h"
-#include "runtime/monitor.h"
 #include "report/statement.h"
+#include "runtime/monitor.h"
 #include "solver/correction_solver.h"
 #include "textio/numeric_field.h"
 
@@ -56,8 +57,11 @@ struct RunState {
   std::int32_t ending;
   std::int32_t status;
   std::int32_t reported;
+  std::int32_t reportedChannel;
+  std::int32_t reportedStatement;
+  std::int32_t reportedCharacter;
 };
-static_assert(sizeof(RunState) == 16, "the page reads four 32-bit integers");
+static_assert(sizeof(RunState) == 28, "the page reads seven 32-bit integers");
 
 RunState state;
 
@@ -75,8 +79,14 @@ extern "C" __attribute__((export_name("bocal_values"))) const bocal::BocalValues
 }
 
 extern "C" __attribute__((export_name("bocal_state"))) const bocal::RunState* bocalState() {
-  bocal::state = {bocal::currentStatement(), bocal::runEnding() ? 1 : 0, bocal::exitStatus(),
-                  bocal::reportedNumber()};
+  const bocal::ReportFacts report = bocal::reportFacts();
+  bocal::state = {bocal::currentStatement(),
+                  bocal::runEnding() ? 1 : 0,
+                  bocal::exitStatus(),
+                  report.number,
+                  report.channel,
+                  report.statement,
+                  report.character};
   return &bocal::state;
 }
 

@@ -19,8 +19,9 @@ namespace {
 struct MonitorState {
   std::int32_t exitStatus = 0;
   bool ending = false;
-  // The message of the report written, once there is one.
+  // The message of the report written, once there is one, and its facts.
   std::optional<Message> reported{};
+  ReportFacts facts{};
 };
 
 MonitorState monitor;
@@ -124,9 +125,7 @@ void markRunEnding() noexcept { monitor.ending = true; }
 
 bool runEnding() noexcept { return monitor.ending; }
 
-std::int32_t reportedNumber() noexcept {
-  return monitor.reported.has_value() ? messageRow(*monitor.reported).number : 0;
-}
+ReportFacts reportFacts() noexcept { return monitor.facts; }
 
 bool writeReport(const ErrorReport& report) {
   if (monitor.reported == report.message) return false;
@@ -137,6 +136,10 @@ bool writeReport(const ErrorReport& report) {
   const MessageRow& row = messageRow(report.message);
   raiseExitStatus(static_cast<std::int32_t>(row.level));
   monitor.reported = report.message;
+  monitor.facts = {row.number, report.channel, report.statement.value_or(currentStatement()),
+                   report.message == Message::InvalidCharacter && !report.insert.empty()
+                       ? static_cast<unsigned char>(report.insert[0])
+                       : -1};
   writeLines(report, row);
   return true;
 }

@@ -20,11 +20,18 @@ std::int32_t exitStatus() noexcept;
 // The end sequence has begun: a report from now on has no location line.
 void markRunEnding() noexcept;
 
-// Whether the end sequence has begun, and the catalogue number of the
-// run's report (0 while there is none): how the run stands, for a host that
-// drives the program and must not read its texts to know it.
+// How the run stands, for a host that drives the program and must not read
+// its texts to know it: whether the end sequence has begun, and what the
+// run's report says.
 bool runEnding() noexcept;
-std::int32_t reportedNumber() noexcept;
+
+struct ReportFacts {
+  std::int32_t number = 0;      // its catalogue number; 0 while there is none
+  std::int32_t channel = 0;     // the unit it names
+  std::int32_t statement = 0;   // the step its location line names
+  std::int32_t character = -1;  // an invalid character's byte, else -1
+};
+ReportFacts reportFacts() noexcept;
 
 // Writes `report` on the message channel, with the location line of its step
 // (the one it carries, or else the step being executed) while the run is not

@@ -101,13 +101,18 @@ function runValues(instance) {
 // How the run stood when it stopped, from its export bocal_state:
 // { statement: the step being executed, ending: the end sequence had begun
 // (a run waiting then waits at its closing prompt), status: the exit status
-// so far, reported: the catalogue number of its report, 0 for none }.
+// so far, reported: the catalogue number of its report, 0 for none, and
+// report: { channel, statement, character } of that report (the unit and
+// step it names, an invalid character's text or null), or null }.
 function runState(instance) {
   const exported = instance.exports.bocal_state;
   if (typeof exported !== 'function') return null;
-  const view = new DataView(instance.exports.memory.buffer, exported() >>> 0, 16);
+  const view = new DataView(instance.exports.memory.buffer, exported() >>> 0, 28);
   const int = (i) => view.getInt32(4 * i, true);
-  return { statement: int(0), ending: int(1) !== 0, status: int(2), reported: int(3) };
+  const reported = int(3);
+  const report = reported === 0 ? null
+    : { channel: int(4), statement: int(5), character: int(6) < 0 ? null : String.fromCharCode(int(6)) };
+  return { statement: int(0), ending: int(1) !== 0, status: int(2), reported, report };
 }
 
 // The proposal as the report prints it, each value with the text of its

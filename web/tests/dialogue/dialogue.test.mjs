@@ -87,6 +87,25 @@ test('a re-run that does not repeat what the earlier runs wrote is the page\'s o
   assert.deepEqual(seen.ends, []);
 });
 
+test('what a report says comes from the program: its number, unit, step and invalid character', async () => {
+  const [deviations, small, large] = WORKED_ANSWERS;
+  const cases = [
+    { input: [], reported: 0, report: null },
+    { input: ['4 2 x1 0 0 0'], reported: 173, report: { channel: 5, statement: 38, character: 'x' } },
+    { input: [deviations, small, '9,5'], reported: 0, report: null },
+    { input: [deviations, small, large, '12O'], reported: 173, report: { channel: 5, statement: 52, character: 'O' } },
+    // An exponent letter may open a value's exponent: the n is what cannot.
+    { input: [deviations, 'end'], reported: 173, report: { channel: 5, statement: 46, character: 'n' } },
+  ];
+  for (const c of cases) {
+    const result = await runProgram(module, { table: encode(WORKED_TABLE), input: c.input.map((l) => encode(`${l}\n`)) });
+    assert.equal(result.state.reported, c.reported, c.input.join(' | '));
+    assert.deepEqual(result.state.report, c.report, c.input.join(' | '));
+  }
+  const short = await runProgram(module, { table: encode('1 2 3\n'), input: [] });
+  assert.deepEqual([short.state.reported, short.state.report], [21, { channel: 7, statement: 28, character: null }]);
+});
+
 test('the form takes a decimal comma, and gives the lines from the question that waits on', () => {
   const texts = [['6,3', '6.3'], [' -4 ', '-4'], ['4.25', '4.25'], ['.5', '.5'], ['1e3', '1e3'], ['4,25,1', null], ['12.5mm', null], ['', null], ['nan', null], ['1 2', null]];
   for (const [raw, sent] of texts) assert.equal(answerText(raw), sent, raw);
