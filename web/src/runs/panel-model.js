@@ -6,6 +6,8 @@
 // words what became of it. No DOM: the view renders this and forwards the
 // maker's actions.
 
+import { DIMENSIONS } from '../quantities.js';
+
 export const PAGE_SIZE = 20;
 // The trend chart shows at most this many runs, the latest: more marks than
 // that on one chart are no longer readable.
@@ -171,4 +173,22 @@ export class RunRecord {
     if (done.ok) this.savedAt = at;
     return done;
   }
+}
+
+// The fields of a run that ended with its report, as record.js's newRun
+// takes them (the panel adds what the maker noted): read, the values the
+// program read; report, the proposal its report gives (reportValues's
+// answer); marks, whether an answer held a decimal comma and whether the
+// report gives no usable proposal, for which the learned table leaves the
+// run out until the maker puts it back.
+export function reportedRun(read, report, { decimalComma, unusable }, date) {
+  return {
+    date,
+    table: [read.sdd0, read.sddL, read.sdl],
+    deviations: read.dev,
+    dimensions: { d0: read.d0, dL: read.dL, l: read.l },
+    proposed: Object.fromEntries(DIMENSIONS.map((k, i) => [k, report.dimensions[i].value])),
+    predicted: report.predicted.map((p) => p.value),
+    flags: { decimalComma, report: unusable },
+  };
 }
