@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { memoryStore } from '../../src/runs/store.js';
-import { PAGE_SIZE, RunRecord, SAVE_REMINDER, TREND_RUNS } from '../../src/runs/panel-model.js';
+import { PAGE_SIZE, reportedRun, RunRecord, SAVE_REMINDER, TREND_RUNS } from '../../src/runs/panel-model.js';
 import { newRun } from '../../src/runs/record.js';
 
 const TABLE = [[48.5, 44.25, 39.75, 52, 45.5, 41.25], [6.25, 8.5, 11.75, 5.5, 7.75, 10.25], [-4.75, -4.5, -4.25, -5.5, -5, -4.5]];
@@ -83,4 +83,29 @@ test('a run the store refuses is not listed; a run deleted meanwhile is not brou
   await model.refresh();
   assert.deepEqual(model.runs, []);
   assert.deepEqual(model.deleted.map((t) => t.id), [a.id]);
+});
+
+test('a run that ended with its report: the program\'s values and the proposal as the record keeps them, with its marks', () => {
+  const read = {
+    sdd0: [1, 2, 3, 4, 5, 6], sddL: [7, 8, 9, 10, 11, 12], sdl: [13, 14, 15, 16, 17, 18],
+    dev: [-4, 6.3, 0, 12.5, 3, -10], d0: 2.5, dL: 10.25, l: 300,
+  };
+  const report = {
+    dimensions: [{ text: '2.61', value: 2.61 }, { text: '10.3', value: 10.3 }, { text: '298.', value: 298 }],
+    predicted: [1, 2, 3, 4, 5, 6].map((v) => ({ text: String(v), value: v })),
+  };
+  const fields = reportedRun(read, report, { decimalComma: true, unusable: false }, '2026-03-01T10:00:00.000Z');
+  assert.deepEqual(fields, {
+    date: '2026-03-01T10:00:00.000Z',
+    table: [read.sdd0, read.sddL, read.sdl],
+    deviations: read.dev,
+    dimensions: { d0: 2.5, dL: 10.25, l: 300 },
+    proposed: { d0: 2.61, dL: 10.3, l: 298 },
+    predicted: [1, 2, 3, 4, 5, 6],
+    flags: { decimalComma: true, report: false },
+  });
+  // newRun takes them as they are.
+  const run = newRun({ ...fields, note: '', bocal: '', instrument: '', conditions: {} });
+  assert.deepEqual(run.proposed, fields.proposed);
+  assert.equal(run.flags.decimalComma, true);
 });
