@@ -5,11 +5,12 @@
 //
 // The first prompt comes first. The program runs up to its first question
 // before the terminal is opened, so that its output is ready to be written
-// as soon as the terminal is, in the page's first task: nothing is left for
-// a later task but the terminal's own write, and the first frame after it
-// shows the prompt. That frame lays out the terminal alone: the
-// introduction, the run bar, the form, the tuner, the table editor and the
-// record are shown, and set up, once the prompt is on screen.
+// as soon as the terminal is, in the page's first task, which also has the
+// terminal take that write in (console/write-now.js): nothing is left for a
+// later task, and the first frame after it shows the prompt. That frame
+// lays out the terminal alone: the introduction, the run bar, the form, the
+// tuner, the table editor and the record are shown, and set up, once the
+// prompt is on screen.
 //
 // Their code waits too. The page is one file with one script, allowed by
 // its hash (web/tools/build.mjs), so the panels cannot come in a later
@@ -26,6 +27,7 @@ import { Session } from './console/session.js';
 import { terminalOptions } from './console/terminal-options.js';
 import { openTerminal } from './console/terminal-styles.js';
 import { logLines } from './console/console-log.js';
+import { writeNow } from './console/write-now.js';
 import { storedTable } from './dialogue/table-editor.js';
 import { waitingQuestion } from './dialogue/answers.js';
 
@@ -145,7 +147,9 @@ async function main() {
   const runs = consoleRuns(module, terminal, (parts, end) => {
     parts.status.showEnd(document, end, terminal, (finished) => keepRun(parts, finished));
   });
+  writeNow(terminal);
   await runs.start(table, ahead);
+  writeNow(terminal);
   await runs.session.flush();
   await new Promise((resolve) => requestAnimationFrame(resolve));
   performance.mark('bocal-first-prompt');
