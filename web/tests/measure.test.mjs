@@ -18,7 +18,7 @@ import { ROOT, SITE, WORKED_ANSWERS, WORKED_TABLE } from './paths.mjs';
 import { answeredScreen } from './screens.mjs';
 import { runCases } from './drivers.mjs';
 import { load, openPage, status, transcript, typeLine, waitFor } from './in-page.mjs';
-import { fieldText } from '../src/tuner/measure-view.js';
+import { fieldText } from '../src/tuner/sequence.js';
 import { screenTranscript } from '../src/console/transcript.js';
 
 const NATIVE = resolve(process.env.BOCAL_NATIVE ?? join(ROOT, 'build', 'ci', 'app', 'bocal'));

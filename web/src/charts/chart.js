@@ -16,6 +16,8 @@ function escape(text) {
 // measured: the six deviations the program read, or null; predicted: six
 // {text, value} as printed (value null for "Inf",
 // "-NaN" or a field of asterisks).
+// One SVG text built top to bottom (axes, grid, marks, legend): a little
+// over a screen, read in order.
 export function chartSvg(measured, predicted) {
   const axis = centsAxis([...(measured ?? []), ...predicted.map((p) => p.value)]);
   const { top, bottom } = axis;

@@ -207,10 +207,16 @@ export function csvToRuns(text, { newId = randomId, now = new Date() } = {}) {
   const marked = text.startsWith('\uFEFF');
   const body = marked ? text.slice(1) : text;
   const separator = separatorOf(body, marked);
-  const comma = separator === ';';
   const rows = records(body, separator);
   if (rows.length === 0) throw new Error('line 1: the file is empty; the header line is missing');
-  const header = rows[0];
+  const names = headerNames(rows[0]);
+  const read = { names, comma: separator === ';', ids: new Map(), newId, at };
+  return rows.slice(1).map((row) => readRow(row, read));
+}
+
+// The columns the header names: the record's own, or those of a file
+// written before them.
+function headerNames(header) {
   let names = CSV_HEADER;
   for (let i = 0; i < CSV_HEADER.length; i++) {
     if (header.fields[i] === CSV_HEADER[i]) continue;
@@ -224,82 +230,89 @@ export function csvToRuns(text, { newId = randomId, now = new Date() } = {}) {
   if (header.fields.length > names.length) {
     throw new Error(`line ${header.line}, field ${names.length + 1}: the header has more than ${names.length} fields`);
   }
-  const full = names === CSV_HEADER;
-  const ids = new Map();
+  return names;
+}
 
-  return rows.slice(1).map(({ line, fields }) => {
-    if (fields.length !== names.length) throw new Error(`line ${line}: ${fields.length} fields, not ${names.length}`);
-    let i = 0;
-    const fault = (k, what) => new Error(`line ${line}, field ${k + 1} (${names[k]}): "${fields[k]}" is not ${what}`);
-    const number = (nullable, read) => {
-      const k = i++;
-      const t = fields[k];
-      if (t === '' && nullable) return null;
-      if (SPECIAL.has(t)) return SPECIAL.get(t);
-      const point = comma ? t.replace(',', '.') : t;
-      if (NUMBER.test(point)) return read(point);
-      const decimal = comma ? 'a decimal comma or point' : 'a decimal point';
-      throw fault(k, `a number (with ${decimal}), NaN, Inf or -Inf${nullable ? ' or empty' : ''}`);
-    };
-    const value = (nullable) => number(nullable, readNumberText);
-    const double = () => number(true, Number);
-    const text = () => {
+// The fields of one line read in order, each as what its column holds;
+// each error names the line, the field and its column. comma: the decimal
+// comma's convention.
+function fieldReader({ line, fields }, names, comma) {
+  let i = 0;
+  const fault = (k, what) => new Error(`line ${line}, field ${k + 1} (${names[k]}): "${fields[k]}" is not ${what}`);
+  const number = (nullable, read) => {
+    const k = i++;
+    const t = fields[k];
+    if (t === '' && nullable) return null;
+    if (SPECIAL.has(t)) return SPECIAL.get(t);
+    const point = comma ? t.replace(',', '.') : t;
+    if (NUMBER.test(point)) return read(point);
+    const decimal = comma ? 'a decimal comma or point' : 'a decimal point';
+    throw fault(k, `a number (with ${decimal}), NaN, Inf or -Inf${nullable ? ' or empty' : ''}`);
+  };
+  const value = (nullable) => number(nullable, readNumberText);
+  return {
+    fault,
+    at: () => i,
+    value,
+    double: () => number(true, Number),
+    text: () => {
       const t = fields[i++];
       return NEUTRALISED.test(t) ? t.slice(1) : t;
-    };
-    const take = (n, nullable) => Array.from({ length: n }, () => value(nullable));
-
-    const date = text();
-    if (!isIsoDate(date)) throw fault(0, 'an ISO 8601 date');
-    const note = text();
-    const table = [take(6, false), take(6, false), take(6, false)];
-    const deviations = take(6, false);
-    const dimensions = Object.fromEntries(DIMENSIONS.map((d) => [d, value(false)]));
-    // The proposal and the predictions are the report's printed numbers
-    // (116.181), read by the page as doubles: written and read as such.
-    const proposed = Object.fromEntries(DIMENSIONS.map((d) => [d, double()]));
-    const predicted = Array.from({ length: 6 }, double);
-    const measured = { date, table, deviations, dimensions, proposed, predicted, note };
-    if (!full) return fromVersion1(measured, { newId, now: at });
-
-    const idAt = i;
-    let id = text();
-    if (id === '') id = newId();
-    else if (ids.has(id)) throw new Error(`line ${line}, field ${idAt + 1} (id): "${id}" is also the id of line ${ids.get(id)}`);
-    ids.set(id, line);
-    const bocal = text();
-    const instrument = text();
-    const reference = double();
-    const transposition = text();
-    const temperature = double();
-    const reed = text();
-    const player = text();
-    const flag = () => {
+    },
+    take: (n, nullable) => Array.from({ length: n }, () => value(nullable)),
+    flag: () => {
       const k = i++;
       const t = fields[k].trim().toLowerCase();
       if (TRUE.has(t)) return true;
       if (FALSE.has(t)) return false;
       throw fault(k, '1 or 0');
-    };
-    const decimalComma = flag();
-    const report = flag();
-    const fitAt = i;
-    const fit = text();
-    if (!FIT_CHOICES.includes(fit)) throw fault(fitAt, 'auto, in or out');
-    return checkRun({
-      id,
-      version: newId(),
-      previous: [],
-      date,
-      changed: at,
-      bocal,
-      instrument,
-      note,
-      conditions: { reference, transposition, temperature, reed, player },
-      ...measured,
-      flags: { decimalComma, report },
-      fit,
-      conflictOf: null,
-    }, `line ${line}`);
-  });
+    },
+  };
+}
+
+// One run of the file. read: { names, comma, ids (id -> line, of the
+// lines read so far), newId, at }.
+function readRow(row, { names, comma, ids, newId, at }) {
+  const { line, fields } = row;
+  if (fields.length !== names.length) throw new Error(`line ${line}: ${fields.length} fields, not ${names.length}`);
+  const f = fieldReader(row, names, comma);
+  const date = f.text();
+  if (!isIsoDate(date)) throw f.fault(0, 'an ISO 8601 date');
+  const note = f.text();
+  const table = [f.take(6, false), f.take(6, false), f.take(6, false)];
+  const deviations = f.take(6, false);
+  const dimensions = Object.fromEntries(DIMENSIONS.map((d) => [d, f.value(false)]));
+  // The proposal and the predictions are the report's printed numbers
+  // (116.181), read by the page as doubles: written and read as such.
+  const proposed = Object.fromEntries(DIMENSIONS.map((d) => [d, f.double()]));
+  const predicted = Array.from({ length: 6 }, f.double);
+  const measured = { date, table, deviations, dimensions, proposed, predicted, note };
+  if (names !== CSV_HEADER) return fromVersion1(measured, { newId, now: at });
+
+  const idAt = f.at();
+  let id = f.text();
+  if (id === '') id = newId();
+  else if (ids.has(id)) throw new Error(`line ${line}, field ${idAt + 1} (id): "${id}" is also the id of line ${ids.get(id)}`);
+  ids.set(id, line);
+  const [bocal, instrument, reference, transposition, temperature, reed, player] = [f.text(), f.text(), f.double(), f.text(), f.double(), f.text(), f.text()];
+  const decimalComma = f.flag();
+  const report = f.flag();
+  const fitAt = f.at();
+  const fit = f.text();
+  if (!FIT_CHOICES.includes(fit)) throw f.fault(fitAt, 'auto, in or out');
+  return checkRun({
+    id,
+    version: newId(),
+    previous: [],
+    date,
+    changed: at,
+    bocal,
+    instrument,
+    note,
+    conditions: { reference, transposition, temperature, reed, player },
+    ...measured,
+    flags: { decimalComma, report },
+    fit,
+    conflictOf: null,
+  }, `line ${line}`);
 }

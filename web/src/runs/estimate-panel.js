@@ -77,3 +77,14 @@ export function estimatePanel(result) {
   return { rows, scatter, messages, adopt, proposals, outliers };
 }
 
+
+// Which runs the table is learned from, in words (learningRuns's answer):
+// those used, those left out, and those of other instruments, with where to
+// choose another instrument when none is chosen.
+export function learnedFromText({ instrument, used, left, others }, chosen) {
+  const whose = instrument ? `of the ${instrument}` : 'with no instrument named';
+  const from = [`Learned from ${used.length} run${used.length === 1 ? '' : 's'} ${whose}`];
+  if (left.length) from.push(`${left.length} left out (marked, left out by you, or holding a value that is not a number)`);
+  if (others) from.push(`${others} of other instruments not used${chosen ? '' : ' (choose the instrument in "Instrument shown")'}`);
+  return `${from.join('; ')}.`;
+}

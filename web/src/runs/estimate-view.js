@@ -6,7 +6,7 @@
 // table" only where the estimate says adopting helps: asked first, with the
 // table it replaces shown, and undone in one step.
 import { learnTable, runsForFit } from './estimate.js';
-import { estimatePanel } from './estimate-panel.js';
+import { estimatePanel, learnedFromText } from './estimate-panel.js';
 import { inFit } from './record.js';
 import { NOTES } from '../quantities.js';
 import {
@@ -44,102 +44,105 @@ export function learningRuns(runs, chosenInstrument) {
 // brings a replaced table back; leaveOut(id): leaves a run out of the
 // learning; say(text): the panel's message.
 export function setUpEstimate(doc, { box, table, adopt, undo, leaveOut, say }) {
-  const $ = (id) => doc.getElementById(id);
-  let learned = null;
-  let undoable = null;
-
-  const render = ({ runs, instrument: chosen }) => {
-    box.replaceChildren();
-    learned = null;
-    const { instrument, used, left, others } = learningRuns(runs, chosen);
-    const inUse = tableNumbers(table()) ?? (used.length ? used[used.length - 1].table : null);
-    const whose = instrument ? `of the ${instrument}` : 'with no instrument named';
-    const from = [`Learned from ${used.length} run${used.length === 1 ? '' : 's'} ${whose}`];
-    if (left.length) from.push(`${left.length} left out (marked, left out by you, or holding a value that is not a number)`);
-    if (others) from.push(`${others} of other instruments not used${chosen ? '' : ' (choose the instrument in "Instrument shown")'}`);
-    box.append(cell(doc, 'p', `${from.join('; ')}.`, { id: 'estimate-runs', class: 'help' }));
-    if (undoable) box.append(undoBar());
-    if (!inUse) {
-      box.append(cell(doc, 'p', 'No table learned: the table in use cannot be read as three rows of six numbers, and it is the starting point.', { class: 'help' }));
-      return;
-    }
-    // A run named as not fitting is called as the list calls it.
-    const nameOf = (run) => `${runName(run, runs.indexOf(run) + 1)} (${dateText(run.date)})`;
-    const result = used.length ? learnTable(used, inUse, { nameOf }) : { usable: false, reason: 'no run to learn from yet' };
-    const panel = estimatePanel(result);
-    if (!result.usable) {
-      box.append(cell(doc, 'p', `No table learned: ${panel.messages[0]}.`, { class: 'help', id: 'estimate-none' }));
-      return;
-    }
-    box.append(entriesTable(doc, panel, used.length));
-    box.append(cell(doc, 'p', panel.scatter, { class: 'help', id: 'estimate-scatter' }));
-    box.append(cell(doc, 'p', `The starting point is the table in use, each entry within ${Math.round(100 * result.priorFraction)}% of its value (one standard deviation); the runs move an entry only as far as they determine it. ± is one standard error.`, { class: 'help' }));
-    const messages = doc.createElement('ul');
-    messages.id = 'estimate-directions';
-    for (const m of panel.messages) messages.append(cell(doc, 'li', m));
-    box.append(messages);
-    for (const o of panel.outliers) {
-      const run = runs.find((r) => r.id === o.id);
-      const p = cell(doc, 'p', `${o.text} `, { class: 'warning outlier', 'data-id': o.id });
-      p.append(cell(doc, 'button', `Leave out ${run ? runName(run, runs.indexOf(run) + 1) : 'this run'}`, { type: 'button', class: 'leave-out', 'data-id': o.id }));
-      box.append(p);
-    }
-    const proposals = doc.createElement('ul');
-    proposals.id = 'estimate-proposals';
-    proposals.setAttribute('aria-label', 'The next proposal for the last run');
-    for (const p of panel.proposals) proposals.append(cell(doc, 'li', p.text));
-    box.append(cell(doc, 'p', 'The proposal for the last run, with each table (± one standard deviation):', { class: 'help' }), proposals);
-    box.append(cell(doc, 'p', panel.adopt.text, { id: 'estimate-offer', class: panel.adopt.offered ? 'offer' : 'help' }));
-    if (panel.adopt.offered) {
-      learned = tableText(result.table);
-      const buttons = doc.createElement('div');
-      buttons.className = 'buttons';
-      buttons.append(cell(doc, 'button', 'Adopt this table', { type: 'button', id: 'adopt-table' }));
-      box.append(buttons);
-    }
-  };
-
-  const undoBar = () => {
-    const p = cell(doc, 'p', 'The learned table is the sensitivity table in use: the next run reads it. ', { id: 'adopted', class: 'message' });
-    p.append(cell(doc, 'button', 'Undo', { type: 'button', id: 'undo-adopt' }));
-    return p;
-  };
-
+  // The table offered for adoption, and the last adoption, while it can be
+  // undone.
+  const state = { learned: null, undoable: null };
   box.addEventListener('click', async (event) => {
     const target = event.target.closest('button');
     if (!target) return;
     if (target.classList.contains('leave-out')) {
       await leaveOut(target.dataset.id);
-      return;
-    }
-    if (target.id === 'undo-adopt' && undoable) {
-      const back = undoable;
-      undoable = null;
+    } else if (target.id === 'undo-adopt' && state.undoable) {
+      const back = state.undoable;
+      state.undoable = null;
       await undo(back.replaced, back.table);
       say('The table in use before the adoption is back.');
-      return;
+    } else if (target.id === 'adopt-table' && state.learned) {
+      await adoptLearned(doc, state, { table, adopt, say });
     }
-    if (target.id !== 'adopt-table' || !learned) return;
-    const text = learned;
-    const replaced = table();
-    const yes = await ask(doc, $('adopt'), () => {
-      $('adopt-text').textContent = 'The learned table becomes the sensitivity table for the next runs. The table it replaces is kept in the workbook, and "Undo" brings it back.';
-      const tables = $('adopt-tables');
-      tables.replaceChildren();
-      for (const [title, t] of [['Table in use now', replaced], ['Learned table', text]]) {
-        const figure = doc.createElement('figure');
-        figure.append(cell(doc, 'figcaption', title), cell(doc, 'pre', t.trimEnd()));
-        tables.append(figure);
-      }
-    });
-    if (!yes) return;
-    undoable = { table: text, replaced };
-    await adopt(text, replaced);
-    say('The learned table is now the sensitivity table: the next run reads it. "Undo" brings the table it replaced back.');
-    $('undo-adopt')?.focus();
   });
+  return { render: ({ runs, instrument }) => renderEstimate(doc, box, state, { runs, chosen: instrument, table }) };
+}
 
-  return { render };
+// "Adopt this table", asked first with both tables shown.
+async function adoptLearned(doc, state, { table, adopt, say }) {
+  const $ = (id) => doc.getElementById(id);
+  const text = state.learned;
+  const replaced = table();
+  const yes = await ask(doc, $('adopt'), () => {
+    $('adopt-text').textContent = 'The learned table becomes the sensitivity table for the next runs. The table it replaces is kept in the workbook, and "Undo" brings it back.';
+    const tables = $('adopt-tables');
+    tables.replaceChildren();
+    for (const [title, t] of [['Table in use now', replaced], ['Learned table', text]]) {
+      const figure = doc.createElement('figure');
+      figure.append(cell(doc, 'figcaption', title), cell(doc, 'pre', t.trimEnd()));
+      tables.append(figure);
+    }
+  });
+  if (!yes) return;
+  state.undoable = { table: text, replaced };
+  await adopt(text, replaced);
+  say('The learned table is now the sensitivity table: the next run reads it. "Undo" brings the table it replaced back.');
+  $('undo-adopt')?.focus();
+}
+
+function renderEstimate(doc, box, state, { runs, chosen, table }) {
+  box.replaceChildren();
+  state.learned = null;
+  const learning = learningRuns(runs, chosen);
+  const { used } = learning;
+  const inUse = tableNumbers(table()) ?? (used.length ? used[used.length - 1].table : null);
+  box.append(cell(doc, 'p', learnedFromText(learning, chosen), { id: 'estimate-runs', class: 'help' }));
+  if (state.undoable) box.append(undoBar(doc));
+  if (!inUse) {
+    box.append(cell(doc, 'p', 'No table learned: the table in use cannot be read as three rows of six numbers, and it is the starting point.', { class: 'help' }));
+    return;
+  }
+  // A run named as not fitting is called as the list calls it.
+  const nameOf = (run) => `${runName(run, runs.indexOf(run) + 1)} (${dateText(run.date)})`;
+  const result = used.length ? learnTable(used, inUse, { nameOf }) : { usable: false, reason: 'no run to learn from yet' };
+  const panel = estimatePanel(result);
+  if (!result.usable) {
+    box.append(cell(doc, 'p', `No table learned: ${panel.messages[0]}.`, { class: 'help', id: 'estimate-none' }));
+    return;
+  }
+  box.append(entriesTable(doc, panel, used.length),
+    cell(doc, 'p', panel.scatter, { class: 'help', id: 'estimate-scatter' }),
+    cell(doc, 'p', `The starting point is the table in use, each entry within ${Math.round(100 * result.priorFraction)}% of its value (one standard deviation); the runs move an entry only as far as they determine it. ± is one standard error.`, { class: 'help' }),
+    list(doc, panel.messages, { id: 'estimate-directions' }),
+    ...outlierNotes(doc, panel, runs),
+    cell(doc, 'p', 'The proposal for the last run, with each table (± one standard deviation):', { class: 'help' }),
+    list(doc, panel.proposals.map((p) => p.text), { id: 'estimate-proposals', 'aria-label': 'The next proposal for the last run' }),
+    cell(doc, 'p', panel.adopt.text, { id: 'estimate-offer', class: panel.adopt.offered ? 'offer' : 'help' }));
+  if (panel.adopt.offered) {
+    state.learned = tableText(result.table);
+    const buttons = doc.createElement('div');
+    buttons.className = 'buttons';
+    buttons.append(cell(doc, 'button', 'Adopt this table', { type: 'button', id: 'adopt-table' }));
+    box.append(buttons);
+  }
+}
+
+function list(doc, texts, attributes) {
+  const ul = cell(doc, 'ul', '', attributes);
+  for (const t of texts) ul.append(cell(doc, 'li', t));
+  return ul;
+}
+
+// Each run that does not fit, with a button to leave it out.
+function outlierNotes(doc, panel, runs) {
+  return panel.outliers.map((o) => {
+    const run = runs.find((r) => r.id === o.id);
+    const p = cell(doc, 'p', `${o.text} `, { class: 'warning outlier', 'data-id': o.id });
+    p.append(cell(doc, 'button', `Leave out ${run ? runName(run, runs.indexOf(run) + 1) : 'this run'}`, { type: 'button', class: 'leave-out', 'data-id': o.id }));
+    return p;
+  });
+}
+
+function undoBar(doc) {
+  const p = cell(doc, 'p', 'The learned table is the sensitivity table in use: the next run reads it. ', { id: 'adopted', class: 'message' });
+  p.append(cell(doc, 'button', 'Undo', { type: 'button', id: 'undo-adopt' }));
+  return p;
 }
 
 // The entries as the panel shows them: for each row of the table, the

@@ -138,6 +138,8 @@ export function leastSquaresTable(runs) {
 
 // The fit with what its statistics need: R of the scaled design's QR,
 // the column scales and each note's sum of squared residuals.
+// Kept whole: one QR least-squares fit, step by step, easier to check
+// against its formulas in one piece.
 function fitLeastSquares(runs) {
   const refuse = (reason, condition) => ({ result: refuseTable(reason, condition) });
   const n = runs.length;
@@ -498,6 +500,8 @@ const mm = (x) => `${x.toFixed(x < 0.1 ? 3 : 2)} mm`;
 // The posterior for the given runs: the centred design, each note's
 // account by the table in use, and on the grid of the scatter each
 // point's weight, tables and inv(Q_j).
+// Kept whole, as the derivation above goes: the design, then each note's
+// account, then the grid.
 function fitPosterior(runs, tableInUse, widths, prior) {
   const n = runs.length;
   const X = runs.map(({ dimensions: d }) => [d.d0, d.dL, d.l]);
@@ -585,9 +589,10 @@ function fitPosterior(runs, tableInUse, widths, prior) {
 // the covariances plus the spread of the means (which ties the notes
 // together, all of them moving with sigma). The standard errors are the
 // square roots of that covariance's diagonal.
+// Its length is the result it gathers: each part is worked out by a
+// function of its own below.
 export function learnTable(runs, tableInUse, options = {}) {
   const fraction = options.priorFraction ?? PRIOR_FRACTION;
-  const offerChance = options.offerChance ?? OFFER_CHANCE;
   const outlierSd = options.outlierSd ?? OUTLIER_SD;
   // How a run named as not fitting is called: as the page's list calls it
   // when the page says, else by its id and date.
@@ -600,12 +605,7 @@ export function learnTable(runs, tableInUse, options = {}) {
     inUse: tableInUse.map((row) => row.slice()),
     priorSe: widths,
   };
-  for (let i = 0; i < n; i++) {
-    const { dimensions: d, deviations } = runs[i];
-    if (!DIMENSION_KEYS.every((k) => Number.isFinite(d?.[k])) || !(deviations?.length === 6 && deviations.every(Number.isFinite))) {
-      throw new Error(`run ${runs[i].id ?? i + 1} has a value that is not a finite number: choose the runs with runsForFit`);
-    }
-  }
+  checkFinite(runs);
   if (n < 2) {
     return {
       ...base,
@@ -617,29 +617,10 @@ export function learnTable(runs, tableInUse, options = {}) {
   }
 
   const prior = scatterPrior(options);
-  const { X, mean, Xc, S, yMean, notes, grid } = fitPosterior(runs, tableInUse, widths, prior);
+  const { mean, Xc, S, yMean, notes, grid } = fitPosterior(runs, tableInUse, widths, prior);
   // Points of no weight are left out of the sums.
   const weighed = grid.filter((g) => g.weight > 1e-14);
-
-  // The weighed mean and covariance over the grid (entry index 6·row + note).
-  const m = new Array(18).fill(0);
-  for (const g of weighed) for (let i = 0; i < 18; i++) m[i] += g.weight * g.beta[i];
-  const covariance = Array.from({ length: 18 }, () => new Array(18).fill(0));
-  const v = new Float64Array(18);
-  for (const g of weighed) {
-    for (let i = 0; i < 18; i++) v[i] = g.beta[i] - m[i];
-    for (let a = 0; a < 18; a++) {
-      const row = covariance[a];
-      const wa = g.weight * v[a];
-      for (let b = 0; b < 18; b++) row[b] += wa * v[b];
-    }
-    for (let j = 0; j < 6; j++) {
-      const Qinv = g.perNote[j];
-      const D = notes[j].D;
-      for (let p = 0; p < 3; p++) for (let q = 0; q < 3; q++) covariance[6 * p + j][6 * q + j] += g.weight * D[p] * Qinv[p][q] * D[q];
-    }
-  }
-  const table = [0, 1, 2].map((k) => [0, 1, 2, 3, 4, 5].map((j) => m[6 * k + j]));
+  const { table, covariance } = weighedTable(weighed, notes);
   const se = [0, 1, 2].map((k) => [0, 1, 2, 3, 4, 5].map((j) => Math.sqrt(covariance[6 * k + j][6 * k + j])));
   const constants = yMean.map((y, j) => y - (table[0][j] * mean[0] + table[1][j] * mean[1] + table[2][j] * mean[2]));
   const entries = table.map((row, k) => row.map((value, j) => ({
@@ -649,106 +630,13 @@ export function learnTable(runs, tableInUse, options = {}) {
     difference: value - tableInUse[k][j],
     priorSe: widths[k][j],
   })));
-
-  // The scatter: its weighed mean and the range holding the middle 68% of
-  // its weight.
-  const sigmaMean = grid.reduce((s, g) => s + g.weight * g.sigma, 0);
-  const quantile = (q) => {
-    let acc = 0;
-    for (const g of grid) {
-      acc += g.weight;
-      if (acc >= q) return g.sigma;
-    }
-    return grid[grid.length - 1].sigma;
-  };
   const leastSquares = leastSquaresStatistics(runs);
-  const scatter = {
-    value: sigmaMean,
-    low: quantile(0.16),
-    high: quantile(0.84),
-    stated: options.scatter ?? null,
-    residualDof: leastSquares.usable ? leastSquares.dof * 6 : Math.max(0, 6 * (n - 4)),
-    leastSquares: leastSquares.scatter ?? null,
-  };
-
+  const scatter = scatterOf(grid, leastSquares, options, n);
   const best = grid.reduce((a, g) => (g.weight > a.weight ? g : a));
   const { directions: dirs, determined, undetermined } = directions(S, widths, best.sigma);
-
-  // The next proposal, for the last run, with either table.
-  const last = runs[n - 1];
-  const priorCovariance = Array.from({ length: 18 }, () => new Array(18).fill(0));
-  for (let a = 0; a < 18; a++) priorCovariance[a][a] = widths[Math.floor(a / 6)][a % 6] ** 2;
-  const withInUse = propose(tableInUse, last.deviations, last.dimensions);
-  const withLearned = propose(table, last.deviations, last.dimensions);
-  const inUseCov = proposalCovariance(tableInUse, last.deviations, priorCovariance);
-  const learnedCov = proposalCovariance(table, last.deviations, covariance);
-  const change = DIMENSION_KEYS.map((k) => withLearned.proposed[k] - withInUse.proposed[k]);
-  const distance = Math.hypot(...change);
-  const alongVariance = distance > 0
-    ? change.reduce((s, x, p) => s + x * change.reduce((t, y, q) => t + learnedCov[p][q] * y, 0), 0) / (distance * distance)
-    : NaN;
-  const along = Math.sqrt(alongVariance);
-  const ratio = distance > 0 ? distance / along : 0;
-  const proposals = {
-    inUse: { ...withInUse, covariance: inUseCov, spread: proposalSpread(inUseCov) },
-    learned: { ...withLearned, covariance: learnedCov, spread: proposalSpread(learnedCov) },
-    change: { d0: change[0], dL: change[1], l: change[2] },
-    distance,
-    along,
-    ratio,
-  };
-  const finite = [distance, along].every(Number.isFinite);
-  const inUseTest = testTableInUse(notes, S, n);
-  let chances = null;
-  const refuseChance = options.refuseChance ?? REFUSE_CHANCE;
-  if (finite && ratio > PRESCREEN_RATIO && inUseTest.chance !== null && inUseTest.chance <= refuseChance) {
-    chances = chanceOfWorse(weighed, notes, table, last, withLearned.proposed, withInUse.proposed, HARM_MARGIN);
-  }
-  const worseChance = chances === null ? null : chances.worse;
-  const harmChance = chances === null ? null : chances.harm;
-  proposals.worseChance = worseChance;
-  proposals.harmChance = harmChance;
-  proposals.harmMargin = HARM_MARGIN;
-  proposals.inUseTest = inUseTest;
-  const harmLimit = options.harmChance ?? HARM_CHANCE;
-  const offered = worseChance !== null && worseChance <= offerChance && harmChance <= harmLimit;
-  const percent = (x) => `${(100 * x).toFixed(x < 0.1 ? 1 : 0)}%`;
-  // Chances down to one in ten thousand, to two significant digits.
-  const small = (x) => (x < 1e-4 ? 'below 0.01%' : `${Number((100 * x).toPrecision(2))}%`);
-  const about = (x) => (x < 1e-4 ? 'below 0.01%' : `about ${small(x)}`);
-  let offerReason;
-  if (!finite) {
-    offerReason = 'the next proposal with one of the tables is not a number: nothing to compare';
-  } else if (offered) {
-    offerReason = `adopting it moves the next proposal by ${mm(distance)}, ${ratio.toFixed(1)} times its own uncertainty of ${mm(along)} in that direction; the chance that this makes the proposal worse is ${about(worseChance)}, and worse by more than ${mm(HARM_MARGIN)} ${about(harmChance)}`;
-  } else if (inUseTest.chance === null) {
-    offerReason = `these ${n} runs leave no degree of freedom to measure the scatter by beyond what their dimensions span: one run more is needed before the table in use can be told wrong`;
-  } else if (inUseTest.chance > refuseChance) {
-    offerReason = `the table in use accounts for these runs within their scatter (a chance of ${percent(inUseTest.chance)} of runs as far from it if it is right): nothing shows it wrong yet`;
-  } else if (worseChance === null) {
-    offerReason = `adopting it would move the next proposal by ${mm(distance)}, only ${ratio.toFixed(1)} times its own uncertainty of ${mm(along)} in that direction: the runs do not yet tell it from the table in use`;
-  } else if (worseChance > offerChance) {
-    offerReason = `adopting it would move the next proposal by ${mm(distance)}, ${ratio.toFixed(1)} times its own uncertainty of ${mm(along)} in that direction, but with a chance of ${small(worseChance)} of making it worse (at most ${small(offerChance)} is accepted): the runs do not yet tell it well enough from the table in use`;
-  } else {
-    offerReason = `adopting it would move the next proposal by ${mm(distance)}, ${ratio.toFixed(1)} times its own uncertainty of ${mm(along)} in that direction, but with a chance of ${small(harmChance)} of making it worse by more than ${mm(HARM_MARGIN)} (at most ${small(harmLimit)} is accepted): the runs do not yet tell it well enough from the table in use`;
-  }
-
-  // One run named at a time, the next looked for among the runs without
-  // it, so that a run far out does not make its neighbours look far out
-  // through the fit it pulls.
-  const outliers = [];
-  let posterior = { notes, grid, Xc };
-  let remaining = runs.map((run, index) => ({ run, index }));
-  while (outliers.length < 3) {
-    const at = posterior.grid.reduce((x, g) => (g.weight > x.weight ? g : x));
-    const found = findOutlier(remaining.map((x) => x.run), posterior.notes, at, posterior.Xc, outlierSd, nameOf);
-    if (!found) break;
-    found.index = remaining[found.index].index;
-    outliers.push(found);
-    remaining = remaining.filter((x) => x.index !== found.index);
-    if (remaining.length < OUTLIER_MIN_RUNS) break;
-    posterior = fitPosterior(remaining.map((x) => x.run), tableInUse, widths, prior);
-  }
+  const proposals = nextProposals(runs[n - 1], tableInUse, table, widths, covariance);
+  const { offered, offerReason } = offer(proposals, { weighed, notes, S, n, table, last: runs[n - 1], options });
+  const outliers = namedOutliers(runs, { notes, grid, Xc }, { tableInUse, widths, prior, outlierSd, nameOf });
 
   return {
     ...base,
@@ -769,6 +657,154 @@ export function learnTable(runs, tableInUse, options = {}) {
     offerReason,
     outliers,
   };
+}
+
+// Every run learned from has finite dimensions and six finite deviations.
+function checkFinite(runs) {
+  runs.forEach(({ dimensions: d, deviations, id }, i) => {
+    if (!DIMENSION_KEYS.every((k) => Number.isFinite(d?.[k])) || !(deviations?.length === 6 && deviations.every(Number.isFinite))) {
+      throw new Error(`run ${id ?? i + 1} has a value that is not a finite number: choose the runs with runsForFit`);
+    }
+  });
+}
+
+// The learned table: the mean of the grid's tables, weighed by each point's
+// chance, and its covariance (entry index 6·row + note): the weighed mean
+// of the covariances plus the spread of the means.
+function weighedTable(weighed, notes) {
+  const m = new Array(18).fill(0);
+  for (const g of weighed) for (let i = 0; i < 18; i++) m[i] += g.weight * g.beta[i];
+  const covariance = Array.from({ length: 18 }, () => new Array(18).fill(0));
+  const v = new Float64Array(18);
+  for (const g of weighed) {
+    for (let i = 0; i < 18; i++) v[i] = g.beta[i] - m[i];
+    for (let a = 0; a < 18; a++) {
+      const row = covariance[a];
+      const wa = g.weight * v[a];
+      for (let b = 0; b < 18; b++) row[b] += wa * v[b];
+    }
+    for (let j = 0; j < 6; j++) {
+      const Qinv = g.perNote[j];
+      const D = notes[j].D;
+      for (let p = 0; p < 3; p++) for (let q = 0; q < 3; q++) covariance[6 * p + j][6 * q + j] += g.weight * D[p] * Qinv[p][q] * D[q];
+    }
+  }
+  const table = [0, 1, 2].map((k) => [0, 1, 2, 3, 4, 5].map((j) => m[6 * k + j]));
+  return { table, covariance };
+}
+
+// The scatter: its weighed mean and the range holding the middle 68% of
+// its weight, beside what the plain fit's residuals give.
+function scatterOf(grid, leastSquares, options, n) {
+  const sigmaMean = grid.reduce((s, g) => s + g.weight * g.sigma, 0);
+  const quantile = (q) => {
+    let acc = 0;
+    for (const g of grid) {
+      acc += g.weight;
+      if (acc >= q) return g.sigma;
+    }
+    return grid[grid.length - 1].sigma;
+  };
+  return {
+    value: sigmaMean,
+    low: quantile(0.16),
+    high: quantile(0.84),
+    stated: options.scatter ?? null,
+    residualDof: leastSquares.usable ? leastSquares.dof * 6 : Math.max(0, 6 * (n - 4)),
+    leastSquares: leastSquares.scatter ?? null,
+  };
+}
+
+// The next proposal, for the last run, with either table, each with its
+// covariance, and how far apart the two are against the learned one's
+// uncertainty in that direction.
+function nextProposals(last, tableInUse, table, widths, covariance) {
+  const priorCovariance = Array.from({ length: 18 }, () => new Array(18).fill(0));
+  for (let a = 0; a < 18; a++) priorCovariance[a][a] = widths[Math.floor(a / 6)][a % 6] ** 2;
+  const withInUse = propose(tableInUse, last.deviations, last.dimensions);
+  const withLearned = propose(table, last.deviations, last.dimensions);
+  const inUseCov = proposalCovariance(tableInUse, last.deviations, priorCovariance);
+  const learnedCov = proposalCovariance(table, last.deviations, covariance);
+  const change = DIMENSION_KEYS.map((k) => withLearned.proposed[k] - withInUse.proposed[k]);
+  const distance = Math.hypot(...change);
+  const alongVariance = distance > 0
+    ? change.reduce((s, x, p) => s + x * change.reduce((t, y, q) => t + learnedCov[p][q] * y, 0), 0) / (distance * distance)
+    : NaN;
+  const along = Math.sqrt(alongVariance);
+  const ratio = distance > 0 ? distance / along : 0;
+  return {
+    inUse: { ...withInUse, covariance: inUseCov, spread: proposalSpread(inUseCov) },
+    learned: { ...withLearned, covariance: learnedCov, spread: proposalSpread(learnedCov) },
+    change: { d0: change[0], dL: change[1], l: change[2] },
+    distance,
+    along,
+    ratio,
+  };
+}
+
+// Whether the learned table is offered, and why (or why not), in words.
+// The proposals (nextProposals's answer) are given the chances worked out
+// on the way: that adopting makes the proposal worse, and worse by more
+// than HARM_MARGIN, and the F test of the table in use.
+function offer(proposals, { weighed, notes, S, n, table, last, options }) {
+  const offerChance = options.offerChance ?? OFFER_CHANCE;
+  const { distance, along, ratio } = proposals;
+  const finite = [distance, along].every(Number.isFinite);
+  const inUseTest = testTableInUse(notes, S, n);
+  let chances = null;
+  const refuseChance = options.refuseChance ?? REFUSE_CHANCE;
+  if (finite && ratio > PRESCREEN_RATIO && inUseTest.chance !== null && inUseTest.chance <= refuseChance) {
+    chances = chanceOfWorse(weighed, notes, table, last, proposals.learned.proposed, proposals.inUse.proposed, HARM_MARGIN);
+  }
+  const worseChance = chances === null ? null : chances.worse;
+  const harmChance = chances === null ? null : chances.harm;
+  proposals.worseChance = worseChance;
+  proposals.harmChance = harmChance;
+  proposals.harmMargin = HARM_MARGIN;
+  proposals.inUseTest = inUseTest;
+  const harmLimit = options.harmChance ?? HARM_CHANCE;
+  const offered = worseChance !== null && worseChance <= offerChance && harmChance <= harmLimit;
+  const percent = (x) => `${(100 * x).toFixed(x < 0.1 ? 1 : 0)}%`;
+  // Chances down to one in ten thousand, to two significant digits.
+  const small = (x) => (x < 1e-4 ? 'below 0.01%' : `${Number((100 * x).toPrecision(2))}%`);
+  const about = (x) => (x < 1e-4 ? 'below 0.01%' : `about ${small(x)}`);
+  const moves = `${mm(distance)}, ${ratio.toFixed(1)} times its own uncertainty of ${mm(along)} in that direction`;
+  let offerReason;
+  if (!finite) {
+    offerReason = 'the next proposal with one of the tables is not a number: nothing to compare';
+  } else if (offered) {
+    offerReason = `adopting it moves the next proposal by ${moves}; the chance that this makes the proposal worse is ${about(worseChance)}, and worse by more than ${mm(HARM_MARGIN)} ${about(harmChance)}`;
+  } else if (inUseTest.chance === null) {
+    offerReason = `these ${n} runs leave no degree of freedom to measure the scatter by beyond what their dimensions span: one run more is needed before the table in use can be told wrong`;
+  } else if (inUseTest.chance > refuseChance) {
+    offerReason = `the table in use accounts for these runs within their scatter (a chance of ${percent(inUseTest.chance)} of runs as far from it if it is right): nothing shows it wrong yet`;
+  } else if (worseChance === null) {
+    offerReason = `adopting it would move the next proposal by ${mm(distance)}, only ${ratio.toFixed(1)} times its own uncertainty of ${mm(along)} in that direction: the runs do not yet tell it from the table in use`;
+  } else if (worseChance > offerChance) {
+    offerReason = `adopting it would move the next proposal by ${moves}, but with a chance of ${small(worseChance)} of making it worse (at most ${small(offerChance)} is accepted): the runs do not yet tell it well enough from the table in use`;
+  } else {
+    offerReason = `adopting it would move the next proposal by ${moves}, but with a chance of ${small(harmChance)} of making it worse by more than ${mm(HARM_MARGIN)} (at most ${small(harmLimit)} is accepted): the runs do not yet tell it well enough from the table in use`;
+  }
+  return { offered, offerReason };
+}
+
+// The runs that do not fit, up to three: one run named at a time, the next
+// looked for among the runs without it, so that a run far out does not make
+// its neighbours look far out through the fit it pulls.
+function namedOutliers(runs, posterior, { tableInUse, widths, prior, outlierSd, nameOf }) {
+  const outliers = [];
+  let remaining = runs.map((run, index) => ({ run, index }));
+  while (outliers.length < 3) {
+    const at = posterior.grid.reduce((x, g) => (g.weight > x.weight ? g : x));
+    const found = findOutlier(remaining.map((x) => x.run), posterior.notes, at, posterior.Xc, outlierSd, nameOf);
+    if (!found) break;
+    found.index = remaining[found.index].index;
+    outliers.push(found);
+    remaining = remaining.filter((x) => x.index !== found.index);
+    if (remaining.length < OUTLIER_MIN_RUNS) break;
+    posterior = fitPosterior(remaining.map((x) => x.run), tableInUse, widths, prior);
+  }
+  return outliers;
 }
 
 // The F test of the table in use (see REFUSE_CHANCE): the centred
@@ -886,6 +922,8 @@ function incompleteBeta(x, a, b) {
 // are counted over the drawn tables, not taken from the first-order
 // spread. A drawn table the program cannot solve counts as worse, and as
 // harm.
+// Kept whole: one sum over the grid and the notes of the chance that
+// each proposal misses, as the comment above derives it.
 function chanceOfWorse(grid, notes, table, last, learned, inUse, margin) {
   const J = proposalJacobian(table, last.deviations);
   const towardSingular = smallestSingularGradient(table);

@@ -6,6 +6,10 @@
 // words what became of it. No DOM: the view renders this and forwards the
 // maker's actions.
 
+import { DIMENSIONS } from '../quantities.js';
+import { editRun, inFit, newRun } from './record.js';
+import { dateText, plural, runName } from './view-parts.js';
+
 export const PAGE_SIZE = 20;
 // The trend chart shows at most this many runs, the latest: more marks than
 // that on one chart are no longer readable.
@@ -100,6 +104,36 @@ export class RunRecord {
     return shown.slice(from).map((run, i) => ({ run, number: from + i + 1 }));
   }
 
+  // A run's number in the list shown (0 when the filters hide it).
+  numberOf(run) {
+    return this.shown().indexOf(run) + 1;
+  }
+
+  // The list's caption and the button that deletes what it lists.
+  caption() {
+    const shown = this.shown().length;
+    return shown === this.runs.length
+      ? `${plural(this.runs.length, 'run')} kept, oldest first`
+      : `${plural(shown, 'run')} of the ${this.runs.length} kept, oldest first`;
+  }
+
+  deleteListedLabel() {
+    const shown = this.shown().length;
+    return shown === this.runs.length ? 'Delete all runs' : `Delete the ${plural(shown, 'run')} listed`;
+  }
+
+  deleteListedQuestion() {
+    const shown = this.shown().length;
+    const all = shown === this.runs.length;
+    return `Delete ${all ? 'all ' : 'the '}${plural(shown, 'run')}${all ? '' : ' listed'}? They cannot be brought back, unless they are in a workbook or CSV file saved earlier.`;
+  }
+
+  // The trend chart's values: their caption, for the latest `count` runs.
+  trendCaption(count) {
+    const all = this.shown().length;
+    return count < all ? `Measured deviations of the last ${count} of ${all} runs, in cents` : 'Measured deviations over the runs, in cents';
+  }
+
   byId(id) {
     return this.runs.find((r) => r.id === id) ?? null;
   }
@@ -171,4 +205,110 @@ export class RunRecord {
     if (done.ok) this.savedAt = at;
     return done;
   }
+}
+
+// The fields of a run that ended with its report, as record.js's newRun
+// takes them (the panel adds what the maker noted): read, the values the
+// program read; report, the proposal its report gives (reportValues's
+// answer); marks, whether an answer held a decimal comma and whether the
+// report gives no usable proposal, for which the learned table leaves the
+// run out until the maker puts it back.
+export function reportedRun(read, report, { decimalComma, unusable }, date) {
+  return {
+    date,
+    table: [read.sdd0, read.sddL, read.sdl],
+    deviations: read.dev,
+    dimensions: { d0: read.d0, dL: read.dL, l: read.l },
+    proposed: Object.fromEntries(DIMENSIONS.map((k, i) => [k, report.dimensions[i].value])),
+    predicted: report.predicted.map((p) => p.value),
+    flags: { decimalComma, report: unusable },
+  };
+}
+
+// What the list says of a run in its "learned table" column: whether the
+// learned table takes it, and why it is marked.
+export function runMarks(run) {
+  const marks = [inFit(run) ? 'in' : 'left out'];
+  if (run.flags.decimalComma) marks.push('decimal comma');
+  if (run.flags.report) marks.push('no usable proposal');
+  if (run.conflictOf) marks.push('conflicting copy');
+  return marks.join(', ');
+}
+
+// A row of the list stays in place while this is the same: its run, its
+// number and its proposal check.
+export const rowKey = (run, number, check) => `${run.id} ${run.version} ${number} ${check ? check.rms.toFixed(1) : ''}`;
+
+export function deleteQuestion(run, number) {
+  return `Delete ${runName(run, number)} (${dateText(run.date)}${run.note ? `, ${run.note}` : ''})? It cannot be brought back, unless it is in a workbook or CSV file saved earlier.`;
+}
+
+// A temperature as typed: a number with a point or a comma, null when
+// empty, undefined when it is not a number.
+export function readTemperature(text) {
+  const t = text.trim().replace(',', '.');
+  if (t === '') return null;
+  if (!/^[+-]?(\d+\.?\d*|\.\d+)$/.test(t)) return undefined;
+  return Number(t);
+}
+
+// A finished run as kept: fields, as reportedRun gives them; typed, what
+// the maker filled in under "Kept with the next run" (texts: bocal,
+// instrument, note, temperature, reed, player); settings, the tuner's.
+export function keptRun(fields, typed, settings) {
+  return newRun({
+    ...fields,
+    note: typed.note.trim(),
+    bocal: typed.bocal.trim(),
+    instrument: typed.instrument.trim(),
+    conditions: {
+      reference: settings.referenceA,
+      transposition: settings.transposition,
+      temperature: readTemperature(typed.temperature) ?? null,
+      reed: typed.reed.trim(),
+      player: typed.player.trim(),
+    },
+  });
+}
+
+// A run changed in the dialog: typed, its fields' texts (bocal, instrument,
+// note, temperature, reed, player, fit). { run } or, when the temperature is
+// not a number, { error }.
+export function changedRun(run, typed, date) {
+  const temperature = readTemperature(typed.temperature);
+  if (temperature === undefined) return { error: 'The run was not changed: the temperature is not a number of degrees Celsius.' };
+  return {
+    run: editRun(run, {
+      bocal: typed.bocal.trim(),
+      instrument: typed.instrument.trim(),
+      note: typed.note.trim(),
+      conditions: { ...run.conditions, temperature, reed: typed.reed.trim(), player: typed.player.trim() },
+      fit: typed.fit,
+    }, date),
+  };
+}
+
+// What became of a workbook or CSV file merged into the record (name, the
+// file's; plan, workbook.js's mergeWorkbook answer).
+export function mergeText(name, plan) {
+  const c = plan.counts;
+  const parts = [`${plural(c.added ?? 0, 'run')} added`];
+  if (c.updated) parts.push(`${c.updated} updated`);
+  if (c.unchanged) parts.push(`${c.unchanged} already kept`);
+  if (c.deleted) parts.push(`${c.deleted} deleted as in the file`);
+  if (c.refused) parts.push(`${c.refused} left deleted`);
+  let text = `${name}: ${parts.join(', ')}.`;
+  if (plan.conflicts.length) {
+    text += ` ${plural(plan.conflicts.length, 'run')} changed both here and in the file, both versions kept (the copy marked "conflicting copy"): ${plan.conflicts.map((k) => `${k.bocal ? `bocal ${k.bocal}` : 'a run'} of ${dateText(k.date)}`).join('; ')}.`;
+  }
+  return text;
+}
+
+// The answer to the page's asking the browser to keep its storage:
+// persisted, whether it already was; granted, the browser's answer then.
+export function persistenceText(persisted, granted) {
+  if (persisted) return 'The browser keeps this page\'s storage until you clear it.';
+  return granted
+    ? 'The browser agreed to keep this page\'s storage until you clear it.'
+    : 'The browser did not promise to keep this page\'s storage: it may erase it (Safari does after seven days without a visit). Save the workbook to keep the runs.';
 }

@@ -109,6 +109,9 @@ const byDate = (a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.id < b.
 //     once, at the first opening that finds the record not yet migrated.
 // Resolves to a store, which may be a store for this visit only (then
 // `lasting` is false and `problem` says why).
+// Long as a whole, short in its parts: the store is an object of small
+// methods closed over one database connection and its channel, each a
+// screen or less.
 export async function openRunStore({ indexedDB, name = DATABASE, broadcast = null, legacy = () => [] } = {}) {
   let factory;
   try {
@@ -305,6 +308,8 @@ async function migrate(db, legacy) {
 
 // The same operations over memory, for a visit where the browser refuses
 // its database: runs are kept until the page closes, and `problem` says so.
+// An object of small methods over arrays in memory, as openRunStore's
+// over the database: long as a whole, short in its parts.
 export function memoryStore(problem, legacy = () => []) {
   const runs = new Map();
   const deleted = new Map();

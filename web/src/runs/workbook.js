@@ -142,18 +142,9 @@ const family = (r) => r.conflictOf ?? r.id;
 // counts the runs here that the file deletes and refused the runs of the
 // file deleted here.
 export function mergeWorkbook(local, incoming, { newId = randomId } = {}) {
-  const side = (s, name) => {
-    if (!isObject(s)) throw new Error(`the ${name} side of a merge is not an object with runs, deleted and adopted`);
-    return {
-      runs: (s.runs ?? []).map((r, i) => checkRun(r, `${name} run ${i + 1}`)),
-      deleted: (s.deleted ?? []).map((t, i) => checkTombstone(t, `${name} deletion ${i + 1}`)),
-      adopted: (s.adopted ?? []).map((a, i) => checkAdopted(a, `${name} adopted table ${i + 1}`)),
-    };
-  };
-  const here = side(local, 'local');
-  const there = side(incoming, 'incoming');
+  const here = mergeSide(local, 'local');
+  const there = mergeSide(incoming, 'incoming');
   const counts = { added: 0, updated: 0, unchanged: 0, deleted: 0, refused: 0, conflicts: 0, tombstones: 0, adopted: 0 };
-
   const deletedHere = new Set(here.deleted.map((t) => t.id));
   const tombstones = [];
   const deletedThere = new Set();
@@ -176,84 +167,15 @@ export function mergeWorkbook(local, incoming, { newId = randomId } = {}) {
       runs.set(r.id, r);
     }
   }
-  const put = new Map();
-  const keep = (r) => {
-    runs.set(r.id, r);
-    put.set(r.id, r);
-  };
-  // held already holds r's version, or a later one.
-  const knows = (held, r) => held.version === r.version || held.previous.includes(r.version);
-  // r is a later version of held.
-  const follows = (r, held) => r.previous.includes(held.version);
-  const says = (held, r) => content(held) === content(r);
-  const conflicts = [];
-
+  const merge = { runs, put: new Map(), conflicts: [], gone, seen: new Set(), newId };
   // The file's runs before its copies, so that a copy is looked at once its
   // run has been.
-  const incomingRuns = [...there.runs.filter((r) => r.conflictOf === null), ...there.runs.filter((r) => r.conflictOf !== null)];
-  const seen = new Set();
-  for (const r of incomingRuns) {
-    if (seen.has(r.id)) continue;
-    seen.add(r.id);
-    if (gone(r.id)) {
-      counts.refused++;
-      continue;
-    }
-    const same = runs.get(r.id);
-    if (same && knows(same, r)) {
-      counts.unchanged++;
-      continue;
-    }
-    if (same && follows(r, same)) {
-      keep(r);
-      counts.updated++;
-      continue;
-    }
-    if (same && says(same, r)) {
-      counts.unchanged++;
-      continue;
-    }
-    const kin = [...runs.values()].filter((h) => h !== same && family(h) === family(r));
-    if (kin.some((h) => knows(h, r))) {
-      counts.unchanged++;
-      continue;
-    }
-    const older = kin.find((h) => follows(r, h));
-    if (older) {
-      keep({ ...r, id: older.id, conflictOf: older.conflictOf });
-      counts.updated++;
-      continue;
-    }
-    if (kin.some((h) => says(h, r))) {
-      counts.unchanged++;
-      continue;
-    }
-    if (!same) {
-      keep(r);
-      counts.added++;
-      continue;
-    }
-    // The file may already hold this version here as a copy of its own
-    // (the other device merged this record's workbook before): then both
-    // sides end with the same ids, the file's version under the run's id
-    // and this one (or the copy, when later) under the copy's, so that a
-    // later change or deletion of either means the same run on both.
-    const theirs = incomingRuns.find((c) => c.id !== r.id && !seen.has(c.id) && !gone(c.id) && !runs.has(c.id)
-      && family(c) === family(r) && (knows(c, same) || knows(same, c) || says(c, same)));
-    if (theirs) {
-      seen.add(theirs.id);
-      keep(r);
-      keep(knows(theirs, same) || says(theirs, same) ? theirs : { ...same, id: theirs.id, conflictOf: theirs.conflictOf });
-      conflicts.push({ id: r.id, copy: theirs.id, date: r.date, bocal: same.bocal || r.bocal });
-      counts.conflicts++;
-      continue;
-    }
-    const copy = { ...r, id: newId(), conflictOf: family(r) };
-    keep(copy);
-    conflicts.push({ id: r.id, copy: copy.id, date: r.date, bocal: same.bocal || r.bocal });
-    counts.conflicts++;
+  merge.incoming = [...there.runs.filter((r) => r.conflictOf === null), ...there.runs.filter((r) => r.conflictOf !== null)];
+  for (const r of merge.incoming) {
+    if (merge.seen.has(r.id)) continue;
+    merge.seen.add(r.id);
+    counts[mergeRun(r, merge)]++;
   }
-
   const adoptedHere = new Set(here.adopted.map((a) => a.id));
   const adopted = [];
   for (const a of there.adopted) {
@@ -263,7 +185,72 @@ export function mergeWorkbook(local, incoming, { newId = randomId } = {}) {
   }
   counts.tombstones = tombstones.length;
   counts.adopted = adopted.length;
-  return { put: [...put.values()], remove, tombstones, adopted, conflicts, counts };
+  return { put: [...merge.put.values()], remove, tombstones, adopted, conflicts: merge.conflicts, counts };
+}
+
+// One side of a merge, each of its records checked.
+function mergeSide(s, name) {
+  if (!isObject(s)) throw new Error(`the ${name} side of a merge is not an object with runs, deleted and adopted`);
+  return {
+    runs: (s.runs ?? []).map((r, i) => checkRun(r, `${name} run ${i + 1}`)),
+    deleted: (s.deleted ?? []).map((t, i) => checkTombstone(t, `${name} deletion ${i + 1}`)),
+    adopted: (s.adopted ?? []).map((a, i) => checkAdopted(a, `${name} adopted table ${i + 1}`)),
+  };
+}
+
+// held already holds r's version, or a later one.
+const knows = (held, r) => held.version === r.version || held.previous.includes(r.version);
+// r is a later version of held.
+const follows = (r, held) => r.previous.includes(held.version);
+const says = (held, r) => content(held) === content(r);
+
+// One incoming run merged into the record as it will be (merge: { runs,
+// put, conflicts, gone(id), seen, incoming, newId }). Returns which count
+// it adds to: refused, unchanged, updated, added or conflicts.
+function mergeRun(r, merge) {
+  const { runs } = merge;
+  const keep = (run) => {
+    runs.set(run.id, run);
+    merge.put.set(run.id, run);
+  };
+  if (merge.gone(r.id)) return 'refused';
+  const same = runs.get(r.id);
+  if (same && knows(same, r)) return 'unchanged';
+  if (same && follows(r, same)) {
+    keep(r);
+    return 'updated';
+  }
+  if (same && says(same, r)) return 'unchanged';
+  const kin = [...runs.values()].filter((h) => h !== same && family(h) === family(r));
+  if (kin.some((h) => knows(h, r))) return 'unchanged';
+  const older = kin.find((h) => follows(r, h));
+  if (older) {
+    keep({ ...r, id: older.id, conflictOf: older.conflictOf });
+    return 'updated';
+  }
+  if (kin.some((h) => says(h, r))) return 'unchanged';
+  if (!same) {
+    keep(r);
+    return 'added';
+  }
+  // The file may already hold this version here as a copy of its own (the
+  // other device merged this record's workbook before): then both sides end
+  // with the same ids, the file's version under the run's id and this one
+  // (or the copy, when later) under the copy's, so that a later change or
+  // deletion of either means the same run on both.
+  const theirs = merge.incoming.find((c) => c.id !== r.id && !merge.seen.has(c.id) && !merge.gone(c.id) && !runs.has(c.id)
+    && family(c) === family(r) && (knows(c, same) || knows(same, c) || says(c, same)));
+  if (theirs) {
+    merge.seen.add(theirs.id);
+    keep(r);
+    keep(knows(theirs, same) || says(theirs, same) ? theirs : { ...same, id: theirs.id, conflictOf: theirs.conflictOf });
+    merge.conflicts.push({ id: r.id, copy: theirs.id, date: r.date, bocal: same.bocal || r.bocal });
+    return 'conflicts';
+  }
+  const copy = { ...r, id: merge.newId(), conflictOf: family(r) };
+  keep(copy);
+  merge.conflicts.push({ id: r.id, copy: copy.id, date: r.date, bocal: same.bocal || r.bocal });
+  return 'conflicts';
 }
 
 // The state { runs, deleted, adopted } after a merge's result is done, as

@@ -1,7 +1,7 @@
 // The learned-table panel's texts and choices, from learnTable's result.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { decimalsFor, estimatePanel, withError } from '../../src/runs/estimate-panel.js';
+import { decimalsFor, estimatePanel, learnedFromText, withError } from '../../src/runs/estimate-panel.js';
 import { learnTable } from '../../src/runs/estimate.js';
 import { CONSTANTS, TABLE } from '../bocal-runs.mjs';
 import { gaussian, seededRandom } from '../tones.mjs';
@@ -66,4 +66,15 @@ test('the panel when the runs do not tell: not offered, why, the direction left 
   assert.deepEqual(none.rows, []);
   assert.equal(none.adopt.offered, false);
   assert.match(none.adopt.text, /^No table to adopt: 1 run: learning needs at least two/);
+});
+
+test('the runs a table is learned from, in words: used, left out, of other instruments', () => {
+  const runs = (n) => new Array(n).fill({});
+  const cases = [
+    [{ instrument: 'bassoon', used: runs(1), left: [], others: 0 }, 'bassoon', 'Learned from 1 run of the bassoon.'],
+    [{ instrument: '', used: runs(3), left: runs(2), others: 0 }, '', 'Learned from 3 runs with no instrument named; 2 left out (marked, left out by you, or holding a value that is not a number).'],
+    [{ instrument: 'oboe', used: runs(0), left: [], others: 4 }, '', 'Learned from 0 runs of the oboe; 4 of other instruments not used (choose the instrument in "Instrument shown").'],
+    [{ instrument: 'oboe', used: runs(2), left: [], others: 4 }, 'oboe', 'Learned from 2 runs of the oboe; 4 of other instruments not used.'],
+  ];
+  for (const [learning, chosen, expected] of cases) assert.equal(learnedFromText(learning, chosen), expected);
 });

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { createPitchDetector, frequencyOf, noteOf } from '../../src/tuner/pitch.js';
 import { expectedNote, NoteCapture, soundingPitchClass } from '../../src/tuner/capture.js';
 import { frames, reedTone, seededRandom, wavBytes } from '../tones.mjs';
-import { captureMessage, DEFAULT_SETTINGS, fieldText, readSettings } from '../../src/tuner/measure-view.js';
+import { captureMessage, DEFAULT_SETTINGS, fieldText, readSettings } from '../../src/tuner/sequence.js';
 
 const RATE = 48000;
 const SIZE = 2048;

@@ -1,0 +1,69 @@
+// The answer form as a plain model: the nine fields (six deviations, three
+// dimensions), which of them the question waiting needs, what is said of a
+// field that is empty or not a number, and the lines sent to the program.
+// Where the dialogue stands is an input: `waiting`, the question the
+// program waits at (0: the deviations; 1, 2, 3: the dimensions from the
+// small end, the large end or the length on) or null, as the page finds it.
+// No DOM: dialogue/answer-view.js renders it and forwards the form's events.
+import { answerLines, answerText, FIELD_HINT } from './answers.js';
+
+export const DEVIATION_FIELDS = ['dev-1', 'dev-2', 'dev-3', 'dev-4', 'dev-5', 'dev-6'];
+export const DIMENSION_FIELDS = ['dim-d0', 'dim-dL', 'dim-l'];
+export const FORM_FIELDS = [...DEVIATION_FIELDS, ...DIMENSION_FIELDS];
+
+const NO_RUN = 'No run is waiting for answers: start a new run first.';
+const NOT_AT_QUESTION = 'The console is not at a question the form answers (or an answer is half typed there): finish it in the console, or start a new run.';
+export const FILLED = 'The six measured deviations are in the form.';
+
+// What is said beside a field as it is typed: nothing for a number or an
+// empty field (it may not be needed), else how to write one.
+export function fieldProblem(text) {
+  return text.trim() === '' || answerText(text) !== null ? '' : `Not a number: write ${FIELD_HINT}.`;
+}
+
+// The fields the answers from question `from` on take.
+export const neededFields = (from) => FORM_FIELDS.slice(from === 0 ? 0 : 5 + from);
+
+// The form sent. values: field id -> text; running: whether a run is on;
+// waiting: the question it waits at, or null; labels: field id -> the
+// field's name. Returns { message, fields, focus, lines }: what to say, the
+// problem of each needed field (id -> text, '' for none; absent when the
+// fields were not looked at), the field to focus (or null), and the lines to
+// type (null when nothing is sent).
+export function submission(values, { running, waiting, labels }) {
+  if (!running) return { message: NO_RUN, fields: {}, focus: null, lines: null };
+  if (waiting === null) return { message: NOT_AT_QUESTION, fields: {}, focus: null, lines: null };
+  const fields = {};
+  for (const id of neededFields(waiting)) {
+    fields[id] = values[id].trim() === '' ? `Missing: write ${FIELD_HINT}.` : fieldProblem(values[id]);
+  }
+  const wrong = Object.keys(fields).filter((id) => fields[id] !== '');
+  if (wrong.length > 0) {
+    return {
+      message: `Some answers are missing or are not numbers: ${wrong.map((id) => labels[id]).join(', ')}.`,
+      fields,
+      focus: wrong[0],
+      lines: null,
+    };
+  }
+  const value = (id) => answerText(values[id]);
+  const lines = answerLines(DEVIATION_FIELDS.map(value), DIMENSION_FIELDS.map(value), waiting);
+  return {
+    message: `Sent ${lines.length === 1 ? 'one line' : `${lines.length} lines`} to the program.`,
+    fields,
+    focus: null,
+    lines,
+  };
+}
+
+// The text typed into the console for those lines: each ended by Enter.
+export const typedText = (lines) => lines.map((l) => `${l}\r`).join('');
+
+// The tuner's six deviations put into the form: the fields' values after
+// it, and where the maker goes on: the first field still empty (the
+// dimensions, usually), or the send button (null).
+export function filled(texts, values) {
+  const after = { ...values };
+  DEVIATION_FIELDS.forEach((id, i) => { after[id] = texts[i]; });
+  return { values: after, focus: FORM_FIELDS.find((id) => after[id].trim() === '') ?? null };
+}
