@@ -12,23 +12,23 @@
 // tuner, the table editor and the record are shown, and set up, once the
 // prompt is on screen.
 //
-// Their code waits too. The page is one file with one script, allowed by
-// its hash (web/tools/build.mjs), so the panels cannot come in a later
-// request or a second script; instead each part the panels need is imported
-// with import(), which the bundler turns into a module kept in a function
-// of its own and evaluated only when the import runs: here, after the first
-// prompt. Only what the first prompt needs is evaluated before it: the
-// terminal, the session, the host and the table kept (statically imported
-// below).
+// Their code waits too. The page is one file, so the panels cannot come in a
+// later request: their code is a second script, built apart
+// (src/panels.js) and kept in the page as text, which the browser neither
+// compiles nor runs; it is run once the prompt is on screen. Before it only
+// what the first prompt needs is compiled and run: the terminal, the
+// session, the host and the table kept (imported below).
 import { Terminal } from '@xterm/xterm';
 import exampleTable from '../../examples/quenvartis.dat';
 import { runProgram } from './host/run-program.js';
+import { concatBytes } from './host/bytes.js';
 import { Session } from './console/session.js';
 import { terminalOptions } from './console/terminal-options.js';
 import { openTerminal } from './console/terminal-styles.js';
 import { logLines } from './console/console-log.js';
 import { writeNow } from './console/write-now.js';
 import { storedTable } from './dialogue/table-editor.js';
+import { keepFirstScreen, knownFirstScreen, sameOutput } from './console/first-screen.js';
 
 // localStorage itself, read afresh each time: merely reading it throws where
 // the browser refuses the page its storage.
@@ -37,10 +37,12 @@ const encoder = new TextEncoder();
 const $ = (id) => document.getElementById(id);
 
 // The module travels inside the page as base64, so that the page opens from
-// a file on disk with no request at all. It is compiled at once where the
-// browser allows it (the module is small), so that nothing waits for another
-// task before the first prompt; otherwise asynchronously.
-function embeddedModule() {
+// a file on disk with no request at all. It stands after the script, so that
+// the script runs (and shows a first screen it knows, console/first-screen.js)
+// before the parser has read it; it is compiled at once where the browser
+// allows it (the module is small), otherwise asynchronously.
+async function embeddedModule() {
+  if (!$('bocal-wasm')) await new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve, { once: true }));
   const base64 = $('bocal-wasm').textContent.trim();
   let bytes;
   if (typeof Uint8Array.fromBase64 === 'function') {
@@ -58,27 +60,20 @@ function embeddedModule() {
   }
 }
 
-// The panels' parts, evaluated when this is first called (see above).
+// The panels' parts (src/panels.js): the page's second script, kept as text
+// in the page and run here, once, when the first prompt is on screen.
+// Inserted as an inline script, it runs at once and is allowed by its hash,
+// as the first script is.
+let panelParts = null;
 async function loadPanels() {
-  const [status, answers, table, check, measure, sequence, runs, runModel, store, channel, version1, keys, fit, transcript, file, served] = await Promise.all([
-    import('./dialogue/run-status.js'),
-    import('./dialogue/answer-view.js'),
-    import('./dialogue/table-view.js'),
-    import('./dialogue/table-check.js'),
-    import('./tuner/measure-view.js'),
-    import('./tuner/sequence.js'),
-    import('./runs/panel-view.js'),
-    import('./runs/panel-model.js'),
-    import('./runs/store.js'),
-    import('./runs/channel.js'),
-    import('./runs/version1.js'),
-    import('./console/keys.js'),
-    import('./console/fit.js'),
-    import('./console/transcript.js'),
-    import('./dialogue/download.js'),
-    import('./served/update.js'),
-  ]);
-  return { status, answers, table, check, measure, sequence, runs, runModel, store, channel, version1, keys, fit, transcript, file, served };
+  if (panelParts) return panelParts;
+  if (!$('bocal-panels')) await new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve, { once: true }));
+  const script = document.createElement('script');
+  script.textContent = $('bocal-panels').textContent;
+  document.head.append(script);
+  panelParts = window.bocalPanels;
+  if (!panelParts) throw new Error('the panels\' script did not run');
+  return panelParts;
 }
 
 // The panels once loaded; what a run reports before then (a table the
@@ -108,8 +103,8 @@ function consoleRuns(module, terminal, onEnd) {
     onEnd: (end) => panels.with((parts) => onEnd(parts, end)),
     onError: failed,
   };
-  runs.start = (text, first = null) => {
-    runs.session = new Session({ module, table: encoder.encode(text), terminal, first, hooks });
+  runs.start = (text, first = null, shown = []) => {
+    runs.session = new Session({ module, table: encoder.encode(text), terminal, first, shown, hooks });
     return runs.session.step();
   };
   runs.failed = failed;
@@ -135,24 +130,53 @@ async function keepRun(parts, { shown, decimalComma, values }) {
   if (done.ok && !record.problem) parts.status.setStoreStatus(document, null);
 }
 
-async function main() {
+// The first prompt on screen: the terminal has taken it in, and the frame
+// after shows it.
+async function firstPromptShown(terminal) {
+  writeNow(terminal);
+  await new Promise((resolve) => terminal.write('', resolve));
+  await new Promise((resolve) => requestAnimationFrame(resolve));
+  performance.mark('bocal-first-prompt');
+}
+
+// The first screen the page knows without running the program (the build's,
+// for the example table, or the last visit's), written at once; then the
+// program's own first run, which must have written the same bytes, or the
+// screen is drawn again from what it wrote. Returns { module, ahead, shown }.
+async function firstRun(terminal, table) {
+  const built = JSON.parse($('bocal-first').textContent);
+  const early = knownFirstScreen({ program: built.program, table, built, storage });
+  if (early) {
+    writeNow(terminal);
+    for (const { bytes } of early) terminal.write(bytes);
+    await firstPromptShown(terminal);
+  }
   const module = await embeddedModule();
-  const table = storedTable(storage, exampleTable);
   const ahead = await runProgram(module, { table: encoder.encode(table), input: [] });
+  if (ahead.waiting) keepFirstScreen({ program: built.program, table, output: ahead.output, storage });
+  if (!early) return { module, ahead, shown: [], early: false };
+  if (sameOutput(early, ahead.output)) {
+    logLines(document, new TextDecoder().decode(concatBytes(early.map((o) => o.bytes))));
+    return { module, ahead, shown: early, early: true };
+  }
+  terminal.reset();
+  return { module, ahead, shown: [], early: true };
+}
+
+async function main() {
+  const table = storedTable(storage, exampleTable);
   const terminal = new Terminal(terminalOptions);
   // Its run-time styles go into adopted sheets, which the page's content
   // policy allows, instead of style elements, which it refuses.
   openTerminal(terminal, $('terminal'));
   window.bocalTerminal = terminal;
+  const { module, ahead, shown, early } = await firstRun(terminal, table);
   const runs = consoleRuns(module, terminal, (parts, end) => {
     parts.status.showEnd(document, end, terminal, (finished) => keepRun(parts, finished));
   });
   writeNow(terminal);
-  await runs.start(table, ahead);
-  writeNow(terminal);
-  await runs.session.flush();
-  await new Promise((resolve) => requestAnimationFrame(resolve));
-  performance.mark('bocal-first-prompt');
+  await runs.start(table, ahead, shown);
+  if (!early) await firstPromptShown(terminal);
 
   panels.parts = await loadPanels();
   announceReady(panels.parts);
@@ -240,7 +264,7 @@ function setUpRunBar({ status, transcript }, { terminal, runs, answers, download
 }
 
 main().catch(async (error) => {
-  const { setStatus, showRunning } = await import('./dialogue/run-status.js');
+  const { setStatus, showRunning } = (await loadPanels()).status;
   setStatus(document, `The page could not run the program: ${error.message}`, 'failed');
   for (const id of ['intro', 'run-bar']) $(id).hidden = false;
   showRunning(document, false);

@@ -1,9 +1,10 @@
 // Headless Chromium from the system, driven by playwright-core, with a fresh
 // profile and no network services of its own.
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
+import { removeProfile } from './remote-browser.mjs';
 
 export const CHROMIUM = process.env.BOCAL_CHROMIUM ?? '/usr/bin/chromium';
 
@@ -31,7 +32,7 @@ export async function launchBrowser(context = {}, args = []) {
     context: persistent,
     async close() {
       await persistent.close();
-      rmSync(profile, { recursive: true, force: true });
+      removeProfile(profile);
     },
   };
 }

@@ -53,7 +53,7 @@ const runs = (script) => !/\stype\s*=/i.test(script.attributes) || /\stype\s*=\s
 const REFUSED = ['default-src', 'connect-src', 'font-src', 'media-src', 'frame-src', 'child-src', 'worker-src',
   'object-src', 'manifest-src', 'form-action', 'base-uri'];
 
-test('the built page has one content policy, first in its head, naming the hashes of its one script and its one style sheet', () => {
+test('the built page has one content policy, first in its head, naming the hashes of its two scripts and its one style sheet', () => {
   const found = policies(BUILT);
   assert.equal(found.length, 1, 'one policy');
   const [policy] = found;
@@ -62,18 +62,22 @@ test('the built page has one content policy, first in its head, naming the hashe
   assert.ok(policy.at < BUILT.search(/<\/head>/i), 'in the head');
 
   const running = scripts(BUILT).filter(runs);
-  assert.equal(running.length, 1, 'one script runs');
+  assert.equal(running.length, 1, 'one script runs as the page loads');
   assert.equal(running[0].attributes.trim(), '', 'an inline script, no src');
   const data = scripts(BUILT).filter((s) => !runs(s));
-  assert.deepEqual(data.map((s) => s.attributes.trim()), ['type="application/octet-stream" id="bocal-wasm"'], 'the module is a data block');
+  assert.deepEqual(data.map((s) => s.attributes.trim()), [
+    'type="application/json" id="bocal-first"', 'type="application/octet-stream" id="bocal-wasm"', 'type="text/plain" id="bocal-panels"',
+  ], 'the first screen, the module and the panels\' script are data blocks');
+  // The panels' script, which the first runs once its prompt is shown.
+  const panels = data[2];
   const sheets = styles(BUILT);
   assert.equal(sheets.length, 1, 'one style sheet');
-  for (const text of [running[0].text, sheets[0].text]) assert.ok(!text.includes('\r'), 'no CR for the parser to change');
+  for (const text of [running[0].text, panels.text, sheets[0].text]) assert.ok(!text.includes('\r'), 'no CR for the parser to change');
 
   const d = directives(policy.text);
   const expected = new Map([
     ...REFUSED.map((name) => [name, ['\'none\'']]),
-    ['script-src', [sha256(running[0].text), '\'wasm-unsafe-eval\'']],
+    ['script-src', [sha256(running[0].text), sha256(panels.text), '\'wasm-unsafe-eval\'']],
     ['style-src', [sha256(sheets[0].text)]],
     ['style-src-elem', [sha256(sheets[0].text)]],
     ['style-src-attr', ['\'unsafe-inline\'']],
@@ -325,7 +329,8 @@ describe('Chromium: the page as built', { skip: chromium.missing }, () => {
       };
     });
     const d = directives(parsed.policy);
-    assert.deepEqual(parsed.scripts, [d.get('script-src')[0]]);
+    // The first script, and the panels' that it ran from its text.
+    assert.deepEqual(parsed.scripts.sort(), d.get('script-src').slice(0, 2).sort());
     assert.deepEqual(parsed.styles, d.get('style-src-elem'));
   });
 });

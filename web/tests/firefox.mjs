@@ -3,11 +3,11 @@
 // messages, each preceded by its length and a colon, over a loopback TCP
 // connection), so that no browser build or package of its own is needed.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { callScript, describeFocus, downloadInto, fitWindow, keyActions, sleep } from './remote-browser.mjs';
+import { callScript, describeFocus, downloadInto, fitWindow, keyActions, removeProfile, sleep } from './remote-browser.mjs';
 
 export const FIREFOX = process.env.BOCAL_FIREFOX ?? '/usr/bin/firefox-esr';
 
@@ -158,7 +158,7 @@ export async function launchFirefox() {
       socket.destroy();
       await Promise.race([exited, sleep(5000)]);
       child.kill('SIGKILL');
-      rmSync(profile, { recursive: true, force: true });
+      removeProfile(profile);
     },
   };
 }

@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { keepTableBeforeLoad, launchBrowser } from './browser.mjs';
 import { serveFolder } from './static-server.mjs';
-import { ROOT, SITE, WASM, WEB_DIR, WORKED_ANSWERS, WORKED_TABLE } from './paths.mjs';
+import { ROOT, SITE, WASM, WEB_DIR, WORKED_ANSWERS, WORKED_GOLDEN, WORKED_TABLE } from './paths.mjs';
 import { workedExampleScreen } from './screens.mjs';
 
 let browser;
@@ -161,5 +161,62 @@ test('the first prompt is on screen before the rest of the page, and the rest mo
   assert.equal(await page.locator('#intro').isVisible(), true);
   assert.equal(await page.locator('#run-bar').isVisible(), true);
   assert.deepEqual(after, first.box);
+  await page.close();
+});
+
+// The first screen shown before the program has run (console/first-screen.js):
+// the build's for the example table, the last visit's for another table,
+// each the program's own, shown before the module is compiled; one kept
+// that is not the program's own is drawn again from what the program wrote.
+test('the first screen known before the program runs: shown before the module is compiled, and only if it is the program\'s own', async () => {
+  // When the page first compiles the module, in either of its two ways.
+  const init = () => {
+    const noted = () => { window.bocalCompiledAt ??= performance.now(); };
+    WebAssembly.Module = new Proxy(WebAssembly.Module, {
+      construct: (target, args) => {
+        noted();
+        return Reflect.construct(target, args);
+      },
+    });
+    const compile = WebAssembly.compile;
+    WebAssembly.compile = (...args) => {
+      noted();
+      return compile(...args);
+    };
+  };
+  const promptAt = (page) => page.evaluate(() => performance.getEntriesByName('bocal-first-prompt')[0].startTime);
+  const early = async (page) => (await promptAt(page)) < (await page.evaluate(() => window.bocalCompiledAt));
+  const screen = async (page) => (await savedSession(page)).split('\r\n');
+  const prompt = WORKED_GOLDEN.split('\r\n').slice(0, 3);
+
+  const { page } = await openPage('served', { table: WORKED_TABLE, init });
+  assert.equal(await early(page), true, 'the build\'s screen for the example table');
+  assert.deepEqual((await screen(page)).slice(0, 3), prompt);
+
+  const other = WORKED_TABLE.replace('48.5', '48.25');
+  await page.fill('#table', other);
+  await page.reload();
+  await page.waitForSelector('body[data-ready]');
+  assert.equal(await early(page), false, 'a table not seen before: the program runs first');
+  await page.reload();
+  await page.waitForSelector('body[data-ready]');
+  assert.equal(await early(page), true, 'the screen kept by the last visit');
+  assert.deepEqual((await screen(page)).slice(0, 3), prompt);
+
+  // A kept screen that the program does not write.
+  await page.evaluate(() => {
+    const kept = JSON.parse(localStorage.getItem('bocal.first-screen'));
+    kept.output = [[1, btoa('not the program\'s screen\r\n')]];
+    localStorage.setItem('bocal.first-screen', JSON.stringify(kept));
+  });
+  await page.reload();
+  await page.waitForSelector('body[data-ready]');
+  assert.equal(await early(page), true);
+  const shown = await screen(page);
+  assert.deepEqual(shown.slice(0, 3), prompt, 'drawn again from the program\'s output');
+  assert.ok(!shown.join('\n').includes('not the program'), shown.join('\n'));
+  assert.equal(await page.locator('#status').getAttribute('data-status'), 'running');
+  assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('bocal.first-screen'))).output[0][0], 1);
+  assert.ok(!(await page.evaluate(() => localStorage.getItem('bocal.first-screen'))).includes(Buffer.from('not the program').toString('base64').slice(0, 12)), 'the false screen replaced');
   await page.close();
 });

@@ -97,6 +97,18 @@ export async function fitWindow(setRect, evaluate, width, height) {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// A browser's profile removed once it has quit. A helper process it left
+// may still be writing into it for a moment (WebKit's shader cache was seen
+// to), so the removal is tried again a few times, and one that still fails
+// leaves the folder behind with a word rather than failing the tests.
+export function removeProfile(folder) {
+  try {
+    rmSync(folder, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  } catch (error) {
+    console.log(`# left ${folder}: ${error.message}`);
+  }
+}
+
 // What an action downloads into a browser's download folder: the file's
 // name and its text, once it is complete (a browser writes it under another
 // name first). The file is then removed, so that the next download of the

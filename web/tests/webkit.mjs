@@ -2,11 +2,11 @@
 // its MiniBrowser on a virtual display (Xvfb), driven through WebKitGTK's
 // own W3C WebDriver server, WebKitWebDriver, over loopback HTTP.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { callScript, describeFocus, downloadInto, fitWindow, keyActions, sleep } from './remote-browser.mjs';
+import { callScript, describeFocus, downloadInto, fitWindow, keyActions, removeProfile, sleep } from './remote-browser.mjs';
 
 export const WEBKIT_DRIVER = process.env.BOCAL_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver';
 const MULTIARCH = { x64: 'x86_64-linux-gnu', arm64: 'aarch64-linux-gnu' }[process.arch] ?? `${process.arch}-linux-gnu`;
@@ -140,9 +140,11 @@ export async function launchWebKit() {
     },
     async close() {
       await call('DELETE', session).catch(() => {});
+      const exited = new Promise((resolve) => driver.once('exit', resolve));
       driver.kill();
+      await Promise.race([exited, sleep(5000)]);
       screen.stop();
-      rmSync(home, { recursive: true, force: true });
+      removeProfile(home);
     },
   };
 }

@@ -13,6 +13,8 @@ import { parseArgs } from 'node:util';
 import { build } from 'esbuild';
 import { zipFolder } from './zip.mjs';
 import { writeServedForm } from './served.mjs';
+import { runProgram } from '../src/host/run-program.js';
+import { packOutput } from '../src/console/first-screen.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 // The page's folder: its sources and its locked packages.
@@ -35,12 +37,13 @@ const version = /project\(\s*bocal\s+VERSION\s+([0-9.]+)/.exec(cmake)[1];
 // Text placed inside <script> or <style> must not close the element early.
 const inert = (text, tag) => text.replace(new RegExp(`</${tag}`, 'gi'), `<\\/${tag}`);
 
-export async function bundleScript(entry) {
+export async function bundleScript(entry, globalName = undefined) {
   const result = await build({
     entryPoints: [entry],
     bundle: true,
     minify: true,
     format: 'iife',
+    globalName,
     target: ['chrome100', 'firefox100', 'safari15'],
     loader: { '.dat': 'text' },
     write: false,
@@ -54,20 +57,38 @@ export async function bundleScript(entry) {
 // inlined with LF alone so that its hash is the one the policy names.
 const lf = (text) => text.replace(/\r\n?/g, '\n');
 const script = inert(lf(await bundleScript(join(web, 'src', 'main.js'))), 'script');
+// The panels' script, kept as text and run by the first once its prompt is
+// on screen (src/panels.js); it is allowed by its hash as the first is.
+const panels = inert(lf(await bundleScript(join(web, 'src', 'panels.js'), 'bocalPanels')), 'script');
 const read = (...path) => lf(readFileSync(join(web, ...path), 'utf8'));
 const style = inert(read('node_modules', '@xterm', 'xterm', 'css', 'xterm.css')
   + read('src', 'style.css')
   + `@media print {\n${read('src', 'print.css')}}\n`, 'style');
-const wasm = readFileSync(opts.wasm).toString('base64');
+const wasmBytes = readFileSync(opts.wasm);
+const wasm = wasmBytes.toString('base64');
+// The program's first screen on the example table, for the page to show
+// before it has compiled the module (web/src/console/first-screen.js).
+const first = await firstScreen(wasmBytes, readFileSync(join(web, '..', 'examples', 'quenvartis.dat'), 'utf8'));
+
+// The module's digest names it; the output is what it wrote run on `table`
+// with nothing typed, up to its first question.
+async function firstScreen(bytes, table) {
+  const module = await WebAssembly.compile(bytes);
+  const result = await runProgram(module, { table: new TextEncoder().encode(table), input: [] });
+  if (!result.waiting) throw new Error('the program does not wait at its first question on the example table');
+  const program = createHash('sha256').update(bytes).digest('hex').slice(0, 16);
+  return { program, table, output: packOutput(result.output) };
+}
 
 const sha256 = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
 
 // The page's content policy, in a <meta> element ahead of anything that could
 // load. The page needs nothing beyond its own document, and says so: every
 // kind of request is refused. What runs and styles it is allowed by hash,
-// over the exact text inlined: the one script (the bundle) and the one style
-// sheet; the program's module, in a non-script data block, is neither run nor
-// checked as a script. 'wasm-unsafe-eval' lets the script compile the module,
+// over the exact text inlined: the two scripts (the first, and the panels'
+// that the first runs once its prompt is shown, kept as text meanwhile) and
+// the one style sheet; the program's module and its first screen, in
+// non-script data blocks, are neither run nor checked as scripts. 'wasm-unsafe-eval' lets the script compile the module,
 // and nothing else: eval and the like stay refused. (A browser older than
 // that keyword, before Firefox 102 or Safari 16, refuses the compilation, and
 // the page says it could not run the program.)
@@ -89,13 +110,13 @@ const sha256 = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').di
 // The served form (web/tools/served.mjs) allows its manifest, the icons the
 // manifest names (browsers fetch them under img-src) and its service worker,
 // from its own origin, and nothing more.
-function contentPolicy(scriptText, styleText, { served = false } = {}) {
+function contentPolicy(scripts, styleText, { served = false } = {}) {
   const allowed = served ? ['manifest-src', 'worker-src'] : [];
   const refused = ['connect-src', 'font-src', 'media-src', 'frame-src', 'child-src', 'worker-src',
     'object-src', 'manifest-src', 'form-action', 'base-uri'].filter((d) => !allowed.includes(d));
   return [
     "default-src 'none'",
-    `script-src ${sha256(scriptText)} 'wasm-unsafe-eval'`,
+    `script-src ${scripts.map(sha256).join(' ')} 'wasm-unsafe-eval'`,
     `style-src ${sha256(styleText)}`,
     `style-src-elem ${sha256(styleText)}`,
     "style-src-attr 'unsafe-inline'",
@@ -124,11 +145,13 @@ function fill(template, parts) {
 }
 const template = readFileSync(join(web, 'src', 'page.html'), 'utf8');
 const pageOf = ({ served }) => fill(template, {
-  '<!--CSP-->': `<meta http-equiv="Content-Security-Policy" content="${attribute(contentPolicy(script, style, { served }))}">`,
+  '<!--CSP-->': `<meta http-equiv="Content-Security-Policy" content="${attribute(contentPolicy([script, panels], style, { served }))}">`,
   '<!--SERVED-->': served ? SERVED_HEAD : '',
   '/*STYLE*/': style,
   '/*WASM*/': wasm,
+  '/*FIRST*/': inert(JSON.stringify(first), 'script'),
   '/*SCRIPT*/': script,
+  '/*PANELS*/': panels,
 });
 // The served form names its manifest: that link is how the page knows it is
 // the served form (web/src/served/update.js).

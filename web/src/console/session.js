@@ -25,10 +25,12 @@ const decoder = new TextDecoder();
 
 export class Session {
   // first: the result of the run with no line typed yet, when the page has
-  // already made it. hooks: onOutput(text) for each piece of the program's
-  // output, onSent(text) for each line handed to the program, onEnd(end),
-  // onError(error).
-  constructor({ module, table, terminal, first = null, hooks }) {
+  // already made it. shown: the output the terminal already shows of this
+  // run ([{ fd, bytes }], console/first-screen.js), which the session's
+  // first run must begin with and does not write again. hooks:
+  // onOutput(text) for each piece of the program's output, onSent(text) for
+  // each line handed to the program, onEnd(end), onError(error).
+  constructor({ module, table, terminal, first = null, shown = [], hooks }) {
     this.module = module;
     this.table = table;
     this.terminal = terminal;
@@ -37,9 +39,10 @@ export class Session {
     this.discipline = new LineDiscipline();
     this.input = [];
     this.sent = [];
-    this.screenBytes = 0;
     // What the runs so far wrote: the screen, and each stream alone.
-    this.written = { screen: new Uint8Array(0), 1: new Uint8Array(0), 2: new Uint8Array(0) };
+    const of = (fd) => concat(shown.filter((o) => fd === undefined || o.fd === fd).map((o) => o.bytes));
+    this.written = { screen: of(), 1: of(1), 2: of(2) };
+    this.screenBytes = this.written.screen.length;
     // The question the program waits at (index in QUESTION_STEPS, or -1),
     // and how many lines it had been given when it first asked it.
     this.asked = -1;

@@ -1,8 +1,8 @@
-// What the page evaluates before its first prompt: the modules main.js
-// reaches by static imports. The panels' parts are reached only through
-// import(), which the bundler keeps unevaluated until the import runs, after
-// the first prompt is on screen; a static import of one of them, anywhere
-// in that closure, would have it evaluated before.
+// What the page compiles and evaluates before its first prompt: the modules
+// main.js reaches by static imports, its first script. The panels' parts are
+// the second script (panels.js), kept as text in the page and run after the
+// first prompt is on screen; a static import of one of them, anywhere in the
+// first script's closure, would have it bundled with it and evaluated before.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
@@ -39,11 +39,12 @@ test('before the first prompt, the page evaluates the console, the host and the 
   assert.deepEqual(panels, [], 'panel modules reached by static imports');
 });
 
-test('the panels\' parts are imported by main.js with import(), each a module of the page', () => {
-  const lazy = imports(join(SRC, 'main.js'), DYNAMIC);
-  const names = lazy.map((f) => relative(SRC, f));
+test('the panels\' parts are the second script\'s (panels.js), which main.js does not import', () => {
+  const exported = imports(join(SRC, 'panels.js'), STATIC).map((f) => relative(SRC, f));
   for (const part of ['tuner/measure-view.js', 'runs/panel-view.js', 'dialogue/answer-view.js', 'dialogue/table-view.js', 'dialogue/run-status.js']) {
-    assert.ok(names.includes(part), `${part} imported lazily`);
+    assert.ok(exported.includes(part), `${part} in the panels' script`);
   }
-  for (const file of lazy) assert.ok(existsSync(file), relative(SRC, file));
+  for (const file of exported) assert.ok(existsSync(join(SRC, file)), file);
+  assert.deepEqual(imports(join(SRC, 'main.js'), DYNAMIC), [], 'nothing imported later by the first script: it would be bundled with it');
+  assert.ok(!staticClosure(join(SRC, 'main.js')).includes('panels.js'));
 });
