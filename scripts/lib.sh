@@ -16,6 +16,22 @@ need_deps() {
   fi
 }
 
+# given_or_tracked PATTERN... -- [FILE...]: sets the array files to the
+# FILEs given or, when none is, to every tracked file matching a PATTERN.
+given_or_tracked() {
+  local patterns=()
+  while [[ $1 != -- ]]; do
+    patterns+=("$1")
+    shift
+  done
+  shift
+  if (($#)); then
+    files=("$@")
+  else
+    mapfile -t files < <(git -C "$root" ls-files "${patterns[@]}")
+  fi
+}
+
 # ci_build TARGET...: the named targets of the ci build (preset ci), which
 # scripts/test builds whole; up to date, this costs a second.
 ci_build() {
