@@ -1,31 +1,68 @@
-// Capturing one of the six notes the maker plays: fed the pitch of each
-// frame in time order, it waits for a steady tone, checks that it is the note
-// asked for, then takes one second of it and gives its deviation in cents
-// from equal temperament and how widely the frames spread about it.
+// Capturing one of the six notes the maker plays, as makers read a strobe
+// tuner: fed the pitch of each frame in time order, it follows the tone,
+// leaves out its attack until the pitch has settled, judges on that settled
+// pitch whether it is the note asked for, then takes two seconds of it and
+// gives the note's steady centre, in cents from equal temperament, with how
+// widely the frames spread about it and how far the pitch drifted while it
+// was held.
 //
-// The deviation is the median of the means of every pair of frames (the
-// Hodges-Lehmann estimate). A plain median of the frames would be thrown by a
-// vibrato: the frames sample the swing at a few fixed points of its cycle
-// (twelve a cycle for a 5 Hz vibrato read 60 times a second), and the middle
-// one of those can lie cents away from the centre of the swing. The pairs'
-// means cluster at that centre, while the median over them still leaves
-// aside a breath that sags for a moment or a frame misread, as a plain mean
-// would not.
+// The attack is over once the tone's running centre has moved less than a
+// cent over 0.2 s (or, failing that, once the tone has sounded 1.5 s): a
+// scoop into the note, or a first moment a semitone away, is neither judged
+// nor taken. The running centre is the mean of the last half second of
+// frames near their median, tapered by a Hann window: a running median
+// swings with the note's vibrato by several cents, the tapered mean by a
+// fraction of one.
+//
+// The centre is the mean of the frames over the window, each weighted by a
+// Hann window over the time it stands for. A played note carries its own
+// vibrato (±4 to ±20 cents, four to seven times a second); a plain mean over
+// two seconds would keep up to a tenth of a cycle's swing, the tapered one
+// keeps a thousandth of it, with no need to find the vibrato's period.
+// Frames far outside the rest (more than three interquartile ranges, and at
+// least 3 cents, beyond the quartiles: a breath that sags for a moment, a
+// frame misread) are left out first, as a plain mean would not.
+//
+// Where the fundamental is weak (a bassoon's A3) the detector reads some of
+// the frames an octave high; a tone that sounds at both octaves, a fifth of
+// its frames or more at the lower one, is that lower note, and its upper
+// frames are taken with their octave-lower reading.
 import { checkReferenceA, frequencyOf, noteOf, soundingSemitones, transpositionOffset } from './pitch.js';
 import { NOTES } from '../quantities.js';
 
 export const CAPTURE_DEFAULTS = {
   // A frame counts as part of a tone from this clarity up.
   clarity: 0.9,
-  // A tone is steady once its clear frames have stayed this long ...
+  // The settled pitch: the running centre of this many seconds of frames ...
+  trackSeconds: 0.5,
+  // ... moving by less than settleCents over settleSeconds ...
   settleSeconds: 0.2,
-  // ... within this many cents of their median (room for a vibrato).
+  settleCents: 1,
+  // ... or the tone sounding this long (its vibrato keeps the median moving).
+  attackSeconds: 1.5,
+  // A frame farther than this from the settled pitch is not of the tone
+  // (room for a vibrato).
   steadyCents: 35,
   // Then this long of it is taken, measured from its first frame to its last.
-  collectSeconds: 1.0,
+  collectSeconds: 2.0,
   // A tone that is unclear or off its pitch for longer than this has ended.
   gapSeconds: 0.15,
+  // A drift over the window from this many cents up is said.
+  driftCents: 3,
 };
+
+// The share of a tone's frames at its lower octave that makes it the lower
+// note (see above).
+const LOWER_OCTAVE_SHARE = 0.2;
+// The drift is the slope of the frames smoothed over this long (a vibrato's
+// swing would tilt a slope through the frames themselves).
+const DRIFT_SMOOTHING = 0.5;
+
+// The sentence said of a capture's drift, or null when it is small.
+export function driftMessage(drift, limit = CAPTURE_DEFAULTS.driftCents) {
+  if (!(Math.abs(drift) >= limit)) return null;
+  return `the pitch ${drift > 0 ? 'rose' : 'fell'} ${Math.round(Math.abs(drift))} cents while you held it: hold it steadier or take it again`;
+}
 
 // The six notes as the player reads them; each of the upper three must sound
 // an octave above the lower note of the same name (index `over`).
@@ -51,16 +88,6 @@ export function median(sorted) {
 }
 
 // The q-quantile of sorted values, interpolated between neighbours.
-// The median of the means of all pairs of values, each value with itself
-// included.
-export function pairMeanMedian(values) {
-  const means = [];
-  for (let i = 0; i < values.length; i++) {
-    for (let j = i; j < values.length; j++) means.push((values[i] + values[j]) / 2);
-  }
-  return median(means.sort((a, b) => a - b));
-}
-
 export function quantile(sorted, q) {
   const at = (sorted.length - 1) * q;
   const lo = Math.floor(at);
@@ -68,28 +95,37 @@ export function quantile(sorted, q) {
   return sorted[lo] + (at - lo) * (sorted[hi] - sorted[lo]);
 }
 
-// One note's capture. `expected`: { pitchClass, octaveAbove }, the sounding
-// pitch class (0 = C) asked for and, when the note must be an octave above
-// one already captured, that capture's frequency (or null). Options: the
-// reference A, the transposition used to name what was heard, and any of
-// CAPTURE_DEFAULTS.
+// One note's capture. `expected`: { pitchClass, octaveAbove, frequency },
+// the sounding pitch class (0 = C) asked for; when the note must be an
+// octave above one already captured, that capture's frequency (octaveAbove,
+// or null); when its octave is known otherwise (from the instrument's
+// range), a frequency in it (frequency, or null: the note of that pitch
+// class nearest to it is asked for). Options: the reference A, the
+// transposition used to name what was heard, and any of CAPTURE_DEFAULTS.
 //
-// feed({ time, frequency, clarity }) takes the next frame's pitch (time in
-// seconds, never going back) and returns the state:
-// - { state: 'waiting' }: no steady tone yet;
-// - { state: 'collecting', progress, heard }: a steady tone of the right note
-//   is being taken, progress from 0 to 1;
-// - { state: 'refused', reason, heard }: the steady tone is not the note asked
-//   for, reason 'pitch-class' (another note) or 'octave' (the right note in
-//   the wrong octave); it stays refused while that tone lasts, and waits
-//   again once the tone ends or moves;
+// feed({ time, frequency, clarity, lower }) takes the next frame's pitch
+// (time in seconds, never going back; lower, the frame read an octave down
+// as the detector gives it, may be missing) and returns the state:
+// - { state: 'waiting' }: no settled tone yet;
+// - { state: 'collecting', progress, heard }: a settled tone of the right
+//   note is being taken, progress from 0 to 1;
+// - { state: 'refused', reason, heard }: the settled tone is not the note
+//   asked for, reason 'pitch-class' (another note) or 'octave' (the right
+//   note in the wrong octave); it stays refused while that tone lasts at
+//   that pitch, is judged again once it settles elsewhere, and waits again
+//   once it ends;
 // - { state: 'captured', capture }: done; later frames change nothing until
-//   reset(). capture: { cents (the deviation), spread (interquartile range
-//   of the frames' deviations, in cents), frequency (that of the median
-//   deviation), frames (how many), seconds (from the first to the last),
+//   reset(). capture: { cents (the steady centre's deviation), spread
+//   (interquartile range of the frames' deviations, in cents),
+//   standardDeviation (of the frames about the centre, Hann-weighted, in
+//   cents), drift (cents the pitch moved over the window, from its start to
+//   its end, signed), driftMessage (the sentence to say of it, or null when
+//   it is under driftCents), frequency (that of the centre), frames (how
+//   many were taken), seconds (from the first to the last), settledAfter
+//   (seconds from the tone's first clear frame to the end of its attack),
 //   note ({ name, octave, midi, sounding } of the note the deviation is
 //   from, as noteOf names it) }.
-// heard is noteOf's answer for the tone's median frequency, with that
+// heard is noteOf's answer for the tone's settled frequency, with that
 // frequency.
 export class NoteCapture {
   constructor(expected, { referenceA = 440, transposition = 'C', ...options } = {}) {
@@ -101,67 +137,123 @@ export class NoteCapture {
     for (const key of Object.keys(options)) {
       if (!Object.hasOwn(CAPTURE_DEFAULTS, key)) throw new RangeError(`unknown capture option ${key}`);
     }
-    this.expected = { pitchClass: expected.pitchClass, octaveAbove: expected.octaveAbove ?? null };
+    const frequency = expected.frequency ?? null;
+    if (frequency !== null && !(frequency > 0 && Number.isFinite(frequency))) throw new RangeError(`expected frequency ${frequency} Hz`);
+    this.expected = { pitchClass: expected.pitchClass, octaveAbove: expected.octaveAbove ?? null, frequency };
     this.naming = { referenceA, transposition };
     this.options = { ...CAPTURE_DEFAULTS, ...options };
     this.reset();
+  }
+
+  // The sounding note number asked for when its octave is known, or null.
+  expectedSounding() {
+    const { pitchClass, octaveAbove, frequency } = this.expected;
+    const { referenceA } = this.naming;
+    if (octaveAbove !== null) return Math.round(soundingSemitones(octaveAbove, referenceA)) + 12;
+    if (frequency === null) return null;
+    const near = soundingSemitones(frequency, referenceA);
+    return pitchClass + 12 * Math.round((near - pitchClass) / 12);
+  }
+
+  // The frequency the detector may prefer where a frame's octave is
+  // ambiguous: that of the note asked for, once its octave is known.
+  expectedFrequency() {
+    const sounding = this.expectedSounding();
+    return sounding === null ? null : frequencyOf(sounding, this.naming.referenceA);
   }
 
   // Forget this note's tone and capture, to take it again.
   reset() {
     this.status = { state: 'waiting' };
     this.lastTime = -Infinity;
-    this.recent = []; // clear frames of the tone being judged, in cents
+    this.tone = null; // the tone being followed: { start, lastClear, frames, medians, settled }
     this.taken = []; // the frames being collected, in cents from `note`
     this.note = null; // sounding note number of the tone being collected
     this.heard = null; // that note, named
-    this.reference = null; // the collected tone's settled pitch, fractional semitones
-    this.lastGood = -Infinity; // time of the last frame that kept the tone going
+    this.reference = null; // the judged tone's settled pitch, fractional semitones
+    this.lastGood = -Infinity; // time of the last frame that kept the collected tone going
   }
 
-  feed({ time, frequency, clarity }) {
+  feed({ time, frequency, clarity, lower = null }) {
     if (time < this.lastTime) throw new RangeError(`frame at ${time} s after one at ${this.lastTime} s`);
     this.lastTime = time;
     const clear = clarity >= this.options.clarity && frequency > 0;
-    const semitones = clear ? soundingSemitones(frequency, this.naming.referenceA) : null;
+    const { referenceA } = this.naming;
+    const frame = clear ? {
+      time,
+      semitones: soundingSemitones(frequency, referenceA),
+      lower: lower && lower.frequency > 0 && lower.clarity >= this.options.clarity ? soundingSemitones(lower.frequency, referenceA) : null,
+    } : null;
     switch (this.status.state) {
       case 'captured':
         break;
       case 'collecting':
-        this.collect(time, semitones);
-        break;
-      case 'refused':
-        if (semitones !== null && Math.abs(semitones - this.reference) * 100 <= this.options.steadyCents) {
-          this.lastGood = time;
-        } else if (time - this.lastGood > this.options.gapSeconds || semitones !== null) {
-          // The refused tone has stopped or moved: judge afresh.
-          this.status = { state: 'waiting' };
-          this.recent = [];
-          this.wait(time, semitones);
-        }
+        this.collect(time, frame);
         break;
       default:
-        this.wait(time, semitones);
+        this.follow(time, frame);
     }
     return this.status;
   }
 
-  wait(time, semitones) {
-    if (semitones === null) {
-      this.recent = [];
+  // The frame's pitch in the octave of `reference`, or null when it is
+  // not within steadyCents of it in any octave.
+  fold(frame, reference) {
+    const octaves = Math.round((frame.semitones - reference) / 12);
+    let semitones = frame.semitones - 12 * octaves;
+    if (octaves === 1 && frame.lower !== null && Math.abs(frame.lower - semitones) < 0.3) semitones = frame.lower;
+    return Math.abs(semitones - reference) * 100 <= this.options.steadyCents ? semitones : null;
+  }
+
+  // Follows the tone while waiting or refused, and judges it once settled.
+  follow(time, frame) {
+    const { gapSeconds, trackSeconds, settleSeconds, settleCents, attackSeconds, steadyCents } = this.options;
+    if (frame === null) {
+      if (this.tone && time - this.tone.lastClear > gapSeconds) this.endTone();
       return;
     }
-    this.recent.push({ time, semitones });
-    const first = this.recent[0].time;
-    if (time - first < this.options.settleSeconds) return;
-    // Only the last settleSeconds count: an attack that slides into the note
-    // is left behind instead of holding the tone unsteady for ever.
-    while (this.recent.length > 1 && time - this.recent[1].time >= this.options.settleSeconds) this.recent.shift();
-    const sorted = this.recent.map((f) => f.semitones).sort((a, b) => a - b);
-    const centre = median(sorted);
-    if ((sorted.at(-1) - centre) * 100 > this.options.steadyCents
-      || (centre - sorted[0]) * 100 > this.options.steadyCents) return;
+    if (!this.tone) this.tone = { start: time, lastClear: time, frames: [], medians: [], settled: null };
+    const tone = this.tone;
+    tone.lastClear = time;
+    tone.frames.push(frame);
+    while (time - tone.frames[0].time > trackSeconds) tone.frames.shift();
+    if (time - tone.start < trackSeconds) return;
+    // The tone's octave: the lower one when a fifth of its frames or more
+    // sound there.
+    const plain = median(tone.frames.map((f) => f.semitones).sort((a, b) => a - b));
+    const below = tone.frames.filter((f) => Math.abs(f.semitones - (plain - 12)) * 100 <= steadyCents).length;
+    const octave = below >= LOWER_OCTAVE_SHARE * tone.frames.length ? plain - 12 : plain;
+    const folded = tone.frames.map((f) => ({ time: f.time, value: this.fold(f, octave) })).filter((f) => f.value !== null);
+    if (folded.length < 0.9 * tone.frames.length) {
+      tone.medians = [];
+      return;
+    }
+    const sorted = folded.map((f) => f.value).sort((a, b) => a - b);
+    const [low, high] = fences(sorted);
+    let sum = 0;
+    let weights = 0;
+    for (const f of folded) {
+      if (f.value < low || f.value > high) continue;
+      const w = Math.sin((Math.PI * (f.time - time + trackSeconds)) / trackSeconds) ** 2;
+      sum += w * f.value;
+      weights += w;
+    }
+    const centre = weights > 0 ? sum / weights : median(sorted);
+    tone.medians.push({ time, centre });
+    while (time - tone.medians[0].time > settleSeconds) tone.medians.shift();
+    const centres = tone.medians.map((m) => m.centre);
+    const moved = (Math.max(...centres) - Math.min(...centres)) * 100;
+    const settled = (time - tone.medians[0].time >= settleSeconds - 1e-9 && moved < settleCents)
+      || time - tone.start >= attackSeconds;
+    if (!settled) return;
+    if (this.status.state === 'refused' && Math.abs(centre - this.reference) * 100 <= steadyCents) return;
+    tone.settled ??= time;
     this.judge(time, centre);
+  }
+
+  endTone() {
+    this.tone = null;
+    if (this.status.state === 'refused') this.status = { state: 'waiting' };
   }
 
   judge(time, centre) {
@@ -169,15 +261,11 @@ export class NoteCapture {
     const frequency = frequencyOf(centre, referenceA);
     const heard = { frequency, ...noteOf(frequency, { referenceA, transposition }) };
     this.reference = centre;
-    this.lastGood = time;
     const pitchClass = ((heard.sounding % 12) + 12) % 12;
+    const sounding = this.expectedSounding();
     let reason = null;
-    if (pitchClass !== this.expected.pitchClass) {
-      reason = 'pitch-class';
-    } else if (this.expected.octaveAbove !== null) {
-      const lower = Math.round(soundingSemitones(this.expected.octaveAbove, referenceA));
-      if (heard.sounding - lower !== 12) reason = 'octave';
-    }
+    if (pitchClass !== this.expected.pitchClass) reason = 'pitch-class';
+    else if (sounding !== null && heard.sounding !== sounding) reason = 'octave';
     if (reason) {
       this.status = { state: 'refused', reason, heard };
       return;
@@ -185,16 +273,18 @@ export class NoteCapture {
     this.note = heard.sounding;
     this.heard = heard;
     this.taken = [];
+    this.lastGood = time;
     this.status = { state: 'collecting', progress: 0, heard };
   }
 
-  collect(time, semitones) {
-    const { steadyCents, gapSeconds, collectSeconds } = this.options;
-    if (semitones === null || Math.abs(semitones - this.reference) * 100 > steadyCents) {
+  collect(time, frame) {
+    const { gapSeconds, collectSeconds } = this.options;
+    const semitones = frame === null ? null : this.fold(frame, this.reference);
+    if (semitones === null) {
       if (time - this.lastGood > gapSeconds) {
         // The tone broke off before a full take: start over.
         this.status = { state: 'waiting' };
-        this.recent = [];
+        this.tone = null;
       }
       return;
     }
@@ -205,22 +295,81 @@ export class NoteCapture {
       this.status = { ...this.status, progress: seconds / collectSeconds };
       return;
     }
-    const sorted = this.taken.map((f) => f.cents).sort((a, b) => a - b);
-    const cents = pairMeanMedian(sorted);
-    const frequency = frequencyOf(this.note + cents / 100, this.naming.referenceA);
+    const centre = steadyCentre(this.taken);
+    const frequency = frequencyOf(this.note + centre.cents / 100, this.naming.referenceA);
     const { name, octave, midi, sounding } = this.heard;
     this.status = {
       state: 'captured',
       capture: {
-        cents,
-        spread: quantile(sorted, 0.75) - quantile(sorted, 0.25),
+        ...centre,
+        driftMessage: driftMessage(centre.drift, this.options.driftCents),
         frequency,
-        frames: sorted.length,
+        frames: this.taken.length,
         seconds,
+        settledAfter: this.tone.settled - this.tone.start,
         note: { name, octave, midi, sounding },
       },
     };
   }
+}
+
+// The bounds beyond which a value of the sorted ones is far outside the
+// rest: three interquartile ranges beyond the quartiles, and at least 3
+// cents (`unit`: how many of the values make a semitone, 1 or 100).
+function fences(sorted, unit = 1) {
+  const q1 = quantile(sorted, 0.25);
+  const q3 = quantile(sorted, 0.75);
+  const fence = Math.max(3 * (q3 - q1), (3 * unit) / 100);
+  return [q1 - fence, q3 + fence];
+}
+
+// The steady centre of frames [{ time, cents }] in time order: { cents,
+// spread, standardDeviation, drift } as NoteCapture gives them.
+export function steadyCentre(frames) {
+  const sorted = frames.map((f) => f.cents).sort((a, b) => a - b);
+  const [low, high] = fences(sorted, 100);
+  const kept = frames.filter((f) => f.cents >= low && f.cents <= high);
+  const t0 = kept[0].time;
+  const span = kept.at(-1).time - t0;
+  // Each frame stands for half the time to each neighbour.
+  const weights = kept.map((f, i) => {
+    const before = i > 0 ? kept[i - 1].time : f.time;
+    const after = i + 1 < kept.length ? kept[i + 1].time : f.time;
+    return Math.sin((Math.PI * (f.time - t0)) / span) ** 2 * (after - before);
+  });
+  const total = weights.reduce((a, b) => a + b, 0);
+  const cents = kept.reduce((s, f, i) => s + weights[i] * f.cents, 0) / total;
+  const variance = kept.reduce((s, f, i) => s + weights[i] * (f.cents - cents) ** 2, 0) / total;
+  return { cents, spread: quantile(sorted, 0.75) - quantile(sorted, 0.25), standardDeviation: Math.sqrt(variance), drift: driftOf(kept) };
+}
+
+// How far the pitch moved over the frames, in cents: the least-squares
+// slope of the frames smoothed over DRIFT_SMOOTHING seconds, times the
+// frames' span.
+function driftOf(frames) {
+  const half = DRIFT_SMOOTHING / 2;
+  const t0 = frames[0].time;
+  const t1 = frames.at(-1).time;
+  const points = [];
+  let lo = 0;
+  let hi = 0;
+  let sum = 0;
+  for (const f of frames) {
+    if (f.time - t0 < half - 1e-9 || t1 - f.time < half - 1e-9) continue;
+    while (hi < frames.length && frames[hi].time <= f.time + half) sum += frames[hi++].cents;
+    while (frames[lo].time < f.time - half) sum -= frames[lo++].cents;
+    points.push({ time: f.time, cents: sum / (hi - lo) });
+  }
+  if (points.length < 2) return 0;
+  const mt = points.reduce((s, p) => s + p.time, 0) / points.length;
+  const mc = points.reduce((s, p) => s + p.cents, 0) / points.length;
+  let sxy = 0;
+  let sxx = 0;
+  for (const p of points) {
+    sxy += (p.time - mt) * (p.cents - mc);
+    sxx += (p.time - mt) ** 2;
+  }
+  return (sxy / sxx) * (t1 - t0);
 }
 
 // What capture of SIX_NOTES[index] expects on an instrument of the given

@@ -7,16 +7,93 @@ import { PitchDetector } from 'pitchy';
 // A detector for frames of `frameSize` samples. Its buffers are made once
 // and reused for every frame, so that reading the analyser at each animation
 // frame allocates nothing. The function returned takes a Float32Array of
-// exactly frameSize samples and the sample rate, and gives { frequency, clarity }:
-// the frequency in Hz and a clarity from 0 (noise) to 1 (a steady tone); a
-// frame with no pitch at all (silence) gives { frequency: 0, clarity: 0 }.
-export function createPitchDetector(frameSize) {
+// exactly frameSize samples (or longFrameSize, see below) and the sample
+// rate, and gives { frequency, clarity, lower }: the frequency in Hz and a
+// clarity from 0 (noise) to 1 (a steady tone); a frame with no pitch at all
+// (silence) gives { frequency: 0, clarity: 0, lower: null }.
+//
+// lower is the frame read an octave down, { frequency, clarity }: how well
+// it repeats at twice the period found, or null where twice that period does
+// not fit in the frame. The method takes the first period whose repetition
+// comes near the best one; where the fundamental is weak (a bassoon's A3)
+// the half period comes near enough and the note is read an octave high,
+// while the whole period repeats better still. A tone of the period found
+// can repeat at twice it only a little less well than at once; so a frame
+// that repeats clearly better there is read an octave down (by
+// `octaveMargin` in clarity), and, given the frequency expected, one whose
+// lower reading is nearer to it and repeats at least as well (by
+// `expectedMargin`).
+//
+// Options:
+// - longFrameSize: frames of this many samples may be given; the last
+//   frameSize of them are read first, and when that reading is below
+//   `longBelow` Hz (a contrabassoon's D1 is 37 Hz, a period of 1300 samples
+//   at 48 kHz), the whole long frame is read instead, for a few periods more.
+export function createPitchDetector(frameSize, {
+  longFrameSize = frameSize, longBelow = 130, octaveMargin = 0.04, expectedMargin = 0.002,
+} = {}) {
   const detector = PitchDetector.forFloat32Array(frameSize);
-  return (frame, sampleRate) => {
-    const [frequency, clarity] = detector.findPitch(frame, sampleRate);
-    if (!Number.isFinite(frequency) || frequency <= 0) return { frequency: 0, clarity: 0 };
-    return { frequency, clarity };
+  const long = longFrameSize > frameSize ? PitchDetector.forFloat32Array(longFrameSize) : null;
+  return (frame, sampleRate, expected = null) => {
+    let samples = frame.length > frameSize ? frame.subarray(frame.length - frameSize) : frame;
+    let [frequency, clarity] = detector.findPitch(samples, sampleRate);
+    const low = (f) => Number.isFinite(f) && f > 0 && f < longBelow;
+    if (long && frame.length === longFrameSize && (low(frequency) || (expected !== null && expected < longBelow))) {
+      const [f, c] = long.findPitch(frame, sampleRate);
+      if (Number.isFinite(f) && f > 0) {
+        [frequency, clarity] = [f, c];
+        samples = frame;
+      }
+    }
+    if (!Number.isFinite(frequency) || frequency <= 0) return { frequency: 0, clarity: 0, lower: null };
+    const lower = repeatNear(samples, (2 * sampleRate) / frequency, sampleRate);
+    if (lower) {
+      const nearer = expected !== null && Math.abs(Math.log2(lower.frequency / expected)) < Math.abs(Math.log2(frequency / expected));
+      if (lower.clarity >= clarity + octaveMargin || (nearer && lower.clarity >= clarity + expectedMargin)) {
+        return { frequency: lower.frequency, clarity: lower.clarity, lower: null };
+      }
+    }
+    return { frequency, clarity, lower };
   };
+}
+
+// The normalized square difference of the frame with itself `lag` samples
+// on (1 where it repeats exactly), over the samples both overlap.
+function repetition(samples, lag) {
+  let product = 0;
+  let energy = 0;
+  for (let i = 0, j = lag; j < samples.length; i++, j++) {
+    product += samples[i] * samples[j];
+    energy += samples[i] * samples[i] + samples[j] * samples[j];
+  }
+  return energy > 0 ? (2 * product) / energy : 0;
+}
+
+// The best repetition within two samples of `lag`, its lag refined by a
+// parabola through its neighbours, as { frequency, clarity }; null where the
+// lag leaves less than a quarter of the frame to compare.
+function repeatNear(samples, lag, sampleRate) {
+  const centre = Math.round(lag);
+  if (centre - 3 < 2 || centre + 3 > 0.75 * samples.length) return null;
+  let best = centre;
+  let value = -Infinity;
+  let y0 = 0;
+  let y1 = 0;
+  let y2 = 0;
+  let before = repetition(samples, centre - 3);
+  let here = repetition(samples, centre - 2);
+  for (let l = centre - 2; l <= centre + 2; l++) {
+    const after = repetition(samples, l + 1);
+    if (here > value) {
+      value = here;
+      best = l;
+      [y0, y1, y2] = [before, here, after];
+    }
+    [before, here] = [here, after];
+  }
+  const curve = y0 - 2 * y1 + y2;
+  const shift = curve < 0 ? Math.max(-1, Math.min(1, (0.5 * (y0 - y2)) / curve)) : 0;
+  return { frequency: sampleRate / (best + shift), clarity: y1 - 0.25 * (y0 - y2) * shift };
 }
 
 export const NOTE_NAMES = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];
