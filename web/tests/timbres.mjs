@@ -13,7 +13,10 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, renameSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { ROOT } from './paths.mjs';
-import { gaussian, seededRandom } from './tones.mjs';
+import { frames, gaussian, seededRandom } from './tones.mjs';
+import { createPitchDetector } from '../src/tuner/pitch.js';
+import { NoteCapture } from '../src/tuner/capture.js';
+import { FRAME_SIZE, LONG_FRAME_SIZE } from '../src/tuner/microphone.js';
 
 export const SOUND_FONT = process.env.BOCAL_SOUND_FONT ?? '/usr/share/sounds/sf2/FluidR3_GM.sf2';
 export const FLUIDSYNTH = process.env.BOCAL_FLUIDSYNTH ?? 'fluidsynth';
@@ -103,8 +106,10 @@ export function midiFile({ program, notes, reverb = 0, chorus = 0 }) {
   return Buffer.from([...header, 0x4d, 0x54, 0x72, 0x6b, length >>> 24, (length >> 16) & 0xff, (length >> 8) & 0xff, length & 0xff, ...track]);
 }
 
-// The samples of a 16-bit PCM WAV file, its channels mixed to one.
-export function readWav(bytes) {
+// The samples of one channel (the first, by default) of a 16-bit PCM WAV
+// file. The sound font's instruments are stereo recordings whose two sides
+// differ: mixed, their harmonics beat.
+export function readWav(bytes, channel = 0) {
   if (bytes.toString('ascii', 0, 4) !== 'RIFF' || bytes.toString('ascii', 8, 12) !== 'WAVE') throw new Error('not a WAV file');
   let at = 12;
   let format = null;
@@ -118,9 +123,7 @@ export function readWav(bytes) {
       const count = Math.floor(size / 2 / format.channels);
       const out = new Float32Array(count);
       for (let i = 0; i < count; i++) {
-        let v = 0;
-        for (let c = 0; c < format.channels; c++) v += bytes.readInt16LE(at + 8 + 2 * (i * format.channels + c));
-        out[i] = v / format.channels / 32768;
+        out[i] = bytes.readInt16LE(at + 8 + 2 * (i * format.channels + channel)) / 32768;
       }
       return { samples: out, sampleRate: format.sampleRate };
     }
@@ -193,20 +196,23 @@ export function addNoise(samples, { colour, snrDb, seed = 1, sampleRate = RATE }
 }
 
 // The steady centre of a note in the samples from `from` to `to` seconds,
-// found offline, independently of the tuner's detector: the phase of one
-// harmonic (the strongest of the first eight below 3 kHz) followed through
-// the window by a Hann-windowed heterodyne of eight periods of the
-// fundamental, advanced in small steps; its advance from step to step is the
-// harmonic's frequency there, and the mean over the window of that
-// frequency's pitch (in cents from `nominal`, divided by the harmonic's
-// rank) is the centre. On a steady tone the advance is the tone's frequency
-// itself, not a peak interpolated between bins; on a vibrato it is the
-// time mean of the swing.
-// Gives { cents (from nominal), frequency, harmonic, drift (cents over the
-// window, least squares), swing (standard deviation of the pitch, cents) }.
-export function steadyCentre(samples, { sampleRate = RATE, from, to, nominal }) {
-  const candidates = [];
-  for (let k = 1; k <= 8 && k * nominal <= 3000; k++) candidates.push(k);
+// found offline, independently of the tuner's detector. The pitch is
+// followed through the window by the phase of the note's harmonics: each
+// harmonic of the first eight below 3 kHz that holds a tenth of the
+// strongest one's power or more is heterodyned by a Hann window of eight
+// periods of the fundamental, in steps of a few milliseconds; the advance of
+// its phase from step to step is its frequency there (on a steady tone the
+// tone's frequency itself, not a peak interpolated between bins). Their
+// pitches, in cents from `nominal` and weighted by their power, make the
+// note's pitch at each step. Where that pitch swings with a period of its
+// own (a vibrato, a slow waver: the first peak of its autocorrelation from
+// 0.3 up, 0.1 to 2 s), the centre is its mean over the most whole periods
+// that fit, centred in the window; otherwise its mean over the window.
+// ranks: the harmonics to follow instead (their ranks, 1 the fundamental).
+// Gives { cents (from nominal), frequency, harmonics (the ranks used),
+// period (seconds, or null), drift (cents over the window, least squares),
+// swing (standard deviation of the pitch, cents) }.
+export function steadyCentre(samples, { sampleRate = RATE, from, to, nominal, ranks = null }) {
   const length = Math.round((8 / nominal) * sampleRate);
   const window = Float64Array.from({ length }, (_, n) => 0.5 - 0.5 * Math.cos((2 * Math.PI * (n + 0.5)) / length));
   const heterodyne = (start, f) => {
@@ -224,44 +230,137 @@ export function steadyCentre(samples, { sampleRate = RATE, from, to, nominal }) 
   const first = Math.round(from * sampleRate);
   const last = Math.round(to * sampleRate) - length;
   if (first < 0 || last <= first || last + length > samples.length) throw new RangeError('the window does not fit in the samples');
+  // The pitch of harmonic k heterodyned at f, in cents from nominal, at
+  // steps of `hop` samples.
+  const track = (k, f, hop) => {
+    const pitches = [];
+    let before = null;
+    for (let start = first; start <= last; start += hop) {
+      const [re, im] = heterodyne(start, f);
+      const phase = Math.atan2(im, re);
+      if (before !== null) {
+        let step = phase - before;
+        step -= 2 * Math.PI * Math.round(step / (2 * Math.PI));
+        pitches.push(1200 * Math.log2((f + (step * sampleRate) / (2 * Math.PI * hop)) / k / nominal));
+      }
+      before = phase;
+    }
+    return pitches;
+  };
   const middle = Math.round((first + last) / 2);
-  let harmonic = 1;
-  let strongest = -1;
-  for (const k of candidates) {
+  const powers = [];
+  for (let k = 1; k <= 8 && k * nominal <= 3000; k++) {
     const [re, im] = heterodyne(middle, k * nominal);
-    if (re * re + im * im > strongest) {
-      strongest = re * re + im * im;
-      harmonic = k;
-    }
+    powers.push({ k, power: re * re + im * im });
   }
-  const fk = harmonic * nominal;
-  // Steps short enough that the phase moves by less than a fifth of a turn
-  // for a tone up to 70 cents from nominal.
-  const hop = Math.max(1, Math.min(Math.round(0.005 * sampleRate), Math.floor((0.2 / (0.041 * fk)) * sampleRate)));
-  const pitches = [];
-  let before = null;
-  for (let start = first; start <= last; start += hop) {
-    const [re, im] = heterodyne(start, fk);
-    const phase = Math.atan2(im, re);
-    if (before !== null) {
-      let step = phase - before;
-      step -= 2 * Math.PI * Math.round(step / (2 * Math.PI));
-      const f = (fk + (step * sampleRate) / (2 * Math.PI * hop)) / harmonic;
-      pitches.push({ time: (start - hop / 2 + length / 2) / sampleRate, cents: 1200 * Math.log2(f / nominal) });
-    }
-    before = phase;
+  const strongest = powers.reduce((a, b) => (b.power > a.power ? b : a));
+  // A first pass on the strongest harmonic, in steps short enough for the
+  // phase to move by less than a fifth of a turn up to 70 cents from
+  // nominal; then every harmonic strong enough, heterodyned at that pitch.
+  const fine = Math.max(1, Math.min(Math.round(0.005 * sampleRate), Math.floor((0.2 / (0.041 * strongest.k * nominal)) * sampleRate)));
+  const rough = track(strongest.k, strongest.k * nominal, fine);
+  const near = nominal * 2 ** (rough.reduce((a, b) => a + b, 0) / rough.length / 1200);
+  const used = powers.filter((p) => (ranks ? ranks.includes(p.k) : p.power >= 0.1 * strongest.power));
+  const hop = Math.max(1, Math.min(Math.round(0.005 * sampleRate), Math.floor((0.2 / (0.03 * used.at(-1).k * near)) * sampleRate)));
+  const tracks = used.map((p) => track(p.k, p.k * near, hop));
+  const total = used.reduce((s, p) => s + p.power, 0);
+  const pitch = tracks[0].map((_, i) => used.reduce((s, p, j) => s + p.power * tracks[j][i], 0) / total);
+  const step = hop / sampleRate;
+  const period = ownPeriod(pitch, step);
+  let window0 = 0;
+  let window1 = pitch.length;
+  if (period !== null) {
+    const count = Math.round((Math.floor((pitch.length * step) / period) * period) / step);
+    window0 = Math.floor((pitch.length - count) / 2);
+    window1 = window0 + count;
   }
-  const n = pitches.length;
-  const cents = pitches.reduce((s, p) => s + p.cents, 0) / n;
-  const meanTime = pitches.reduce((s, p) => s + p.time, 0) / n;
+  const part = pitch.slice(window0, window1);
+  const cents = part.reduce((a, b) => a + b, 0) / part.length;
+  const mt = (pitch.length - 1) / 2;
+  const all = pitch.reduce((a, b) => a + b, 0) / pitch.length;
   let sxy = 0;
   let sxx = 0;
   let syy = 0;
-  for (const p of pitches) {
-    sxy += (p.time - meanTime) * (p.cents - cents);
-    sxx += (p.time - meanTime) ** 2;
-    syy += (p.cents - cents) ** 2;
+  pitch.forEach((c, i) => {
+    sxy += (i - mt) * (c - all);
+    sxx += (i - mt) ** 2;
+    syy += (c - all) ** 2;
+  });
+  return {
+    cents,
+    frequency: nominal * 2 ** (cents / 1200),
+    harmonics: used.map((p) => p.k),
+    period,
+    drift: (sxy / sxx) * (pitch.length - 1),
+    swing: Math.sqrt(syy / pitch.length),
+  };
+}
+
+// The period in seconds of a pitch track sampled every `step` seconds: the
+// first peak from 0.3 up of its autocorrelation (a straight line through it
+// taken away) between 0.1 and 2 s, or null.
+function ownPeriod(pitch, step) {
+  const n = pitch.length;
+  const mt = (n - 1) / 2;
+  const mc = pitch.reduce((a, b) => a + b, 0) / n;
+  let sxy = 0;
+  let sxx = 0;
+  pitch.forEach((c, i) => {
+    sxy += (i - mt) * (c - mc);
+    sxx += (i - mt) ** 2;
+  });
+  const rest = pitch.map((c, i) => c - mc - (sxy / sxx) * (i - mt));
+  const energy = rest.reduce((s, v) => s + v * v, 0) / n;
+  if (energy < 0.25 ** 2) return null;
+  const correlation = (lag) => {
+    let sum = 0;
+    for (let i = 0; i + lag < n; i++) sum += rest[i] * rest[i + lag];
+    return sum / (n - lag) / energy;
+  };
+  const lo = Math.round(0.1 / step);
+  const hi = Math.min(Math.round(2 / step), Math.floor((2 * n) / 3));
+  for (let lag = lo; lag < hi; lag++) {
+    const [a, b, c] = [correlation(lag - 1), correlation(lag), correlation(lag + 1)];
+    if (b >= 0.3 && b >= a && b > c) {
+      const curve = a - 2 * b + c;
+      return (lag + (curve < 0 ? (0.5 * (a - c)) / curve : 0)) * step;
+    }
   }
-  const span = pitches[n - 1].time - pitches[0].time;
-  return { cents, frequency: nominal * 2 ** (cents / 1200), harmonic, drift: (sxy / sxx) * span, swing: Math.sqrt(syy / n) };
+  return null;
+}
+
+// The notes of a recording taken one after the other as the page takes
+// them: its microphone's frames (the analyser's last LONG_FRAME_SIZE samples
+// at each of sixty animation frames a second, read by the page's detector),
+// fed to a NoteCapture for each note in turn, the next one made as soon as
+// one is captured. expectations: [{ pitchClass, octaveAbove, frequency }]
+// as NoteCapture takes them, or a function (index, captures so far) giving
+// them. Gives for each note its capture, or null, with the time it was
+// captured at and the states it passed through.
+export function captureSequence(samples, { sampleRate = RATE, expectations, count = expectations.length, options = {}, preferOctave = false }) {
+  const detect = createPitchDetector(FRAME_SIZE, { longFrameSize: LONG_FRAME_SIZE });
+  const expect = typeof expectations === 'function' ? expectations : (i) => expectations[i];
+  const out = [];
+  let capture = null;
+  const arm = () => {
+    capture = new NoteCapture(expect(out.length, out), options);
+    out.push({ capture: null, at: null, refusals: [] });
+  };
+  arm();
+  const hop = Math.round(sampleRate / 60);
+  for (const { time, frame } of frames(samples, { size: LONG_FRAME_SIZE, hop, sampleRate })) {
+    const expected = preferOctave ? capture.expectedFrequency() : null;
+    const status = capture.feed({ time, ...detect(frame, sampleRate, expected) });
+    const note = out.at(-1);
+    if (status.state === 'refused' && note.refusals.at(-1)?.heard.sounding !== status.heard.sounding) {
+      note.refusals.push({ time, reason: status.reason, heard: status.heard });
+    }
+    if (status.state === 'captured') {
+      note.capture = status.capture;
+      note.at = time;
+      if (out.length === count) break;
+      arm();
+    }
+  }
+  return out;
 }

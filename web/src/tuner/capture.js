@@ -14,11 +14,15 @@
 // swings with the note's vibrato by several cents, the tapered mean by a
 // fraction of one.
 //
-// The centre is the mean of the frames over the window, each weighted by a
-// Hann window over the time it stands for. A played note carries its own
-// vibrato (±4 to ±20 cents, four to seven times a second); a plain mean over
-// two seconds would keep up to a tenth of a cycle's swing, the tapered one
-// keeps a thousandth of it, with no need to find the vibrato's period.
+// The window runs from the end of the attack to 3.5 s after the tone's
+// start, and is at least two seconds long. A played note carries its own
+// vibrato (±4 to ±20 cents, four to seven times a second) and often a slower
+// waver (a cycle in one to two seconds); a mean over a part of a cycle keeps
+// a part of its swing. So the pitch's own period is looked for in the
+// frames (the first clear peak of their autocorrelation) and the centre is
+// the time mean over the last whole number of those periods in the window;
+// where there is none (the swing is under a cent, or has no period), the
+// time mean over the whole window.
 // Frames far outside the rest (more than three interquartile ranges, and at
 // least 3 cents, beyond the quartiles: a breath that sags for a moment, a
 // frame misread) are left out first, as a plain mean would not.
@@ -43,8 +47,11 @@ export const CAPTURE_DEFAULTS = {
   // A frame farther than this from the settled pitch is not of the tone
   // (room for a vibrato).
   steadyCents: 35,
-  // Then this long of it is taken, measured from its first frame to its last.
+  // Then at least this long of it is taken, measured from its first frame to
+  // its last, ...
   collectSeconds: 2.0,
+  // ... and on until this long after the tone's first clear frame.
+  holdSeconds: 3.5,
   // A tone that is unclear or off its pitch for longer than this has ended.
   gapSeconds: 0.15,
   // A drift over the window from this many cents up is said.
@@ -54,8 +61,8 @@ export const CAPTURE_DEFAULTS = {
 // The share of a tone's frames at its lower octave that makes it the lower
 // note (see above).
 const LOWER_OCTAVE_SHARE = 0.2;
-// The drift is the slope of the frames smoothed over this long (a vibrato's
-// swing would tilt a slope through the frames themselves).
+// The drift is the slope of the frames smoothed over this long where they
+// have no period of their own.
 const DRIFT_SMOOTHING = 0.5;
 
 // The sentence said of a capture's drift, or null when it is small.
@@ -117,8 +124,8 @@ export function quantile(sorted, q) {
 // - { state: 'captured', capture }: done; later frames change nothing until
 //   reset(). capture: { cents (the steady centre's deviation), spread
 //   (interquartile range of the frames' deviations, in cents),
-//   standardDeviation (of the frames about the centre, Hann-weighted, in
-//   cents), drift (cents the pitch moved over the window, from its start to
+//   standardDeviation (of the frames about the centre over the window
+//   it is the mean of, in cents), drift (cents the pitch moved over the window, from its start to
 //   its end, signed), driftMessage (the sentence to say of it, or null when
 //   it is under driftCents), frequency (that of the centre), frames (how
 //   many were taken), seconds (from the first to the last), settledAfter
@@ -212,9 +219,22 @@ export class NoteCapture {
       if (this.tone && time - this.tone.lastClear > gapSeconds) this.endTone();
       return;
     }
-    if (!this.tone) this.tone = { start: time, lastClear: time, frames: [], medians: [], settled: null };
-    const tone = this.tone;
+    if (!this.tone) this.tone = { start: time, lastClear: time, frames: [], medians: [], settled: null, centre: null, away: [] };
+    let tone = this.tone;
     tone.lastClear = time;
+    // A frame off the tone's pitch in every octave may be the next note
+    // starting (in a room that rings, the last note's sound runs on into
+    // it): once such frames have lasted gapSeconds, they are a new tone,
+    // from the first of them.
+    if (tone.centre !== null && this.fold(frame, tone.centre) === null) {
+      tone.away.push(frame);
+      if (time - tone.away[0].time <= gapSeconds) return;
+      const away = tone.away;
+      if (this.status.state === 'refused') this.status = { state: 'waiting' };
+      tone = this.tone = { start: away[0].time, lastClear: time, frames: away.slice(0, -1), medians: [], settled: null, centre: null, away: [] };
+    } else {
+      tone.away = [];
+    }
     tone.frames.push(frame);
     while (time - tone.frames[0].time > trackSeconds) tone.frames.shift();
     if (time - tone.start < trackSeconds) return;
@@ -239,6 +259,7 @@ export class NoteCapture {
       weights += w;
     }
     const centre = weights > 0 ? sum / weights : median(sorted);
+    tone.centre = centre;
     tone.medians.push({ time, centre });
     while (time - tone.medians[0].time > settleSeconds) tone.medians.shift();
     const centres = tone.medians.map((m) => m.centre);
@@ -278,7 +299,7 @@ export class NoteCapture {
   }
 
   collect(time, frame) {
-    const { gapSeconds, collectSeconds } = this.options;
+    const { gapSeconds, collectSeconds, holdSeconds } = this.options;
     const semitones = frame === null ? null : this.fold(frame, this.reference);
     if (semitones === null) {
       if (time - this.lastGood > gapSeconds) {
@@ -291,8 +312,9 @@ export class NoteCapture {
     this.lastGood = time;
     this.taken.push({ time, cents: (semitones - this.note) * 100 });
     const seconds = time - this.taken[0].time;
-    if (seconds < collectSeconds) {
-      this.status = { ...this.status, progress: seconds / collectSeconds };
+    const until = Math.max(collectSeconds, this.tone.start + holdSeconds - this.taken[0].time);
+    if (seconds < until) {
+      this.status = { ...this.status, progress: seconds / until };
       return;
     }
     const centre = steadyCentre(this.taken);
@@ -324,30 +346,107 @@ function fences(sorted, unit = 1) {
 }
 
 // The steady centre of frames [{ time, cents }] in time order: { cents,
-// spread, standardDeviation, drift } as NoteCapture gives them.
+// spread, standardDeviation, drift, period } as NoteCapture gives them
+// (period: the seconds of a cycle of the pitch's own swing, or null).
 export function steadyCentre(frames) {
   const sorted = frames.map((f) => f.cents).sort((a, b) => a - b);
   const [low, high] = fences(sorted, 100);
-  const kept = frames.filter((f) => f.cents >= low && f.cents <= high);
-  const t0 = kept[0].time;
-  const span = kept.at(-1).time - t0;
-  // Each frame stands for half the time to each neighbour.
-  const weights = kept.map((f, i) => {
-    const before = i > 0 ? kept[i - 1].time : f.time;
-    const after = i + 1 < kept.length ? kept[i + 1].time : f.time;
-    return Math.sin((Math.PI * (f.time - t0)) / span) ** 2 * (after - before);
-  });
+  // Each frame stands for half the time to each neighbour; a frame left
+  // out leaves its time out too, rather than lending it to its neighbours
+  // (often half in the sag that was left out).
+  const timed = frames.map((f, i) => ({
+    ...f,
+    span: ((i + 1 < frames.length ? frames[i + 1].time : f.time) - (i > 0 ? frames[i - 1].time : f.time)) / 2,
+  }));
+  const kept = timed.filter((f) => f.cents >= low && f.cents <= high);
+  const t1 = kept.at(-1).time;
+  const period = periodOf(kept);
+  let window = kept;
+  if (period !== null) {
+    const cycles = Math.floor((t1 - kept[0].time) / period + 1e-9);
+    window = kept.filter((f) => f.time >= t1 - cycles * period - 1e-9);
+  }
+  const { mean, variance } = timeMean(window);
+  return {
+    cents: mean,
+    spread: quantile(sorted, 0.75) - quantile(sorted, 0.25),
+    standardDeviation: Math.sqrt(variance),
+    drift: driftOf(kept, period ?? DRIFT_SMOOTHING),
+    period,
+  };
+}
+
+// The mean of the frames over the time each stands for (span), and the
+// variance about it.
+function timeMean(frames) {
+  const weights = frames.map((f) => f.span);
   const total = weights.reduce((a, b) => a + b, 0);
-  const cents = kept.reduce((s, f, i) => s + weights[i] * f.cents, 0) / total;
-  const variance = kept.reduce((s, f, i) => s + weights[i] * (f.cents - cents) ** 2, 0) / total;
-  return { cents, spread: quantile(sorted, 0.75) - quantile(sorted, 0.25), standardDeviation: Math.sqrt(variance), drift: driftOf(kept) };
+  const mean = frames.reduce((s, f, i) => s + weights[i] * f.cents, 0) / total;
+  const variance = frames.reduce((s, f, i) => s + weights[i] * (f.cents - mean) ** 2, 0) / total;
+  return { mean, variance };
+}
+
+// The pitch is looked at on a grid of this step for its period.
+const PERIOD_STEP = 0.01;
+
+// The period of the frames' own swing in seconds, from 0.1 s (a fast
+// vibrato) to 2 s (a slow waver) and at most two thirds of their span: the
+// first peak of their autocorrelation (a straight line through them taken
+// away) from 0.5 up, or null where there is none, or the swing is under a
+// cent (whose part left by a tapered mean is a hundredth of a cent; the
+// frames' own scatter, in a noisy room, would give a period by chance).
+function periodOf(frames) {
+  const t0 = frames[0].time;
+  const span = frames.at(-1).time - t0;
+  const n = Math.floor(span / PERIOD_STEP) + 1;
+  const grid = new Float64Array(n);
+  let j = 0;
+  for (let i = 0; i < n; i++) {
+    const t = t0 + i * PERIOD_STEP;
+    while (j + 2 < frames.length && frames[j + 1].time <= t) j++;
+    const a = frames[j];
+    const b = frames[Math.min(j + 1, frames.length - 1)];
+    grid[i] = b.time > a.time ? a.cents + ((t - a.time) / (b.time - a.time)) * (b.cents - a.cents) : a.cents;
+  }
+  // The straight line through the grid, taken away.
+  const mt = (n - 1) / 2;
+  const mc = grid.reduce((s, v) => s + v, 0) / n;
+  let sxy = 0;
+  let sxx = 0;
+  for (let i = 0; i < n; i++) {
+    sxy += (i - mt) * (grid[i] - mc);
+    sxx += (i - mt) ** 2;
+  }
+  for (let i = 0; i < n; i++) grid[i] -= mc + (sxy / sxx) * (i - mt);
+  const energy = grid.reduce((s, v) => s + v * v, 0);
+  if (energy / n < 1) return null;
+  const correlation = (lag) => {
+    let sum = 0;
+    for (let i = 0; i + lag < n; i++) sum += grid[i] * grid[i + lag];
+    return (sum / (n - lag)) / (energy / n);
+  };
+  const first = Math.round(0.1 / PERIOD_STEP);
+  const last = Math.min(Math.round(2 / PERIOD_STEP), Math.floor((2 * n) / 3));
+  let before = correlation(first - 1);
+  let here = correlation(first);
+  for (let lag = first; lag < last; lag++) {
+    const after = correlation(lag + 1);
+    if (here >= 0.5 && here >= before && here > after) {
+      const curve = before - 2 * here + after;
+      const shift = curve < 0 ? (0.5 * (before - after)) / curve : 0;
+      return (lag + shift) * PERIOD_STEP;
+    }
+    [before, here] = [here, after];
+  }
+  return null;
 }
 
 // How far the pitch moved over the frames, in cents: the least-squares
-// slope of the frames smoothed over DRIFT_SMOOTHING seconds, times the
-// frames' span.
-function driftOf(frames) {
-  const half = DRIFT_SMOOTHING / 2;
+// slope of the frames smoothed over `smoothing` seconds (a cycle of their
+// own swing, which would tilt a slope through the frames themselves), times
+// the frames' span.
+function driftOf(frames, smoothing) {
+  const half = smoothing / 2;
   const t0 = frames[0].time;
   const t1 = frames.at(-1).time;
   const points = [];

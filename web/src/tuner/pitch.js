@@ -28,32 +28,133 @@ import { PitchDetector } from 'pitchy';
 // - longFrameSize: frames of this many samples may be given; the last
 //   frameSize of them are read first, and when that reading is below
 //   `longBelow` Hz (a contrabassoon's D1 is 37 Hz, a period of 1300 samples
-//   at 48 kHz), the whole long frame is read instead, for a few periods more.
+//   at 48 kHz), or the note expected is, the whole long frame is read
+//   instead, for a few periods more. Once reading long frames the detector
+//   goes on with them up to half as high again as longBelow (or while the short
+//   reading is unclear): a note whose vibrato swings across longBelow, read
+//   long at the bottom of its swing and short at the top, would lean.
 export function createPitchDetector(frameSize, {
-  longFrameSize = frameSize, longBelow = 130, octaveMargin = 0.04, expectedMargin = 0.002,
+  longFrameSize = frameSize, longBelow = 100, octaveMargin = 0.04, expectedMargin = 0.002,
 } = {}) {
   const detector = PitchDetector.forFloat32Array(frameSize);
   const long = longFrameSize > frameSize ? PitchDetector.forFloat32Array(longFrameSize) : null;
+  const refiners = new Map([[frameSize, periodRefiner(frameSize)]]);
+  if (long) refiners.set(longFrameSize, periodRefiner(longFrameSize));
+  let reading = false; // whether the last frame was read long
   return (frame, sampleRate, expected = null) => {
     let samples = frame.length > frameSize ? frame.subarray(frame.length - frameSize) : frame;
     let [frequency, clarity] = detector.findPitch(samples, sampleRate);
-    const low = (f) => Number.isFinite(f) && f > 0 && f < longBelow;
-    if (long && frame.length === longFrameSize && (low(frequency) || (expected !== null && expected < longBelow))) {
+    const heard = Number.isFinite(frequency) && frequency > 0 && clarity >= 0.5;
+    const wanted = expected !== null ? expected < longBelow
+      : (heard && frequency < longBelow) || (reading && (!heard || frequency < 1.5 * longBelow));
+    reading = false;
+    if (long && frame.length === longFrameSize && wanted) {
       const [f, c] = long.findPitch(frame, sampleRate);
       if (Number.isFinite(f) && f > 0) {
         [frequency, clarity] = [f, c];
         samples = frame;
+        reading = true;
       }
     }
     if (!Number.isFinite(frequency) || frequency <= 0) return { frequency: 0, clarity: 0, lower: null };
+    const refine = refiners.get(samples.length);
+    refine.load(samples);
     const lower = repeatNear(samples, (2 * sampleRate) / frequency, sampleRate);
     if (lower) {
       const nearer = expected !== null && Math.abs(Math.log2(lower.frequency / expected)) < Math.abs(Math.log2(frequency / expected));
       if (lower.clarity >= clarity + octaveMargin || (nearer && lower.clarity >= clarity + expectedMargin)) {
-        return { frequency: lower.frequency, clarity: lower.clarity, lower: null };
+        return { frequency: sampleRate / refine.period(sampleRate / lower.frequency), clarity: lower.clarity, lower: null };
       }
+      lower.frequency = sampleRate / refine.period(sampleRate / lower.frequency);
     }
-    return { frequency, clarity, lower };
+    return { frequency: sampleRate / refine.period(sampleRate / frequency), clarity, lower };
+  };
+}
+
+// The period of a frame to a small fraction of a sample. The method's
+// parabola through the three lags about the peak leans toward one side
+// wherever the peak is not a parabola, as it is not for a reed's many
+// harmonics: a tenth of a sample, a cent at 175 Hz. Here the frame's
+// autocorrelation is taken between the lags from its spectrum, as the sum
+// of cosines it is (the frame padded to twice its length, so that the
+// correlation is not wrapped round), and the overlap's energy linearly
+// between lags; the peak of their ratio is found by Newton's method from
+// the lag the method gave. load(frame) takes the frame (its spectrum once),
+// period(lag) refines a lag near a peak; the buffers are made once.
+function periodRefiner(size) {
+  const m = 2 * size;
+  const re = new Float64Array(m);
+  const im = new Float64Array(m);
+  const power = new Float64Array(size + 1);
+  const energy = new Float64Array(size + 1); // energy[n]: the first n samples' squares summed
+  const reversed = new Uint32Array(m);
+  const bits = Math.log2(m);
+  for (let i = 0; i < m; i++) {
+    let r = 0;
+    for (let b = 0; b < bits; b++) r |= ((i >> b) & 1) << (bits - 1 - b);
+    reversed[i] = r;
+  }
+  const cos = Float64Array.from({ length: m / 2 }, (_, k) => Math.cos((2 * Math.PI * k) / m));
+  const sin = Float64Array.from({ length: m / 2 }, (_, k) => Math.sin((2 * Math.PI * k) / m));
+  let n = 0;
+  const overlap = (lag) => energy[n - lag] + energy[n] - energy[lag];
+  return {
+    load(frame) {
+      n = frame.length;
+      energy[0] = 0;
+      for (let i = 0; i < n; i++) energy[i + 1] = energy[i] + frame[i] * frame[i];
+      re.fill(0);
+      im.fill(0);
+      for (let i = 0; i < n; i++) re[reversed[i]] = frame[i];
+      for (let half = 1; half < m; half *= 2) {
+        const stride = m / (2 * half);
+        for (let start = 0; start < m; start += 2 * half) {
+          for (let k = 0; k < half; k++) {
+            const c = cos[k * stride];
+            const s = -sin[k * stride];
+            const a = start + k;
+            const b = a + half;
+            const tr = re[b] * c - im[b] * s;
+            const ti = re[b] * s + im[b] * c;
+            re[b] = re[a] - tr;
+            im[b] = im[a] - ti;
+            re[a] += tr;
+            im[a] += ti;
+          }
+        }
+      }
+      for (let k = 0; k <= size; k++) power[k] = re[k] * re[k] + im[k] * im[k];
+    },
+    period(lag) {
+      let tau = lag;
+      for (let step = 0; step < 4; step++) {
+        const l = Math.floor(tau);
+        if (l < 1 || l + 2 > n) return lag;
+        // The correlation and its first two derivatives at tau.
+        let r = power[0];
+        let r1 = 0;
+        let r2 = 0;
+        const w = (2 * Math.PI) / m;
+        for (let k = 1; k < size; k++) {
+          const p = 2 * power[k];
+          const c = Math.cos(w * k * tau);
+          const s = Math.sin(w * k * tau);
+          r += p * c;
+          r1 -= p * k * w * s;
+          r2 -= p * (k * w) ** 2 * c;
+        }
+        r += power[size] * Math.cos(Math.PI * tau);
+        const e0 = overlap(l);
+        const slope = overlap(l + 1) - e0;
+        const e = e0 + (tau - l) * slope;
+        // The peak of r / e: r' e - r e' = 0, e' being the slope.
+        const move = -(r1 * e - r * slope) / (r2 * e);
+        if (!Number.isFinite(move)) return lag;
+        tau += Math.max(-0.5, Math.min(0.5, move));
+        if (Math.abs(move) < 1e-7) break;
+      }
+      return Math.abs(tau - lag) <= 1.5 ? tau : lag;
+    },
   };
 }
 

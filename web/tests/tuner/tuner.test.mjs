@@ -28,9 +28,9 @@ function play(capture, samples, start = 0) {
   return { status, after: null };
 }
 
-// Long enough for the capture's window of two seconds after the attack.
+// Long enough for the capture's window, from the attack's end to 3.5 s.
 function tone(options) {
-  return reedTone({ sampleRate: RATE, seconds: 3.2, silence: ONSET, ...options });
+  return reedTone({ sampleRate: RATE, seconds: 4, silence: ONSET, ...options });
 }
 
 const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
@@ -64,9 +64,9 @@ test('capture: the deviation of generated tones from 100 to 1000 Hz, clean, nois
     const error = got.cents - c.cents;
     assert.ok(Math.abs(error) <= c.within, `${label}: off by ${error.toFixed(3)} cents`);
     assert.ok(Math.abs(1200 * Math.log2(got.frequency / frequency) - error) < 1e-6, label);
-    // The attack's 0.7 s to settle, then two seconds of the steady tone.
-    assert.ok(after <= 3, `${label}: taken ${after.toFixed(3)} s after the tone started`);
-    assert.ok(got.seconds >= 2 && got.frames >= 120, label);
+    // The window ends 3.5 s after the first clear frame.
+    assert.ok(after <= 3.6, `${label}: taken ${after.toFixed(3)} s after the tone started`);
+    assert.ok(got.seconds >= 2.7 && got.frames >= 160, label);
     assert.ok(got.settledAfter >= 0.65 && got.settledAfter <= 0.9, `${label}: settled after ${got.settledAfter} s`);
     assert.ok(Math.abs(got.drift) < 1 && got.driftMessage === null, `${label}: drift ${got.drift}`);
     // The spread tells a steady tone from a swinging one: the middle half of
@@ -157,13 +157,13 @@ test('capture: noise alone, or a tone broken off before its two seconds, is not 
   // 0.8 s of tone, 0.4 s of silence, then the tone again: the take starts over.
   const note = frequencyOf(55.15);
   const broken = tone({ frequency: note, seconds: 0.8, seed: 8 });
-  const rest = reedTone({ frequency: note, sampleRate: RATE, seconds: 3.2, silence: 0.4, seed: 8 });
+  const rest = reedTone({ frequency: note, sampleRate: RATE, seconds: 4, silence: 0.4, seed: 8 });
   const samples = new Float32Array(broken.length + rest.length);
   samples.set(broken);
   samples.set(rest, broken.length);
   const { status, after } = play(new NoteCapture({ pitchClass: 7 }), samples);
   assert.equal(status.state, 'captured');
-  assert.ok(after > 0.8 + 0.4 + 2, `taken ${after} s after the first start, across the break`);
+  assert.ok(after > 0.8 + 0.4 + 3.4, `taken ${after} s after the first start, across the break`);
   assert.ok(Math.abs(status.capture.cents - 15) <= 0.5);
 });
 
