@@ -65,7 +65,9 @@ export const bentCents = (value) => ((value - 8192) / 8192) * 200;
 // A one-track MIDI file (format 0, 1000 ticks a second) of `notes`, played
 // one after the other on channel 0 with `program`:
 // { midi, cents, seconds, gap (silence before it), velocity, vibrato (CC1,
-//   0 to 127), drift (cents the bend moves by, evenly, over the note) }.
+//   0 to 127), drift (cents the bend moves by, evenly, over the note),
+//   attack ({ cents, seconds }: the note starts that many cents off and
+//   slides to its pitch over those seconds) }.
 // reverb and chorus: the effects' send levels (CC91, CC93).
 export function midiFile({ program, notes, reverb = 0, chorus = 0 }) {
   const events = []; // [tick, bytes]
@@ -82,9 +84,13 @@ export function midiFile({ program, notes, reverb = 0, chorus = 0 }) {
       const v = bendValue(cents);
       return [0xe0, v & 0x7f, v >> 7];
     };
-    at(tick - 20, ...bend(n.cents));
+    at(tick - 20, ...bend(n.cents + (n.attack ? n.attack.cents : 0)));
     at(tick - 10, 0xb0, 1, n.vibrato ?? 0);
     at(tick, 0x90, n.midi, n.velocity ?? 100);
+    if (n.attack) {
+      const steps = Math.round(n.attack.seconds * 100);
+      for (let s = 1; s <= steps; s++) at(tick + 10 * s, ...bend(n.cents + n.attack.cents * (1 - s / steps)));
+    }
     if (n.drift) {
       // The bend moves every 50 ms from the note's start to its end.
       const steps = Math.round(n.seconds * 20);

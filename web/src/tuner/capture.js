@@ -392,7 +392,7 @@ const PERIOD_STEP = 0.01;
 // The period of the frames' own swing in seconds, from 0.1 s (a fast
 // vibrato) to 2 s (a slow waver) and at most two thirds of their span: the
 // first peak of their autocorrelation (a straight line through them taken
-// away) from 0.5 up, or null where there is none, or the swing is under a
+// away) from 0.3 up, or null where there is none, or the swing is under a
 // cent (whose part left by a tapered mean is a hundredth of a cent; the
 // frames' own scatter, in a noisy room, would give a period by chance).
 function periodOf(frames) {
@@ -431,7 +431,7 @@ function periodOf(frames) {
   let here = correlation(first);
   for (let lag = first; lag < last; lag++) {
     const after = correlation(lag + 1);
-    if (here >= 0.5 && here >= before && here > after) {
+    if (here >= 0.3 && here >= before && here > after) {
       const curve = before - 2 * here + after;
       const shift = curve < 0 ? (0.5 * (before - after)) / curve : 0;
       return (lag + shift) * PERIOD_STEP;
