@@ -55,10 +55,11 @@ test('the offline centre: exact on made-up tones, steady, with a vibrato or a sl
       assert.ok(Math.abs(alone.cents - got.cents) <= within, `${label}, harmonic ${k}: ${alone.cents} against ${got.cents}`);
     }
   }
-  // A drift of 6 cents over the window is measured as such.
+  // A drift of 2 cents a second is measured as such, over the pitch's span
+  // (the window less one heterodyne's length, 41 ms here).
   const drifting = reedTone({ frequency: 196, sampleRate: 48000, seconds: 5, bend: (t) => 2 * t, seed: 3 });
   const got = steadyCentre(drifting, { from: 1, to: 4, nominal: 196 });
-  assert.ok(Math.abs(got.drift - 6) < 0.1 && Math.abs(got.cents - 5) < 0.05, `drift ${got.drift}, centre ${got.cents}`);
+  assert.ok(Math.abs(got.drift - 2 * (3 - 8 / 196)) < 0.02 && Math.abs(got.cents - 5) < 0.05, `drift ${got.drift}, centre ${got.cents}`);
 });
 
 // The six notes of an instrument, sounding from `base` (re1), played at the
