@@ -28,18 +28,29 @@ import { PitchDetector } from 'pitchy';
 // - longFrameSize: frames of this many samples may be given; the last
 //   frameSize of them are read first, and when that reading is below
 //   `longBelow` Hz (a contrabassoon's D1 is 37 Hz, a period of 1300 samples
-//   at 48 kHz), or the note expected is, the whole long frame is read
-//   instead, for a few periods more. Once reading long frames the detector
+//   at 48 kHz), or the note expected is, the last half of the long frame
+//   is read instead, and the whole of it below half longBelow, for a few
+//   periods more; no longer than needed, since a long frame of a note with
+//   vibrato repeats less well (a baritone saxophone's F2 read on 8192
+//   samples is not clear). Once reading long frames the detector
 //   goes on with them up to half as high again as longBelow (or while the short
 //   reading is unclear): a note whose vibrato swings across longBelow, read
-//   long at the bottom of its swing and short at the top, would lean.
+//   long at the bottom of its swing and short at the top, would lean. The
+//   long frame's lags beyond a period of `lowest` Hz are not taken: there
+//   the frame overlaps itself on a few hundred samples only, which now and
+//   then repeat by chance better than the note does (a baritone
+//   saxophone's F2 with vibrato was read at 9 Hz); the short frame's
+//   period is then read on the long frame.
 export function createPitchDetector(frameSize, {
-  longFrameSize = frameSize, longBelow = 100, octaveMargin = 0.04, expectedMargin = 0.002,
+  longFrameSize = frameSize, longBelow = 100, lowest = 30, octaveMargin = 0.04, expectedMargin = 0.002,
 } = {}) {
   const detector = PitchDetector.forFloat32Array(frameSize);
   const long = longFrameSize > frameSize ? PitchDetector.forFloat32Array(longFrameSize) : null;
+  const halfSize = longFrameSize / 2;
+  const half = long && halfSize >= 2 * frameSize ? PitchDetector.forFloat32Array(halfSize) : null;
   const refiners = new Map([[frameSize, periodRefiner(frameSize)]]);
   if (long) refiners.set(longFrameSize, periodRefiner(longFrameSize));
+  if (half) refiners.set(halfSize, periodRefiner(halfSize));
   let reading = false; // whether the last frame was read long
   return (frame, sampleRate, expected = null) => {
     let samples = frame.length > frameSize ? frame.subarray(frame.length - frameSize) : frame;
@@ -49,10 +60,23 @@ export function createPitchDetector(frameSize, {
       : (heard && frequency < longBelow) || (reading && (!heard || frequency < 1.5 * longBelow));
     reading = false;
     if (long && frame.length === longFrameSize && wanted) {
-      const [f, c] = long.findPitch(frame, sampleRate);
-      if (Number.isFinite(f) && f > 0) {
+      let part = frame;
+      let [f, c] = [0, 0];
+      if (half) {
+        part = frame.subarray(frame.length - halfSize);
+        [f, c] = half.findPitch(part, sampleRate);
+      }
+      if (!half || !(f >= longBelow / 2) || (expected !== null && expected < longBelow / 2)) {
+        part = frame;
+        [f, c] = long.findPitch(frame, sampleRate);
+      }
+      if (!(f >= lowest) && heard) {
+        const again = repeatNear(part, sampleRate / frequency, sampleRate);
+        [f, c] = again ? [again.frequency, again.clarity] : [0, 0];
+      }
+      if (Number.isFinite(f) && f >= lowest) {
         [frequency, clarity] = [f, c];
-        samples = frame;
+        samples = part;
         reading = true;
       }
     }
