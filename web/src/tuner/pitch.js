@@ -22,7 +22,10 @@ import { PitchDetector } from 'pitchy';
 // that repeats clearly better there is read an octave down (by
 // `octaveMargin` in clarity), and, given the frequency expected, one whose
 // lower reading is nearer to it and repeats at least as well (by
-// `expectedMargin`).
+// `expectedMargin`). A clarinet's odd harmonics make the same mistake a
+// twelfth up (its E5 in a ringing room was read at B6 once its fundamental
+// faded): a frame that repeats clearly better at three times the period
+// found is read a twelfth down.
 //
 // Options:
 // - longFrameSize: frames of this many samples may be given; the last
@@ -83,6 +86,10 @@ export function createPitchDetector(frameSize, {
     if (!Number.isFinite(frequency) || frequency <= 0) return { frequency: 0, clarity: 0, lower: null };
     const refine = refiners.get(samples.length);
     refine.load(samples);
+    const twelfth = repeatNear(samples, (3 * sampleRate) / frequency, sampleRate);
+    if (twelfth && twelfth.clarity >= clarity + octaveMargin) {
+      [frequency, clarity] = [twelfth.frequency, twelfth.clarity];
+    }
     const lower = repeatNear(samples, (2 * sampleRate) / frequency, sampleRate);
     if (lower) {
       const nearer = expected !== null && Math.abs(Math.log2(lower.frequency / expected)) < Math.abs(Math.log2(frequency / expected));

@@ -80,6 +80,36 @@ test('capture: the deviation of generated tones from 100 to 1000 Hz, clean, nois
   }
 });
 
+test('detector: a weak fundamental read at its own period, an ambiguous one left to the octave expected, a clear one kept', () => {
+  const detectLong = createPitchDetector(SIZE, { longFrameSize: 8192 });
+  const harmonics = (frequency, amplitudes) => Float32Array.from({ length: 8192 }, (_, n) => amplitudes
+    .reduce((v, a, k) => v + 0.3 * a * Math.sin((2 * Math.PI * (k + 1) * frequency * n) / RATE + k), 0));
+  const cents = (a, b) => 1200 * Math.log2(a / b);
+  const cases = [
+    // fundamental, harmonics' amplitudes, expected (Hz), read, lower reading
+    // Odd harmonics, the third strongest: the method alone reads 1503 Hz.
+    [500, [0.28, 0, 1, 0, 0, 0.5], null, 500, 250],
+    // A bassoon's A3, loosely: the method alone reads A4.
+    [220, [0.1, 1, 0.15, 0.6, 0.1, 0.4], null, 220, null],
+    // Fainter still: A4 repeats nearly as well, so the frame says both ...
+    [220, [0.03, 1, 0.05, 0.6, 0.05, 0.4], null, 440, 220],
+    // ... and the octave expected decides.
+    [220, [0.03, 1, 0.05, 0.6, 0.05, 0.4], 220, 220, null],
+    // A plain A4 stays A4 when A3 is expected: the octave error is caught.
+    [440, [1, 0.5, 0.3, 0.2], 220, 440, 220],
+    // A contrabassoon's D1 on the long frame.
+    [36.71, [0.5, 1, 0.7, 0.5, 0.3], null, 36.71, null],
+  ];
+  for (const [frequency, amplitudes, expected, read, lower] of cases) {
+    const label = `${frequency} Hz ${amplitudes.join(',')}${expected ? `, ${expected} Hz expected` : ''}`;
+    const got = detectLong(harmonics(frequency, amplitudes), RATE, expected);
+    assert.ok(Math.abs(cents(got.frequency, read)) < 0.05, `${label}: read ${got.frequency}`);
+    assert.ok(got.clarity > 0.95, `${label}: clarity ${got.clarity}`);
+    if (lower === null) assert.ok(got.lower === null || got.lower.clarity < got.clarity + 0.04, label);
+    else assert.ok(Math.abs(cents(got.lower.frequency, lower)) < 0.05, `${label}: lower ${JSON.stringify(got.lower)}`);
+  }
+});
+
 test('capture: a breath that sags now and then leaves the deviation at the steady pitch', () => {
   // A tenth of the time 25 cents flat: an average of the frames would read
   // the note about 2.5 cents flat.
