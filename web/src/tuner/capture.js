@@ -1,8 +1,8 @@
 // Capturing one of the six notes the maker plays, as makers read a strobe
 // tuner: fed the pitch of each frame in time order, it follows the tone,
 // leaves out its attack until the pitch has settled, judges on that settled
-// pitch whether it is the note asked for, then takes two seconds of it and
-// gives the note's steady centre, in cents from equal temperament, with how
+// pitch whether it is the note asked for, then takes it until 3.5 s after
+// its start (two seconds at least) and gives the note's steady centre, in cents from equal temperament, with how
 // widely the frames spread about it and how far the pitch drifted while it
 // was held.
 //
