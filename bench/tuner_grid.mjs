@@ -2,7 +2,7 @@
 // cents and the time it takes to a captured value, over a grid of tones.
 // Each tone is an equal-tempered note played off by a deviation: twelve
 // notes spread evenly, by semitones, from D1 to E6, the lowest and highest
-// notes whose tones stay within 36 to 1400 Hz at every deviation (36.1 to
+// notes whose tones stay within 35.8 to 1400 Hz at every deviation (35.9 to
 // 1349 Hz: a contrabassoon's D1 to the top of an English horn), each at
 // -40, -20, 0, +20 and +40 cents; the made-up reed tones
 // of web/tests/tones.mjs, in three conditions: clean, with white noise 20 dB
@@ -74,10 +74,10 @@ const conditions = opts.conditions.split(',').map((name) => {
 const noteCount = Number(opts.notes ?? (opts.short ? 6 : 12));
 if (!(Number.isInteger(noteCount) && noteCount >= 2)) throw new Error('--notes wants a whole number from 2 up');
 const DEVIATIONS = opts.short ? [-40, 0, 40] : [-40, -20, 0, 20, 40];
-// The lowest note whose flattest tone is still at 36 Hz or above, the
+// The lowest note whose flattest tone is still at 35.8 Hz or above, the
 // highest whose sharpest is at 1400 Hz or below, and notes evenly spread
 // between them (once each, should two round to the same note).
-const LOWEST = Math.ceil(soundingSemitones(36) + 0.4);
+const LOWEST = Math.ceil(soundingSemitones(35.8) + 0.4);
 const HIGHEST = Math.floor(soundingSemitones(1400) - 0.4);
 const NOTES = [...new Set(Array.from({ length: noteCount }, (_, i) => Math.round(LOWEST + (i * (HIGHEST - LOWEST)) / (noteCount - 1))))];
 // Notes change fastest, so that neighbouring tones differ in pitch class
