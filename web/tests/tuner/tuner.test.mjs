@@ -4,9 +4,10 @@
 // the test tones' WAV files.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createPitchDetector, frequencyOf, noteOf } from '../../src/tuner/pitch.js';
+import { createPitchDetector, frequencyOf, noteOf, soundingSemitones } from '../../src/tuner/pitch.js';
 import { expectedNote, NoteCapture, soundingPitchClass } from '../../src/tuner/capture.js';
 import { frames, reedTone, seededRandom, wavBytes } from '../tones.mjs';
+import { captureSequence } from '../timbres.mjs';
 import { captureMessage, DEFAULT_SETTINGS, fieldText, readSettings } from '../../src/tuner/measure-view.js';
 
 const RATE = 48000;
@@ -78,6 +79,29 @@ test('capture: the deviation of generated tones from 100 to 1000 Hz, clean, nois
   for (const kind of ['clean', '20 dB noise']) {
     assert.ok(median(errors[kind]) <= 0.1, `${kind}: median error ${median(errors[kind])}`);
   }
+});
+
+test('capture: generated tones over the whole range, a contrabassoon\'s D1 (37 Hz) to 1.4 kHz, through the microphone\'s long frames', () => {
+  const lowest = soundingSemitones(37);
+  const highest = soundingSemitones(1400);
+  const errors = { clean: [], noisy: [] };
+  for (let i = 0; i < 14; i++) {
+    const exact = lowest + (i * (highest - lowest)) / 13;
+    const note = Math.round(exact);
+    for (const snrDb of [null, 20]) {
+      const label = `${frequencyOf(exact).toFixed(2)} Hz${snrDb ? ' with 20 dB noise' : ''}`;
+      const samples = reedTone({ frequency: frequencyOf(exact), sampleRate: RATE, seconds: 4, silence: ONSET, snrDb, seed: 40 + i });
+      const [taken] = captureSequence(samples, { expectations: [{ pitchClass: ((note % 12) + 12) % 12 }] });
+      assert.ok(taken.capture, `${label}: not taken`);
+      assert.equal(taken.capture.note.sounding, note, label);
+      assert.ok(taken.at - ONSET <= 4, `${label}: taken after ${taken.at - ONSET} s`);
+      errors[snrDb ? 'noisy' : 'clean'].push(Math.abs(taken.capture.cents - (exact - note) * 100));
+    }
+  }
+  assert.ok(Math.max(...errors.clean) <= 0.05, `clean: ${errors.clean.map((e) => e.toFixed(3))}`);
+  // White noise 20 dB below scatters the low notes' frames by a cent or
+  // more, and three seconds of them leave about a tenth of a cent.
+  assert.ok(median(errors.noisy) <= 0.15 && Math.max(...errors.noisy) <= 0.6, `noisy: ${errors.noisy.map((e) => e.toFixed(3))}`);
 });
 
 test('detector: a weak fundamental read at its own period, an ambiguous one left to the octave expected, a clear one kept', () => {
