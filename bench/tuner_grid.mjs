@@ -1,14 +1,15 @@
 // The tuner's figures through the browser's real audio path: its error in
 // cents and the time it takes to a captured value, over a grid of tones.
 // Each tone is an equal-tempered note played off by a deviation: twelve
-// notes spread evenly, by semitones, from G#2 to A#5, the lowest and highest
-// notes whose tones stay within 100 to 1000 Hz at every deviation (101 to
-// 954 Hz), each at -40, -20, 0, +20 and +40 cents; the made-up reed tones
+// notes spread evenly, by semitones, from D1 to E6, the lowest and highest
+// notes whose tones stay within 35.8 to 1400 Hz at every deviation (35.9 to
+// 1349 Hz: a contrabassoon's D1 to the top of an English horn), each at
+// -40, -20, 0, +20 and +40 cents; the made-up reed tones
 // of web/tests/tones.mjs, in three conditions: clean, with white noise 20 dB
 // below the tone, and with a 5 Hz vibrato of ±15 cents and the same noise.
 //
 // For each condition one WAV file holds the whole grid in sequence (a
-// lead-in of silence, then each tone for 2.5 s with 0.5 s of silence
+// lead-in of silence, then each tone for 4.5 s with 0.5 s of silence
 // between; the noise, when there is some, runs through the silences too),
 // and one headless Chromium takes it as its microphone. In the page
 // (bench/tuner_harness.js, bundled with esbuild) the tuner's own
@@ -44,7 +45,7 @@ const { build } = requireWeb('esbuild');
 const { launchBrowser, fakeMicrophone, chromiumMissing } = await import(join(root, 'web', 'tests', 'browser.mjs'));
 const { serveFolder } = await import(join(root, 'web', 'tests', 'static-server.mjs'));
 const { reedTone, writeWav } = await import(join(root, 'web', 'tests', 'tones.mjs'));
-const { frequencyOf, soundingSemitones, noteOf } = await import(join(root, 'web', 'src', 'pitch.js'));
+const { frequencyOf, soundingSemitones, noteOf } = await import(join(root, 'web', 'src', 'tuner', 'pitch.js'));
 
 const { values: opts } = parseArgs({
   options: {
@@ -56,8 +57,9 @@ const { values: opts } = parseArgs({
 });
 
 const RATE = 48000;
-const TIMING = { leadIn: 3, tone: 2.5, gap: 0.5 };
-const TIME_TARGET = 1.5;
+const TIMING = { leadIn: 3, tone: 4.5, gap: 0.5 };
+// A capture's window runs to 3.5 s after the tone's first clear frame.
+const TIME_TARGET = 4;
 
 const CONDITIONS = {
   clean: { label: 'clean', snrDb: null, vibrato: null, median: 0.1, within: 0.5 },
@@ -72,11 +74,11 @@ const conditions = opts.conditions.split(',').map((name) => {
 const noteCount = Number(opts.notes ?? (opts.short ? 6 : 12));
 if (!(Number.isInteger(noteCount) && noteCount >= 2)) throw new Error('--notes wants a whole number from 2 up');
 const DEVIATIONS = opts.short ? [-40, 0, 40] : [-40, -20, 0, 20, 40];
-// The lowest note whose flattest tone is still at 100 Hz or above, the
-// highest whose sharpest is at 1000 Hz or below, and notes evenly spread
+// The lowest note whose flattest tone is still at 35.8 Hz or above, the
+// highest whose sharpest is at 1400 Hz or below, and notes evenly spread
 // between them (once each, should two round to the same note).
-const LOWEST = Math.ceil(soundingSemitones(100) + 0.4);
-const HIGHEST = Math.floor(soundingSemitones(1000) - 0.4);
+const LOWEST = Math.ceil(soundingSemitones(35.8) + 0.4);
+const HIGHEST = Math.floor(soundingSemitones(1400) - 0.4);
 const NOTES = [...new Set(Array.from({ length: noteCount }, (_, i) => Math.round(LOWEST + (i * (HIGHEST - LOWEST)) / (noteCount - 1))))];
 // Notes change fastest, so that neighbouring tones differ in pitch class
 // and a tone taken for its neighbour would show as a wrong note.

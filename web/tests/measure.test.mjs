@@ -3,8 +3,10 @@
 // with noise or vibrato, played in a loop): the panel refuses the wrong
 // note, captures the six, takes one again, fills the answer form, and the
 // run sent from it gives the native program's screen for the same answers,
-// and is kept in the history. In Firefox and WebKit, which have no
-// microphone here, the panel says so and the page still runs the program.
+// and is kept in the history. A bassoon's six notes rendered by fluidsynth
+// are captured in order, each in its octave near its steady centre. In
+// Firefox and WebKit, which have no microphone here, the panel says so and
+// the page still runs the program.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -14,6 +16,8 @@ import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromiumMissing, fakeMicrophone, keepTableBeforeLoad, launchBrowser } from './browser.mjs';
 import { reedTone, writeWav } from './tones.mjs';
+import { render, steadyCentre, timbresMissing } from './timbres.mjs';
+import { frequencyOf } from '../src/tuner/pitch.js';
 import { ROOT, SITE, WORKED_ANSWERS, WORKED_TABLE } from './paths.mjs';
 import { answeredScreen } from './screens.mjs';
 import { runCases } from './drivers.mjs';
@@ -41,7 +45,8 @@ function sixNotesWav(path) {
   const parts = [WRONG, ...TONES].map((t, i) => reedTone({
     frequency: 440 * 2 ** ((t.midi - 69) / 12 + t.cents / 1200),
     sampleRate: SAMPLE_RATE,
-    seconds: 1.8,
+    // A capture's window runs to 3.5 s after the note's start.
+    seconds: 4,
     silence: 0.3,
     snrDb: t.snrDb ?? null,
     vibrato: t.vibrato ?? null,
@@ -148,6 +153,48 @@ test('six notes heard through the microphone become a run of the program', { ski
   assert.deepEqual(kept[0].deviations, fields.map((f) => Math.fround(Number(f))));
   assert.deepEqual([kept[0].conditions.reference, kept[0].conditions.transposition], [440, 'C']);
   assert.deepEqual(errors, []);
+});
+
+// A bassoon's six notes (D3 to A4, its A3 with a weak fundamental) as
+// fluidsynth renders them, each 6 s long and a second apart, played in a
+// loop as the microphone: the panel captures the six in order, wherever in
+// the loop it joins, each in its octave and within a cent and a half of the
+// note's steady centre found offline in the file.
+const BASSOON = [50, 54, 57, 62, 66, 69];
+const BASSOON_BENDS = [12, -7, 3, -15, 20, -1];
+
+test('a bassoon\'s six notes heard through the microphone are captured in order, in their octaves', { skip: chromiumMissing() || timbresMissing() || false }, async () => {
+  const rendered = render({ program: 70, notes: BASSOON.map((midi, i) => ({ midi, cents: BASSOON_BENDS[i], seconds: 6, gap: 1 })) });
+  const references = BASSOON.map((midi, i) => steadyCentre(rendered.samples, {
+    from: rendered.onsets[i] + 1.5, to: rendered.onsets[i] + 4.5, nominal: frequencyOf(midi),
+  }));
+  const wav = join(work, 'bassoon.wav');
+  // A second of silence at the end, as at the start, before the loop.
+  const samples = new Float32Array(rendered.samples.length + SAMPLE_RATE);
+  samples.set(rendered.samples);
+  writeWav(wav, samples, SAMPLE_RATE);
+  const bassoon = await launchBrowser({}, fakeMicrophone(wav));
+  try {
+    const page = await bassoon.context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(PAGE);
+    await page.waitForSelector('body[data-ready]');
+    await page.click('#listen');
+    // At worst the page joins just after re1 and hears the loop through twice.
+    await page.waitForFunction(() => !document.getElementById('use-captures').disabled, null, { timeout: 150000 });
+    const values = await page.evaluate(captured);
+    const heard = await page.evaluate(() => [...document.querySelectorAll('#captures tbody tr')].map((r) => r.cells[3].textContent));
+    values.forEach((v, i) => {
+      const label = `note ${i + 1}: ${v} cents (${heard[i]}), its centre ${references[i].cents.toFixed(2)}`;
+      assert.match(heard[i], new RegExp(`^${['D3', 'F#3', 'A3', 'D4', 'F#4', 'A4'][i]},`), label);
+      // The panel keeps the unrounded value; the form gets it to a tenth.
+      assert.ok(Math.abs(v - references[i].cents) <= 1.5, label);
+    });
+    assert.deepEqual(errors, []);
+  } finally {
+    await bassoon.close();
+  }
 });
 
 // Where no microphone is given to the page, the panel says so before or

@@ -7,10 +7,14 @@
 // loaded from an address, and the page, a single file whose content policy
 // allows no script address at all, has none to give it. Read sixty times a
 // second, the analyser's last 2048 samples give frames 0.8 of a window apart
-// at 48 kHz, which is what the capture's figures are measured with.
+// at 48 kHz, which is what the capture's figures are measured with. The
+// analyser keeps 8192 samples, 170 ms at 48 kHz, for the notes below 130 Hz
+// down to a contrabassoon's D1 (37 Hz): a few of their periods need more
+// than 2048 samples.
 import { createPitchDetector } from './pitch.js';
 
 export const FRAME_SIZE = 2048;
+export const LONG_FRAME_SIZE = 8192;
 
 export const AUDIO_CONSTRAINTS = {
   audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false },
@@ -54,10 +58,14 @@ export function microphoneError(error) {
   }
 }
 
-// Opens the microphone and calls onFrame({ time, frequency, clarity }) for
-// each new frame, time being the audio clock in seconds. Resolves to
+// Opens the microphone and calls onFrame({ time, frequency, clarity, lower })
+// for each new frame, time being the audio clock in seconds (see
+// createPitchDetector for the rest). expected, when given, is called at each
+// frame for the frequency the note asked for sounds at, or null while its
+// octave is not known (a NoteCapture's expectedFrequency): the detector
+// prefers that octave where a frame is ambiguous. Resolves to
 // { sampleRate, close() } once sound flows; rejects as getUserMedia does.
-export async function openMicrophone(onFrame, nav = globalThis.navigator) {
+export async function openMicrophone(onFrame, nav = globalThis.navigator, { expected = null } = {}) {
   const stream = await nav.mediaDevices.getUserMedia(AUDIO_CONSTRAINTS);
   let context;
   try {
@@ -69,10 +77,10 @@ export async function openMicrophone(onFrame, nav = globalThis.navigator) {
   }
   const source = context.createMediaStreamSource(stream);
   const analyser = context.createAnalyser();
-  analyser.fftSize = FRAME_SIZE;
+  analyser.fftSize = LONG_FRAME_SIZE;
   source.connect(analyser);
-  const detect = createPitchDetector(FRAME_SIZE);
-  const frame = new Float32Array(FRAME_SIZE);
+  const detect = createPitchDetector(FRAME_SIZE, { longFrameSize: LONG_FRAME_SIZE });
+  const frame = new Float32Array(LONG_FRAME_SIZE);
   let open = true;
   let last = -1;
   let request = 0;
@@ -84,7 +92,7 @@ export async function openMicrophone(onFrame, nav = globalThis.navigator) {
     if (time !== last) {
       last = time;
       analyser.getFloatTimeDomainData(frame);
-      onFrame({ time, ...detect(frame, context.sampleRate) });
+      onFrame({ time, ...detect(frame, context.sampleRate, expected ? expected() ?? null : null) });
     }
     request = requestAnimationFrame(tick);
   };

@@ -7,16 +7,225 @@ import { PitchDetector } from 'pitchy';
 // A detector for frames of `frameSize` samples. Its buffers are made once
 // and reused for every frame, so that reading the analyser at each animation
 // frame allocates nothing. The function returned takes a Float32Array of
-// exactly frameSize samples and the sample rate, and gives { frequency, clarity }:
-// the frequency in Hz and a clarity from 0 (noise) to 1 (a steady tone); a
-// frame with no pitch at all (silence) gives { frequency: 0, clarity: 0 }.
-export function createPitchDetector(frameSize) {
+// exactly frameSize samples (or longFrameSize, see below) and the sample
+// rate, and gives { frequency, clarity, lower }: the frequency in Hz and a
+// clarity from 0 (noise) to 1 (a steady tone); a frame with no pitch at all
+// (silence) gives { frequency: 0, clarity: 0, lower: null }.
+//
+// lower is the frame read an octave down, { frequency, clarity }: how well
+// it repeats at twice the period found, or null where twice that period does
+// not fit in the frame. The method takes the first period whose repetition
+// comes near the best one; where the fundamental is weak (a bassoon's A3)
+// the half period comes near enough and the note is read an octave high,
+// while the whole period repeats better still. A tone of the period found
+// can repeat at twice it only a little less well than at once; so a frame
+// that repeats clearly better there is read an octave down (by
+// `octaveMargin` in clarity), and, given the frequency expected, one whose
+// lower reading is nearer to it and repeats at least as well (by
+// `expectedMargin`). A clarinet's odd harmonics make the same mistake a
+// twelfth up (its E5 in a ringing room was read at B6 once its fundamental
+// faded): a frame that repeats clearly better at three times the period
+// found is read a twelfth down.
+//
+// Options:
+// - longFrameSize: frames of this many samples may be given; the last
+//   frameSize of them are read first, and when that reading is below
+//   `longBelow` Hz (a contrabassoon's D1 is 37 Hz, a period of 1300 samples
+//   at 48 kHz), or the note expected is, the last half of the long frame
+//   is read instead, and the whole of it below half longBelow, for a few
+//   periods more; no longer than needed, since a long frame of a note with
+//   vibrato repeats less well (a baritone saxophone's F2 read on 8192
+//   samples is not clear). Once reading long frames the detector
+//   goes on with them up to half as high again as longBelow (or while the short
+//   reading is unclear): a note whose vibrato swings across longBelow, read
+//   long at the bottom of its swing and short at the top, would lean. The
+//   long frame's lags beyond a period of `lowest` Hz are not taken: there
+//   the frame overlaps itself on a few hundred samples only, which now and
+//   then repeat by chance better than the note does (a baritone
+//   saxophone's F2 with vibrato was read at 9 Hz); the short frame's
+//   period is then read on the long frame.
+export function createPitchDetector(frameSize, {
+  longFrameSize = frameSize, longBelow = 100, lowest = 30, octaveMargin = 0.04, expectedMargin = 0.002,
+} = {}) {
   const detector = PitchDetector.forFloat32Array(frameSize);
-  return (frame, sampleRate) => {
-    const [frequency, clarity] = detector.findPitch(frame, sampleRate);
-    if (!Number.isFinite(frequency) || frequency <= 0) return { frequency: 0, clarity: 0 };
-    return { frequency, clarity };
+  const long = longFrameSize > frameSize ? PitchDetector.forFloat32Array(longFrameSize) : null;
+  const halfSize = longFrameSize / 2;
+  const half = long && halfSize >= 2 * frameSize ? PitchDetector.forFloat32Array(halfSize) : null;
+  const refiners = new Map([[frameSize, periodRefiner(frameSize)]]);
+  if (long) refiners.set(longFrameSize, periodRefiner(longFrameSize));
+  if (half) refiners.set(halfSize, periodRefiner(halfSize));
+  let reading = false; // whether the last frame was read long
+  return (frame, sampleRate, expected = null) => {
+    let samples = frame.length > frameSize ? frame.subarray(frame.length - frameSize) : frame;
+    let [frequency, clarity] = detector.findPitch(samples, sampleRate);
+    const heard = Number.isFinite(frequency) && frequency > 0 && clarity >= 0.5;
+    const wanted = expected !== null ? expected < longBelow
+      : (heard && frequency < longBelow) || (reading && (!heard || frequency < 1.5 * longBelow));
+    reading = false;
+    if (long && frame.length === longFrameSize && wanted) {
+      let part = frame;
+      let [f, c] = [0, 0];
+      if (half) {
+        part = frame.subarray(frame.length - halfSize);
+        [f, c] = half.findPitch(part, sampleRate);
+      }
+      if (!half || !(f >= longBelow / 2) || (expected !== null && expected < longBelow / 2)) {
+        part = frame;
+        [f, c] = long.findPitch(frame, sampleRate);
+      }
+      if (!(f >= lowest) && heard) {
+        const again = repeatNear(part, sampleRate / frequency, sampleRate);
+        [f, c] = again ? [again.frequency, again.clarity] : [0, 0];
+      }
+      if (Number.isFinite(f) && f >= lowest) {
+        [frequency, clarity] = [f, c];
+        samples = part;
+        reading = true;
+      }
+    }
+    if (!Number.isFinite(frequency) || frequency <= 0) return { frequency: 0, clarity: 0, lower: null };
+    const refine = refiners.get(samples.length);
+    refine.load(samples);
+    const twelfth = repeatNear(samples, (3 * sampleRate) / frequency, sampleRate);
+    if (twelfth && twelfth.clarity >= clarity + octaveMargin) {
+      [frequency, clarity] = [twelfth.frequency, twelfth.clarity];
+    }
+    const lower = repeatNear(samples, (2 * sampleRate) / frequency, sampleRate);
+    if (lower) {
+      const nearer = expected !== null && Math.abs(Math.log2(lower.frequency / expected)) < Math.abs(Math.log2(frequency / expected));
+      if (lower.clarity >= clarity + octaveMargin || (nearer && lower.clarity >= clarity + expectedMargin)) {
+        return { frequency: sampleRate / refine.period(sampleRate / lower.frequency), clarity: lower.clarity, lower: null };
+      }
+      lower.frequency = sampleRate / refine.period(sampleRate / lower.frequency);
+    }
+    return { frequency: sampleRate / refine.period(sampleRate / frequency), clarity, lower };
   };
+}
+
+// The period of a frame to a small fraction of a sample. The method's
+// parabola through the three lags about the peak leans toward one side
+// wherever the peak is not a parabola, as it is not for a reed's many
+// harmonics: a tenth of a sample, a cent at 175 Hz. Here the frame's
+// autocorrelation is taken between the lags from its spectrum, as the sum
+// of cosines it is (the frame padded to twice its length, so that the
+// correlation is not wrapped round), and the overlap's energy linearly
+// between lags; the peak of their ratio is found by Newton's method from
+// the lag the method gave. load(frame) takes the frame (its spectrum once),
+// period(lag) refines a lag near a peak; the buffers are made once.
+function periodRefiner(size) {
+  const m = 2 * size;
+  const re = new Float64Array(m);
+  const im = new Float64Array(m);
+  const power = new Float64Array(size + 1);
+  const energy = new Float64Array(size + 1); // energy[n]: the first n samples' squares summed
+  const reversed = new Uint32Array(m);
+  const bits = Math.log2(m);
+  for (let i = 0; i < m; i++) {
+    let r = 0;
+    for (let b = 0; b < bits; b++) r |= ((i >> b) & 1) << (bits - 1 - b);
+    reversed[i] = r;
+  }
+  const cos = Float64Array.from({ length: m / 2 }, (_, k) => Math.cos((2 * Math.PI * k) / m));
+  const sin = Float64Array.from({ length: m / 2 }, (_, k) => Math.sin((2 * Math.PI * k) / m));
+  let n = 0;
+  const overlap = (lag) => energy[n - lag] + energy[n] - energy[lag];
+  return {
+    load(frame) {
+      n = frame.length;
+      energy[0] = 0;
+      for (let i = 0; i < n; i++) energy[i + 1] = energy[i] + frame[i] * frame[i];
+      re.fill(0);
+      im.fill(0);
+      for (let i = 0; i < n; i++) re[reversed[i]] = frame[i];
+      for (let half = 1; half < m; half *= 2) {
+        const stride = m / (2 * half);
+        for (let start = 0; start < m; start += 2 * half) {
+          for (let k = 0; k < half; k++) {
+            const c = cos[k * stride];
+            const s = -sin[k * stride];
+            const a = start + k;
+            const b = a + half;
+            const tr = re[b] * c - im[b] * s;
+            const ti = re[b] * s + im[b] * c;
+            re[b] = re[a] - tr;
+            im[b] = im[a] - ti;
+            re[a] += tr;
+            im[a] += ti;
+          }
+        }
+      }
+      for (let k = 0; k <= size; k++) power[k] = re[k] * re[k] + im[k] * im[k];
+    },
+    period(lag) {
+      let tau = lag;
+      for (let step = 0; step < 4; step++) {
+        const l = Math.floor(tau);
+        if (l < 1 || l + 2 > n) return lag;
+        // The correlation and its first two derivatives at tau.
+        let r = power[0];
+        let r1 = 0;
+        let r2 = 0;
+        const w = (2 * Math.PI) / m;
+        for (let k = 1; k < size; k++) {
+          const p = 2 * power[k];
+          const c = Math.cos(w * k * tau);
+          const s = Math.sin(w * k * tau);
+          r += p * c;
+          r1 -= p * k * w * s;
+          r2 -= p * (k * w) ** 2 * c;
+        }
+        r += power[size] * Math.cos(Math.PI * tau);
+        const e0 = overlap(l);
+        const slope = overlap(l + 1) - e0;
+        const e = e0 + (tau - l) * slope;
+        // The peak of r / e: r' e - r e' = 0, e' being the slope.
+        const move = -(r1 * e - r * slope) / (r2 * e);
+        if (!Number.isFinite(move)) return lag;
+        tau += Math.max(-0.5, Math.min(0.5, move));
+        if (Math.abs(move) < 1e-7) break;
+      }
+      return Math.abs(tau - lag) <= 1.5 ? tau : lag;
+    },
+  };
+}
+
+// The normalized square difference of the frame with itself `lag` samples
+// on (1 where it repeats exactly), over the samples both overlap.
+function repetition(samples, lag) {
+  let product = 0;
+  let energy = 0;
+  for (let i = 0, j = lag; j < samples.length; i++, j++) {
+    product += samples[i] * samples[j];
+    energy += samples[i] * samples[i] + samples[j] * samples[j];
+  }
+  return energy > 0 ? (2 * product) / energy : 0;
+}
+
+// The best repetition within two samples of `lag`, its lag refined by a
+// parabola through its neighbours, as { frequency, clarity }; null where the
+// lag leaves less than a quarter of the frame to compare.
+function repeatNear(samples, lag, sampleRate) {
+  const centre = Math.round(lag);
+  if (centre - 3 < 2 || centre + 3 > 0.75 * samples.length) return null;
+  let best = centre;
+  let value = -Infinity;
+  let y0 = 0;
+  let y1 = 0;
+  let y2 = 0;
+  let before = repetition(samples, centre - 3);
+  let here = repetition(samples, centre - 2);
+  for (let l = centre - 2; l <= centre + 2; l++) {
+    const after = repetition(samples, l + 1);
+    if (here > value) {
+      value = here;
+      best = l;
+      [y0, y1, y2] = [before, here, after];
+    }
+    [before, here] = [here, after];
+  }
+  const curve = y0 - 2 * y1 + y2;
+  const shift = curve < 0 ? Math.max(-1, Math.min(1, (0.5 * (y0 - y2)) / curve)) : 0;
+  return { frequency: sampleRate / (best + shift), clarity: y1 - 0.25 * (y0 - y2) * shift };
 }
 
 export const NOTE_NAMES = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];

@@ -12,9 +12,11 @@ const RATE = 60;
 // Sounding notes of re1 fa#1 la1 re2 fa#2 la2 on an instrument in C.
 const IN_C = [50, 54, 57, 62, 66, 69];
 
-// Feeds `seconds` of a steady tone (sounding note number, cents) from
+// Feeds `seconds` of a steady tone (sounding note number, cents; long
+// enough by default for a capture, which takes the steady part of a held
+// note up to 3.5 s after it starts) from
 // `clock.t` on; gives every step the sequence answered, nulls left out.
-function play(sequence, clock, note, cents, { seconds = 1.5, referenceA = 440 } = {}) {
+function play(sequence, clock, note, cents, { seconds = 4, referenceA = 440 } = {}) {
   const steps = [];
   const frequency = frequencyOf(note + cents / 100, referenceA);
   for (let end = clock.t + seconds; clock.t < end; clock.t += 1 / RATE) {
@@ -70,7 +72,7 @@ test('sequence: the note just taken, still held, is no wrong note; another note 
   play(sequence, clock, 0, 0, { seconds: 0.5 }); // silence ends the refused tone
   play(sequence, clock, 54, 0);
   play(sequence, clock, 57, 0);
-  const octave = prompts(play(sequence, clock, 74, 0, { seconds: 1 }));
+  const octave = prompts(play(sequence, clock, 74, 0, { seconds: 2 }));
   assert.deepEqual(octave, ['Heard D5, not re2: re2 is the octave above re1. Play re2.']);
   assert.equal(sequence.index, 3);
 });

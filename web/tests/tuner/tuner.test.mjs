@@ -4,9 +4,10 @@
 // the test tones' WAV files.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createPitchDetector, frequencyOf, noteOf } from '../../src/tuner/pitch.js';
+import { createPitchDetector, frequencyOf, noteOf, soundingSemitones } from '../../src/tuner/pitch.js';
 import { expectedNote, NoteCapture, soundingPitchClass } from '../../src/tuner/capture.js';
 import { frames, reedTone, seededRandom, wavBytes } from '../tones.mjs';
+import { captureSequence } from '../timbres.mjs';
 import { captureMessage, DEFAULT_SETTINGS, fieldText, readSettings } from '../../src/tuner/sequence.js';
 
 const RATE = 48000;
@@ -28,8 +29,9 @@ function play(capture, samples, start = 0) {
   return { status, after: null };
 }
 
+// Long enough for the capture's window, from the attack's end to 3.5 s.
 function tone(options) {
-  return reedTone({ sampleRate: RATE, seconds: 1.8, silence: ONSET, ...options });
+  return reedTone({ sampleRate: RATE, seconds: 4, silence: ONSET, ...options });
 }
 
 const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
@@ -63,8 +65,11 @@ test('capture: the deviation of generated tones from 100 to 1000 Hz, clean, nois
     const error = got.cents - c.cents;
     assert.ok(Math.abs(error) <= c.within, `${label}: off by ${error.toFixed(3)} cents`);
     assert.ok(Math.abs(1200 * Math.log2(got.frequency / frequency) - error) < 1e-6, label);
-    assert.ok(after <= 1.5, `${label}: taken ${after.toFixed(3)} s after the tone started`);
-    assert.ok(got.seconds >= 1 && got.frames >= 60, label);
+    // The window ends 3.5 s after the first clear frame.
+    assert.ok(after <= 3.6, `${label}: taken ${after.toFixed(3)} s after the tone started`);
+    assert.ok(got.seconds >= 2.7 && got.frames >= 160, label);
+    assert.ok(got.settledAfter >= 0.65 && got.settledAfter <= 0.9, `${label}: settled after ${got.settledAfter} s`);
+    assert.ok(Math.abs(got.drift) < 1 && got.driftMessage === null, `${label}: drift ${got.drift}`);
     // The spread tells a steady tone from a swinging one: the middle half of
     // a ±15 cents swing spans 2 x 15 x sin(45°), about 21 cents.
     if (c.vibrato) assert.ok(got.spread > 17 && got.spread < 23, `${label}: spread ${got.spread}`);
@@ -73,6 +78,59 @@ test('capture: the deviation of generated tones from 100 to 1000 Hz, clean, nois
   }
   for (const kind of ['clean', '20 dB noise']) {
     assert.ok(median(errors[kind]) <= 0.1, `${kind}: median error ${median(errors[kind])}`);
+  }
+});
+
+test('capture: generated tones over the whole range, a contrabassoon\'s D1 (37 Hz) to 1.4 kHz, through the microphone\'s long frames', () => {
+  const lowest = soundingSemitones(37);
+  const highest = soundingSemitones(1400);
+  const errors = { clean: [], noisy: [] };
+  for (let i = 0; i < 14; i++) {
+    const exact = lowest + (i * (highest - lowest)) / 13;
+    const note = Math.round(exact);
+    for (const snrDb of [null, 20]) {
+      const label = `${frequencyOf(exact).toFixed(2)} Hz${snrDb ? ' with 20 dB noise' : ''}`;
+      const samples = reedTone({ frequency: frequencyOf(exact), sampleRate: RATE, seconds: 4, silence: ONSET, snrDb, seed: 40 + i });
+      const [taken] = captureSequence(samples, { expectations: [{ pitchClass: ((note % 12) + 12) % 12 }] });
+      assert.ok(taken.capture, `${label}: not taken`);
+      assert.equal(taken.capture.note.sounding, note, label);
+      assert.ok(taken.at - ONSET <= 4, `${label}: taken after ${taken.at - ONSET} s`);
+      errors[snrDb ? 'noisy' : 'clean'].push(Math.abs(taken.capture.cents - (exact - note) * 100));
+    }
+  }
+  assert.ok(Math.max(...errors.clean) <= 0.05, `clean: ${errors.clean.map((e) => e.toFixed(3))}`);
+  // White noise 20 dB below scatters the low notes' frames by a cent or
+  // more, and three seconds of them leave about a tenth of a cent.
+  assert.ok(median(errors.noisy) <= 0.15 && Math.max(...errors.noisy) <= 0.6, `noisy: ${errors.noisy.map((e) => e.toFixed(3))}`);
+});
+
+test('detector: a weak fundamental read at its own period, an ambiguous one left to the octave expected, a clear one kept', () => {
+  const detectLong = createPitchDetector(SIZE, { longFrameSize: 8192 });
+  const harmonics = (frequency, amplitudes) => Float32Array.from({ length: 8192 }, (_, n) => amplitudes
+    .reduce((v, a, k) => v + 0.3 * a * Math.sin((2 * Math.PI * (k + 1) * frequency * n) / RATE + k), 0));
+  const cents = (a, b) => 1200 * Math.log2(a / b);
+  const cases = [
+    // fundamental, harmonics' amplitudes, expected (Hz), read, lower reading
+    // Odd harmonics, the third strongest: the method alone reads 1503 Hz.
+    [500, [0.28, 0, 1, 0, 0, 0.5], null, 500, 250],
+    // A bassoon's A3, loosely: the method alone reads A4.
+    [220, [0.1, 1, 0.15, 0.6, 0.1, 0.4], null, 220, null],
+    // Fainter still: A4 repeats nearly as well, so the frame says both ...
+    [220, [0.03, 1, 0.05, 0.6, 0.05, 0.4], null, 440, 220],
+    // ... and the octave expected decides.
+    [220, [0.03, 1, 0.05, 0.6, 0.05, 0.4], 220, 220, null],
+    // A plain A4 stays A4 when A3 is expected: the octave error is caught.
+    [440, [1, 0.5, 0.3, 0.2], 220, 440, 220],
+    // A contrabassoon's D1 on the long frame.
+    [36.71, [0.5, 1, 0.7, 0.5, 0.3], null, 36.71, null],
+  ];
+  for (const [frequency, amplitudes, expected, read, lower] of cases) {
+    const label = `${frequency} Hz ${amplitudes.join(',')}${expected ? `, ${expected} Hz expected` : ''}`;
+    const got = detectLong(harmonics(frequency, amplitudes), RATE, expected);
+    assert.ok(Math.abs(cents(got.frequency, read)) < 0.05, `${label}: read ${got.frequency}`);
+    assert.ok(got.clarity > 0.95, `${label}: clarity ${got.clarity}`);
+    if (lower === null) assert.ok(got.lower === null || got.lower.clarity < got.clarity + 0.04, label);
+    else assert.ok(Math.abs(cents(got.lower.frequency, lower)) < 0.05, `${label}: lower ${JSON.stringify(got.lower)}`);
   }
 });
 
@@ -146,20 +204,20 @@ test('capture: a refused tone stays refused while it lasts; after reset a note i
   assert.ok(Math.abs(first.status.capture.cents - 20) <= 0.5);
 });
 
-test('capture: noise alone, or a tone broken off before a full second, is not taken', () => {
+test('capture: noise alone, or a tone broken off before its two seconds, is not taken', () => {
   const random = seededRandom(2);
   const noise = Float32Array.from({ length: 3 * RATE }, () => 0.6 * random() - 0.3);
   assert.equal(play(new NoteCapture({ pitchClass: 7 }), noise).status.state, 'waiting');
   // 0.8 s of tone, 0.4 s of silence, then the tone again: the take starts over.
   const note = frequencyOf(55.15);
   const broken = tone({ frequency: note, seconds: 0.8, seed: 8 });
-  const rest = reedTone({ frequency: note, sampleRate: RATE, seconds: 1.8, silence: 0.4, seed: 8 });
+  const rest = reedTone({ frequency: note, sampleRate: RATE, seconds: 4, silence: 0.4, seed: 8 });
   const samples = new Float32Array(broken.length + rest.length);
   samples.set(broken);
   samples.set(rest, broken.length);
   const { status, after } = play(new NoteCapture({ pitchClass: 7 }), samples);
   assert.equal(status.state, 'captured');
-  assert.ok(after > 0.8 + 0.4 + 1, `taken ${after} s after the first start, across the break`);
+  assert.ok(after > 0.8 + 0.4 + 3.4, `taken ${after} s after the first start, across the break`);
   assert.ok(Math.abs(status.capture.cents - 15) <= 0.5);
 });
 
