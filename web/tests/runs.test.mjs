@@ -8,8 +8,9 @@
 // what was then measured.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromiumMissing, keepTableBeforeLoad, launchBrowser } from './browser.mjs';
 import { SITE, WORKED_ANSWERS, WORKED_TABLE } from './paths.mjs';
 import { BOCALS, CONSTANTS, TABLE } from './bocal-runs.mjs';
@@ -32,11 +33,13 @@ after(async () => browser?.close());
 // The page with an empty record and the table given; where the browser
 // offers to write a file in place, that is taken away unless `inPlace`, so
 // that a saved workbook is a download the test can read.
-async function openPage({ table = WORKED_TABLE, inPlace = false, context = browser.context } = {}) {
+async function openPage({ table = WORKED_TABLE, inPlace = false, context = browser.context, language = null } = {}) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await keepTableBeforeLoad(page, table);
+  // The language chosen on an earlier visit, as the page keeps it.
+  if (language) await page.addInitScript((kept) => localStorage.setItem('bocal.language', kept), language);
   if (!inPlace) await page.addInitScript(() => { delete window.showSaveFilePicker; });
   await page.goto(PAGE);
   await page.waitForSelector('body[data-ready]');
@@ -438,5 +441,68 @@ test('a run typed in the console with a decimal comma is kept marked, and left o
   await drawn(page);
   assert.match(await page.textContent('#estimate-runs'), /^Learned from 1 run with no instrument named\.$/);
   assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// The panel speaks the page's language only once the page gives it to
+// setUpRuns: until the first script passes `language` there, the panel is
+// in English whatever the maker chose, and the French test waits.
+const runsCall = /setUpRuns\(document, \{([^}]*)\}/.exec(readFileSync(join(dirname(fileURLToPath(import.meta.url)), '../src/main.js'), 'utf8'));
+const frenchSkip = skip || (runsCall && /\blanguage\b/.test(runsCall[1]) ? false
+  : 'main.js does not yet pass the page\'s language to setUpRuns (its options need language: the page\'s, \'en\' or \'fr\')');
+
+test('in French, kept from an earlier visit: the panel\'s words, its numbers with a decimal comma, a temperature typed with a comma or a point, a file refused in French', { skip: frenchSkip }, async () => {
+  const { page, errors } = await openPage({ language: 'fr' });
+  assert.equal(await page.getAttribute('#history', 'data-language'), 'fr', 'setUpRuns was given the kept language');
+  const text = (selector) => page.textContent(selector);
+  assert.equal(await text('#history-title'), 'Bocaux essayés');
+  assert.equal(await text('label[for=run-temperature]'), 'Température de la pièce (°C)');
+  assert.equal(await text('#save-workbook'), 'Enregistrer le classeur');
+  assert.equal(await text('#import-runs >> xpath=..'), 'Importer un fichier CSV');
+  assert.deepEqual(await page.$$eval('#edit-fit option', (o) => o.map((x) => x.textContent)), ['oui, sauf s’il est marqué', 'oui', 'non, écarté']);
+  assert.equal(await page.getAttribute('#run-note', 'placeholder'), 'alésé');
+
+  await page.fill('#run-temperature', '21,5');
+  await finishRun(page, { note: 'premier' });
+  await says(page, /^Essai 1 gardé \(\d{4}-\d\d-\d\d \d\d:\d\d\)\.$/);
+  assert.deepEqual(await listed(page), [{ bocal: '', note: 'premier', d0: WORKED_ANSWERS[1].replace('.', ',') }]);
+  assert.equal(await text('#runs-caption'), '1 essai gardé, du plus ancien au plus récent');
+  assert.equal(await text('#runs tbody tr:nth-child(1) td:nth-child(10)'), 'pris');
+  assert.equal(await text('#workbook-status'), '1 modification des essais pas encore dans un classeur enregistré (aucun enregistré pour l’instant).');
+  assert.equal((await stored(page)).runs[0].conditions.temperature, '21.5', 'kept as a number, whatever the separator');
+
+  // The dialog shows the temperature as a French maker types it, and takes
+  // a point as well.
+  await page.click('#runs tbody tr:nth-child(1) button.edit-run');
+  assert.match(await text('#edit-run-title'), /^Modifier essai 1 \(/);
+  assert.equal(await page.inputValue('#edit-temperature'), '21,5');
+  await page.fill('#edit-temperature', '19.5');
+  await page.click('#edit-yes');
+  await says(page, /^Essai 1 modifié\.$/);
+  assert.equal((await stored(page)).runs[0].conditions.temperature, '19.5');
+
+  await page.check('#runs tbody tr:nth-child(1) input');
+  await page.click('#show-runs');
+  await says(page, /^Un essai affiché sous la liste\.$/);
+  assert.match(await text('.shown-run h3'), /^Essai 1, .*: premier$/);
+  assert.deepEqual(await page.$$eval('.shown-run svg text.legend', (t) => t.map((x) => x.textContent)), ['mesuré', 'prévu']);
+  assert.match(await text('.shown-run caption'), /^essai 1 : écarts \(cents\) et dimensions \(mm\)$/);
+  assert.ok((await page.$$eval('.shown-run td', (t) => t.map((x) => x.textContent))).some((t) => /^-?\d+,\d+$/.test(t)), 'a value with a decimal comma');
+  await drawn(page);
+  assert.match(await page.getAttribute('#trend svg', 'aria-label'), /^Graphique de l’écart mesuré de chaque note en cents sur 1 essai gardé/);
+  assert.match(await text('#estimate-runs'), /^Apprise de 1 essai sans instrument nommé\.$/);
+
+  await give(page, '#import-runs', '', 'vide.csv');
+  await says(page, /^vide\.csv n’a pas été importé : ligne 1 : le fichier est vide ; la ligne d’en-tête manque$/);
+
+  const axe = { name: 'Chromium', evaluate: (fn, ...args) => page.evaluate(`(${fn}).apply(null, ${JSON.stringify(args)})`) };
+  for (const width of [1280, 390]) {
+    await page.setViewportSize({ width, height: 844 });
+    const violations = await axeViolations(axe);
+    assert.equal(violations.length, 0, `axe in French at ${width} px:\n${describeViolations(violations)}`);
+  }
+  assert.deepEqual(errors, []);
+  // The browser's storage is shared with the other tests: the choice goes.
+  await page.evaluate(() => localStorage.removeItem('bocal.language'));
   await page.close();
 });

@@ -4,6 +4,8 @@
 // same numbers stand in the table of runs beside it.
 import { NOTES } from '../quantities.js';
 import { centsAxis, gridMarkup } from './chart-axis.js';
+import { CHART_WORDS } from './words.js';
+import { wordsOf } from '../language/words.js';
 
 const WIDTH = 560;
 const HEIGHT = 280;
@@ -23,9 +25,11 @@ const MARKS = [
 // (1, 2, ... when not given). predicted: for each run, the six deviations
 // an earlier run's proposal predicted for this bocal, or null; drawn as the
 // same marks, hollow, beside the measured ones. Markup of an SVG image; an
-// empty text when there is nothing to draw.
-export function trendSvg(runs, { numbers = runs.map((_, i) => i + 1), predicted = null } = {}) {
+// empty text when there is nothing to draw. language: the page's, that of
+// the chart's words.
+export function trendSvg(runs, { numbers = runs.map((_, i) => i + 1), predicted = null, language = 'en' } = {}) {
   if (runs.length === 0) return '';
+  const say = wordsOf(CHART_WORDS, language);
   const forecast = predicted ?? runs.map(() => null);
   const axis = centsAxis([...runs.flatMap((r) => r.deviations), ...forecast.flatMap((p) => (p ?? []).filter(Number.isFinite))]);
   const { top, bottom } = axis;
@@ -33,16 +37,16 @@ export function trendSvg(runs, { numbers = runs.map((_, i) => i + 1), predicted 
   const plotHeight = HEIGHT - MARGIN.top - MARGIN.bottom;
   const x = (i) => MARGIN.left + (runs.length === 1 ? plotWidth / 2 : (i / (runs.length - 1)) * plotWidth);
   const y = (v) => MARGIN.top + ((top - v) / (top - bottom)) * plotHeight;
-  const parts = [`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${WIDTH} ${HEIGHT}" role="img" aria-label="Chart of each note's measured deviation in cents over ${runs.length} kept runs, oldest first${predicted ? ', with hollow marks where an earlier proposal predicted the deviation' : ''}; the same values are in the table below it" class="chart trend">`];
-  parts.push(gridMarkup(axis, y, MARGIN.left, WIDTH - MARGIN.right));
-  parts.push(`<text class="axis" x="12" y="${MARGIN.top - 24}">cents</text>`);
+  const parts = [`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${WIDTH} ${HEIGHT}" role="img" aria-label="${say('trendLabel', { n: runs.length, predicted: Boolean(predicted) }).replace(/"/g, '&quot;')}" class="chart trend">`];
+  parts.push(gridMarkup(axis, y, MARGIN.left, WIDTH - MARGIN.right, language));
+  parts.push(`<text class="axis" x="12" y="${MARGIN.top - 24}">${say('cents')}</text>`);
   const every = Math.max(1, Math.ceil(runs.length / 12));
   runs.forEach((_, i) => {
     if (i % every === 0 || i === runs.length - 1) {
       parts.push(`<text class="tick" x="${x(i).toFixed(1)}" y="${HEIGHT - MARGIN.bottom + 16}" text-anchor="middle">${numbers[i]}</text>`);
     }
   });
-  parts.push(`<text class="axis" x="${WIDTH - MARGIN.right}" y="${HEIGHT - 4}" text-anchor="end">run</text>`);
+  parts.push(`<text class="axis" x="${WIDTH - MARGIN.right}" y="${HEIGHT - 4}" text-anchor="end">${say('run')}</text>`);
   NOTES.forEach((note, j) => {
     const points = runs.map((r, i) => [x(i), r.deviations[j]]).filter(([, v]) => Number.isFinite(v));
     const colour = COLOURS[j];

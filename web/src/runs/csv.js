@@ -25,6 +25,7 @@ import { NOTES } from '../quantities.js';
 import {
   DIMENSIONS, FIT_CHOICES, checkRun, fromVersion1, isIsoDate, numberText, randomId, readNumberText,
 } from './record.js';
+import { wordsError } from './words.js';
 
 const ROWS = ['sd0', 'sdL', 'sl'];
 
@@ -140,7 +141,7 @@ function records(text, separator) {
       if (text[at] === '"') {
         at++;
         for (;;) {
-          if (at >= text.length) throw new Error(`line ${start}, field ${fields.length + 1}: a quoted field is not closed`);
+          if (at >= text.length) throw wordsError('csvOpenQuote', { line: start, field: fields.length + 1 });
           const ch = text[at];
           if (ch === '"') {
             if (text[at + 1] === '"') {
@@ -155,10 +156,10 @@ function records(text, separator) {
           field += ch;
           at++;
         }
-        if (!ends(at)) throw new Error(`line ${line}, field ${fields.length + 1}: text after the closing double quote`);
+        if (!ends(at)) throw wordsError('csvAfterQuote', { line, field: fields.length + 1 });
       } else {
         while (!ends(at)) {
-          if (text[at] === '"') throw new Error(`line ${line}, field ${fields.length + 1}: a double quote inside a field that is not quoted`);
+          if (text[at] === '"') throw wordsError('csvInnerQuote', { line, field: fields.length + 1 });
           field += text[at];
           at++;
         }
@@ -208,7 +209,7 @@ export function csvToRuns(text, { newId = randomId, now = new Date() } = {}) {
   const body = marked ? text.slice(1) : text;
   const separator = separatorOf(body, marked);
   const rows = records(body, separator);
-  if (rows.length === 0) throw new Error('line 1: the file is empty; the header line is missing');
+  if (rows.length === 0) throw wordsError('csvEmpty');
   const names = headerNames(rows[0]);
   const read = { names, comma: separator === ';', ids: new Map(), newId, at };
   return rows.slice(1).map((row) => readRow(row, read));
@@ -224,11 +225,11 @@ function headerNames(header) {
       names = CSV_HEADER_V1;
       break;
     }
-    const found = header.fields[i] === undefined ? 'nothing' : `"${header.fields[i]}"`;
-    throw new Error(`line ${header.line}, field ${i + 1}: the header has ${found} where "${CSV_HEADER[i]}" belongs`);
+    const found = header.fields[i] === undefined ? ['csvNothing'] : ['csvQuoted', { text: header.fields[i] }];
+    throw wordsError('csvHeaderField', { line: header.line, field: i + 1, found, name: CSV_HEADER[i] });
   }
   if (header.fields.length > names.length) {
-    throw new Error(`line ${header.line}, field ${names.length + 1}: the header has more than ${names.length} fields`);
+    throw wordsError('csvHeaderLong', { line: header.line, field: names.length + 1, count: names.length });
   }
   return names;
 }
@@ -238,7 +239,8 @@ function headerNames(header) {
 // comma's convention.
 function fieldReader({ line, fields }, names, comma) {
   let i = 0;
-  const fault = (k, what) => new Error(`line ${line}, field ${k + 1} (${names[k]}): "${fields[k]}" is not ${what}`);
+  // what: the words of what the field should be.
+  const fault = (k, what) => wordsError('csvNot', { line, field: k + 1, column: names[k], text: fields[k], what });
   const number = (nullable, read) => {
     const k = i++;
     const t = fields[k];
@@ -246,8 +248,7 @@ function fieldReader({ line, fields }, names, comma) {
     if (SPECIAL.has(t)) return SPECIAL.get(t);
     const point = comma ? t.replace(',', '.') : t;
     if (NUMBER.test(point)) return read(point);
-    const decimal = comma ? 'a decimal comma or point' : 'a decimal point';
-    throw fault(k, `a number (with ${decimal}), NaN, Inf or -Inf${nullable ? ' or empty' : ''}`);
+    throw fault(k, ['csvNumber', { comma, nullable }]);
   };
   const value = (nullable) => number(nullable, readNumberText);
   return {
@@ -265,7 +266,7 @@ function fieldReader({ line, fields }, names, comma) {
       const t = fields[k].trim().toLowerCase();
       if (TRUE.has(t)) return true;
       if (FALSE.has(t)) return false;
-      throw fault(k, '1 or 0');
+      throw fault(k, ['csvFlag']);
     },
   };
 }
@@ -274,10 +275,10 @@ function fieldReader({ line, fields }, names, comma) {
 // lines read so far), newId, at }.
 function readRow(row, { names, comma, ids, newId, at }) {
   const { line, fields } = row;
-  if (fields.length !== names.length) throw new Error(`line ${line}: ${fields.length} fields, not ${names.length}`);
+  if (fields.length !== names.length) throw wordsError('csvFieldCount', { line, count: fields.length, wanted: names.length });
   const f = fieldReader(row, names, comma);
   const date = f.text();
-  if (!isIsoDate(date)) throw f.fault(0, 'an ISO 8601 date');
+  if (!isIsoDate(date)) throw f.fault(0, ['csvIsoDate']);
   const note = f.text();
   const table = [f.take(6, false), f.take(6, false), f.take(6, false)];
   const deviations = f.take(6, false);
@@ -292,14 +293,14 @@ function readRow(row, { names, comma, ids, newId, at }) {
   const idAt = f.at();
   let id = f.text();
   if (id === '') id = newId();
-  else if (ids.has(id)) throw new Error(`line ${line}, field ${idAt + 1} (id): "${id}" is also the id of line ${ids.get(id)}`);
+  else if (ids.has(id)) throw wordsError('csvSameId', { line, field: idAt + 1, id, other: ids.get(id) });
   ids.set(id, line);
   const [bocal, instrument, reference, transposition, temperature, reed, player] = [f.text(), f.text(), f.double(), f.text(), f.double(), f.text(), f.text()];
   const decimalComma = f.flag();
   const report = f.flag();
   const fitAt = f.at();
   const fit = f.text();
-  if (!FIT_CHOICES.includes(fit)) throw f.fault(fitAt, 'auto, in or out');
+  if (!FIT_CHOICES.includes(fit)) throw f.fault(fitAt, ['csvFit']);
   return checkRun({
     id,
     version: newId(),

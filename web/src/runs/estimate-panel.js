@@ -10,9 +10,11 @@
 //     proposals: [{ label, text, dimensions: [{ name, text }] }]  (in use, then learned),
 //     outliers: [{ id, text }] }
 // or, when nothing was learned, { rows: [], messages: [why], adopt: { offered: false, text }, ... }.
-import { DIMENSION_NAMES, DIMENSIONS, NOTES } from '../quantities.js';
+import { DIMENSIONS, NOTES } from '../quantities.js';
+import { wordsOf } from '../language/words.js';
+import { figure, RUNS_WORDS } from './words.js';
 
-const ROWS = DIMENSIONS.map((key) => [key, DIMENSION_NAMES[key]]);
+const rowsIn = (say) => DIMENSIONS.map((key) => [key, say(`dimension.${key}`)]);
 
 // Decimals enough to show the standard error to two significant digits
 // (at least none, at most four), the value to the same place.
@@ -21,27 +23,34 @@ export function decimalsFor(se) {
   return Math.min(4, Math.max(0, 1 - Math.floor(Math.log10(se))));
 }
 
+// The figures with the minus sign of text, and the decimal comma in French.
 const minus = (text) => text.replace(/^-/, '\u2212');
-const fixed = (x, d) => minus((Object.is(x, -0) ? 0 : x).toFixed(d));
-const signed = (x, d) => {
+const fixedIn = (language) => (x, d) => (Number.isFinite(x) ? figure(Object.is(x, -0) ? 0 : x, language, d, true) : minus(String(x)));
+const signedIn = (fixed) => (x, d) => {
   const shown = Number(x.toFixed(d));
   if (shown === 0) return fixed(0, d);
   return shown > 0 ? `+${fixed(x, d)}` : fixed(x, d);
 };
-export const withError = (value, se) => {
+export const withError = (value, se, language = 'en') => {
   const d = decimalsFor(se);
-  return `${fixed(value, d)} \u00b1 ${fixed(se, d)}`;
+  const fixed = fixedIn(language);
+  return wordsOf(RUNS_WORDS, language)('withError', { value: fixed(value, d), se: fixed(se, d) });
 };
 
-const dimensionText = (proposal, key, name) => {
+const dimensionText = (say, fixed, proposal, key, name) => {
   const sd = proposal.spread[key];
   const d = Math.max(decimalsFor(sd), 2);
-  return { name, text: `${fixed(proposal.proposed[key], d)} \u00b1 ${fixed(sd, d)} mm` };
+  return { name, text: say('dimensionMm', { value: fixed(proposal.proposed[key], d), sd: fixed(sd, d) }) };
 };
 
-export function estimatePanel(result) {
+// language: the page's, that of the texts.
+export function estimatePanel(result, language = 'en') {
+  const say = wordsOf(RUNS_WORDS, language);
+  const fixed = fixedIn(language);
+  const signed = signedIn(fixed);
+  const ROWS = rowsIn(say);
   if (!result.usable) {
-    return { rows: [], scatter: null, messages: [result.reason], adopt: { offered: false, text: `No table to adopt: ${result.reason}.` }, proposals: [], outliers: [] };
+    return { rows: [], scatter: null, messages: [result.reason], adopt: { offered: false, text: say('noTableToAdopt', { reason: result.reason }) }, proposals: [], outliers: [] };
   }
   const rows = ROWS.map(([, name], k) => ({
     name,
@@ -49,7 +58,7 @@ export function estimatePanel(result) {
       const d = decimalsFor(e.se);
       return {
         note: NOTES[j],
-        text: withError(e.value, e.se),
+        text: withError(e.value, e.se, language),
         se: e.se,
         inUse: fixed(e.inUse, Math.max(d, 2)),
         difference: signed(e.difference, d),
@@ -58,20 +67,20 @@ export function estimatePanel(result) {
   }));
   const s = result.scatter;
   const d = decimalsFor(s.value / 5);
-  let scatter = `Measuring scatter: ${fixed(s.value, d)} cent (68% between ${fixed(s.low, d)} and ${fixed(s.high, d)})`;
-  if (s.leastSquares !== null) scatter += `; the plain fit's residuals give ${fixed(s.leastSquares, d)} cent on ${s.residualDof} degrees of freedom`;
-  else scatter += `; ${result.runs} runs leave no residual degree of freedom for the plain fit`;
-  if (s.stated !== null) scatter += `, with the tuner's spread of ${fixed(typeof s.stated === 'number' ? s.stated : s.stated.value, d)} cent taken into account`;
+  let scatter = say('scatter', { value: fixed(s.value, d), low: fixed(s.low, d), high: fixed(s.high, d) });
+  if (s.leastSquares !== null) scatter += say('scatterResiduals', { value: fixed(s.leastSquares, d), dof: s.residualDof });
+  else scatter += say('scatterNoDof', { runs: result.runs });
+  if (s.stated !== null) scatter += say('scatterStated', { value: fixed(typeof s.stated === 'number' ? s.stated : s.stated.value, d) });
   scatter += '.';
   const sentence = (t) => `${t[0].toUpperCase()}${t.slice(1)}.`;
   const messages = [...result.determined, ...result.undetermined].map(sentence);
   const adopt = {
     offered: result.offered,
-    text: result.offered ? `Adopt the learned table: ${result.offerReason}.` : `Not offered: ${result.offerReason}.`,
+    text: say(result.offered ? 'adoptOffer' : 'notOffered', { reason: result.offerReason }),
   };
-  const proposals = [['With the table in use', result.proposals.inUse], ['With the learned table', result.proposals.learned]].map(([label, p]) => {
-    const dimensions = ROWS.map(([key, name]) => dimensionText(p, key, name));
-    return { label, dimensions, text: `${label}: ${dimensions.map((x) => `${x.name} ${x.text}`).join(', ')}` };
+  const proposals = [[say('withTableInUse'), result.proposals.inUse], [say('withLearnedTable'), result.proposals.learned]].map(([label, p]) => {
+    const dimensions = ROWS.map(([key, name]) => dimensionText(say, fixed, p, key, name));
+    return { label, dimensions, text: say('proposalLine', { label, dimensions: dimensions.map((x) => say('proposalDimension', x)).join(', ') }) };
   });
   const outliers = result.outliers.map((o) => ({ id: o.id, text: sentence(o.text) }));
   return { rows, scatter, messages, adopt, proposals, outliers };
@@ -81,10 +90,10 @@ export function estimatePanel(result) {
 // Which runs the table is learned from, in words (learningRuns's answer):
 // those used, those left out, and those of other instruments, with where to
 // choose another instrument when none is chosen.
-export function learnedFromText({ instrument, used, left, others }, chosen) {
-  const whose = instrument ? `of the ${instrument}` : 'with no instrument named';
-  const from = [`Learned from ${used.length} run${used.length === 1 ? '' : 's'} ${whose}`];
-  if (left.length) from.push(`${left.length} left out (marked, left out by you, or holding a value that is not a number)`);
-  if (others) from.push(`${others} of other instruments not used${chosen ? '' : ' (choose the instrument in "Instrument shown")'}`);
-  return `${from.join('; ')}.`;
+export function learnedFromText({ instrument, used, left, others }, chosen, language = 'en') {
+  const say = wordsOf(RUNS_WORDS, language);
+  const from = [say('learnedFrom', { n: used.length, instrument })];
+  if (left.length) from.push(say('learnedLeft', { n: left.length }));
+  if (others) from.push(say('learnedOthers', { n: others, chosen }));
+  return say('learnedFromEnd', { parts: from.join(say('partsJoin')) });
 }

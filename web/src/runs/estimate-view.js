@@ -12,6 +12,8 @@ import { NOTES } from '../quantities.js';
 import {
   ask, cell, dateText, runName, scrollBox,
 } from './view-parts.js';
+import { wordsOf } from '../language/words.js';
+import { RUNS_WORDS } from './words.js';
 
 // The table as the program reads it: three lines of six numbers, to the
 // thousandth of a cent per mm (far below what the runs can tell).
@@ -42,11 +44,11 @@ export function learningRuns(runs, chosenInstrument) {
 // box: the panel's element; table(): the table text in use; adopt(text,
 // replaced): makes a learned table the one in use and records it; undo(text):
 // brings a replaced table back; leaveOut(id): leaves a run out of the
-// learning; say(text): the panel's message.
-export function setUpEstimate(doc, { box, table, adopt, undo, leaveOut, say }) {
+// learning; say(text): the panel's message; language: the page's.
+export function setUpEstimate(doc, { box, table, adopt, undo, leaveOut, say, language = 'en' }) {
   // The table offered for adoption, and the last adoption, while it can be
-  // undone.
-  const state = { learned: null, undoable: null };
+  // undone; the words of the language.
+  const state = { learned: null, undoable: null, language, words: wordsOf(RUNS_WORDS, language) };
   box.addEventListener('click', async (event) => {
     const target = event.target.closest('button');
     if (!target) return;
@@ -56,7 +58,7 @@ export function setUpEstimate(doc, { box, table, adopt, undo, leaveOut, say }) {
       const back = state.undoable;
       state.undoable = null;
       await undo(back.replaced, back.table);
-      say('The table in use before the adoption is back.');
+      say(state.words('adoptionUndone'));
     } else if (target.id === 'adopt-table' && state.learned) {
       await adoptLearned(doc, state, { table, adopt, say });
     }
@@ -67,13 +69,14 @@ export function setUpEstimate(doc, { box, table, adopt, undo, leaveOut, say }) {
 // "Adopt this table", asked first with both tables shown.
 async function adoptLearned(doc, state, { table, adopt, say }) {
   const $ = (id) => doc.getElementById(id);
+  const { words } = state;
   const text = state.learned;
   const replaced = table();
   const yes = await ask(doc, $('adopt'), () => {
-    $('adopt-text').textContent = 'The learned table becomes the sensitivity table for the next runs. The table it replaces is kept in the workbook, and "Undo" brings it back.';
+    $('adopt-text').textContent = words('adoptText');
     const tables = $('adopt-tables');
     tables.replaceChildren();
-    for (const [title, t] of [['Table in use now', replaced], ['Learned table', text]]) {
+    for (const [title, t] of [[words('tableInUseNow'), replaced], [words('learnedTable'), text]]) {
       const figure = doc.createElement('figure');
       figure.append(cell(doc, 'figcaption', title), cell(doc, 'pre', t.trimEnd()));
       tables.append(figure);
@@ -82,43 +85,44 @@ async function adoptLearned(doc, state, { table, adopt, say }) {
   if (!yes) return;
   state.undoable = { table: text, replaced };
   await adopt(text, replaced);
-  say('The learned table is now the sensitivity table: the next run reads it. "Undo" brings the table it replaced back.');
+  say(words('adopted'));
   $('undo-adopt')?.focus();
 }
 
 function renderEstimate(doc, box, state, { runs, chosen, table }) {
+  const { words, language } = state;
   box.replaceChildren();
   state.learned = null;
   const learning = learningRuns(runs, chosen);
   const { used } = learning;
   const inUse = tableNumbers(table()) ?? (used.length ? used[used.length - 1].table : null);
-  box.append(cell(doc, 'p', learnedFromText(learning, chosen), { id: 'estimate-runs', class: 'help' }));
-  if (state.undoable) box.append(undoBar(doc));
+  box.append(cell(doc, 'p', learnedFromText(learning, chosen, language), { id: 'estimate-runs', class: 'help' }));
+  if (state.undoable) box.append(undoBar(doc, words));
   if (!inUse) {
-    box.append(cell(doc, 'p', 'No table learned: the table in use cannot be read as three rows of six numbers, and it is the starting point.', { class: 'help' }));
+    box.append(cell(doc, 'p', words('tableUnreadable'), { class: 'help' }));
     return;
   }
   // A run named as not fitting is called as the list calls it.
-  const nameOf = (run) => `${runName(run, runs.indexOf(run) + 1)} (${dateText(run.date)})`;
-  const result = used.length ? learnTable(used, inUse, { nameOf }) : { usable: false, reason: 'no run to learn from yet' };
-  const panel = estimatePanel(result);
+  const nameOf = (run) => words('runAndDate', { name: runName(words, run, runs.indexOf(run) + 1), date: dateText(run.date) });
+  const result = used.length ? learnTable(used, inUse, { nameOf, language }) : { usable: false, reason: words('noRunYet') };
+  const panel = estimatePanel(result, language);
   if (!result.usable) {
-    box.append(cell(doc, 'p', `No table learned: ${panel.messages[0]}.`, { class: 'help', id: 'estimate-none' }));
+    box.append(cell(doc, 'p', words('noTableLearned', { reason: panel.messages[0] }), { class: 'help', id: 'estimate-none' }));
     return;
   }
-  box.append(entriesTable(doc, panel, used.length),
+  box.append(entriesTable(doc, panel, used.length, words),
     cell(doc, 'p', panel.scatter, { class: 'help', id: 'estimate-scatter' }),
-    cell(doc, 'p', `The starting point is the table in use, each entry within ${Math.round(100 * result.priorFraction)}% of its value (one standard deviation); the runs move an entry only as far as they determine it. ± is one standard error.`, { class: 'help' }),
+    cell(doc, 'p', words('priorText', { percent: Math.round(100 * result.priorFraction) }), { class: 'help' }),
     list(doc, panel.messages, { id: 'estimate-directions' }),
-    ...outlierNotes(doc, panel, runs),
-    cell(doc, 'p', 'The proposal for the last run, with each table (± one standard deviation):', { class: 'help' }),
-    list(doc, panel.proposals.map((p) => p.text), { id: 'estimate-proposals', 'aria-label': 'The next proposal for the last run' }),
+    ...outlierNotes(doc, panel, runs, words),
+    cell(doc, 'p', words('proposalIntro'), { class: 'help' }),
+    list(doc, panel.proposals.map((p) => p.text), { id: 'estimate-proposals', 'aria-label': words('proposalsLabel') }),
     cell(doc, 'p', panel.adopt.text, { id: 'estimate-offer', class: panel.adopt.offered ? 'offer' : 'help' }));
   if (panel.adopt.offered) {
     state.learned = tableText(result.table);
     const buttons = doc.createElement('div');
     buttons.className = 'buttons';
-    buttons.append(cell(doc, 'button', 'Adopt this table', { type: 'button', id: 'adopt-table' }));
+    buttons.append(cell(doc, 'button', words('adoptButton'), { type: 'button', id: 'adopt-table' }));
     box.append(buttons);
   }
 }
@@ -130,44 +134,46 @@ function list(doc, texts, attributes) {
 }
 
 // Each run that does not fit, with a button to leave it out.
-function outlierNotes(doc, panel, runs) {
+function outlierNotes(doc, panel, runs, words) {
   return panel.outliers.map((o) => {
     const run = runs.find((r) => r.id === o.id);
     const p = cell(doc, 'p', `${o.text} `, { class: 'warning outlier', 'data-id': o.id });
-    p.append(cell(doc, 'button', `Leave out ${run ? runName(run, runs.indexOf(run) + 1) : 'this run'}`, { type: 'button', class: 'leave-out', 'data-id': o.id }));
+    const name = run ? runName(words, run, runs.indexOf(run) + 1) : words('thisRun');
+    p.append(cell(doc, 'button', words('leaveOutRun', { name }), { type: 'button', class: 'leave-out', 'data-id': o.id }));
     return p;
   });
 }
 
-function undoBar(doc) {
-  const p = cell(doc, 'p', 'The learned table is the sensitivity table in use: the next run reads it. ', { id: 'adopted', class: 'message' });
-  p.append(cell(doc, 'button', 'Undo', { type: 'button', id: 'undo-adopt' }));
+function undoBar(doc, words) {
+  const p = cell(doc, 'p', words('adoptedBar'), { id: 'adopted', class: 'message' });
+  p.append(cell(doc, 'button', words('undo'), { type: 'button', id: 'undo-adopt' }));
   return p;
 }
 
 // The entries as the panel shows them: for each row of the table, the
 // learned value with its standard error, the table in use's value and the
 // difference, note by note.
-function entriesTable(doc, panel, n) {
+function entriesTable(doc, panel, n, words) {
   const table = doc.createElement('table');
   table.id = 'estimate-table';
-  table.append(cell(doc, 'caption', `Cents per mm learned from ${n} runs, ± one standard error, beside the table in use`));
+  table.append(cell(doc, 'caption', words('entriesCaption', { n })));
   const head = doc.createElement('thead');
   const headRow = doc.createElement('tr');
-  headRow.append(cell(doc, 'th', 'row', { scope: 'col' }), cell(doc, 'th', '', { scope: 'col' }), ...NOTES.map((note) => cell(doc, 'th', note, { scope: 'col' })));
+  headRow.append(cell(doc, 'th', words('headRow'), { scope: 'col' }), cell(doc, 'th', '', { scope: 'col' }), ...NOTES.map((note) => cell(doc, 'th', note, { scope: 'col' })));
   head.append(headRow);
   const body = doc.createElement('tbody');
   panel.rows.forEach((row, r) => {
-    const lines = [['learned', (c) => c.text], ['in use', (c) => c.inUse], ['difference', (c) => c.difference]];
-    lines.forEach(([label, text], k) => {
+    // Each line named in data-line the same in every language.
+    const lines = [['learned', 'lineLearned', (c) => c.text], ['in use', 'lineInUse', (c) => c.inUse], ['difference', 'lineDifference', (c) => c.difference]];
+    lines.forEach(([line, label, text], k) => {
       const tr = doc.createElement('tr');
       tr.dataset.row = String(r);
-      tr.dataset.line = label;
+      tr.dataset.line = line;
       if (k === 0) tr.append(cell(doc, 'th', row.name, { scope: 'rowgroup', rowspan: '3' }));
-      tr.append(cell(doc, 'th', label, { scope: 'row' }), ...row.cells.map((c) => cell(doc, 'td', text(c), k === 0 ? { 'data-se': String(c.se) } : {})));
+      tr.append(cell(doc, 'th', words(label), { scope: 'row' }), ...row.cells.map((c) => cell(doc, 'td', text(c), k === 0 ? { 'data-se': String(c.se) } : {})));
       body.append(tr);
     });
   });
   table.append(head, body);
-  return scrollBox(doc, table, 'Learned sensitivity table');
+  return scrollBox(doc, table, words('entriesRegion'));
 }

@@ -25,6 +25,8 @@
 
 import { inverse3, propose, proposalCovariance, proposalJacobian, proposalSpread } from './proposal.js';
 import { DIMENSION_NAMES as NAMES, DIMENSIONS as DIMENSION_KEYS, NOTES } from '../quantities.js';
+import { wordsOf } from '../language/words.js';
+import { figure, RUNS_WORDS } from './words.js';
 
 
 export const MIN_RUNS = 4;
@@ -433,7 +435,6 @@ const scatterPrior = (options) => {
   return (sigma) => -dof * Math.log(sigma) - (dof * value * value) / (2 * sigma * sigma);
 };
 
-const joinNames = (names) => (names.length <= 1 ? names.join('') : `${names.slice(0, -1).join(', the ')} and the ${names[names.length - 1]}`);
 
 // What the runs determine, in words, from the information the runs give
 // about the sensitivities against what the table in use gives: with each
@@ -444,11 +445,11 @@ const joinNames = (names) => (names.length <= 1 ? names.join('') : `${names.slic
 // direction counts as determined when that factor is below one half
 // (lambda above 3).
 const DETERMINED_LAMBDA = 3;
-function directions(S, widths, sigma) {
+function directions(S, widths, sigma, say) {
   const d = widths.map((row) => Math.sqrt(row.reduce((s, x) => s + x * x, 0) / row.length));
   const M = S.map((row, p) => row.map((x, q) => (d[p] * x * d[q]) / (sigma * sigma)));
   const eig = symmetricEigen(M);
-  const parts = (vector) => vector.map((x, k) => ({ x, k })).filter(({ x }) => Math.abs(x) >= 0.35).map(({ k }) => NAMES[DIMENSION_KEYS[k]]);
+  const parts = (vector) => vector.map((x, k) => ({ x, k })).filter(({ x }) => Math.abs(x) >= 0.35).map(({ k }) => say(`dimensionOf.${DIMENSION_KEYS[k]}`));
   const described = eig.map(({ value, vector }) => ({
     information: Math.max(value, 0),
     narrowing: 1 / Math.sqrt(1 + Math.max(value, 0)),
@@ -468,34 +469,29 @@ function directions(S, widths, sigma) {
   const weak = described.filter((x) => !x.determined);
   const strong = described.filter((x) => x.determined);
   for (const s of strong) {
-    determined.push(s.names.length === 1
-      ? `these runs determine the effect of the ${s.names[0]}`
-      : `these runs determine the effect of changing the ${joinNames(s.names)} together, as they changed`);
+    determined.push(say(s.names.length === 1 ? 'determinedOne' : 'determinedTogether', { names: s.names }));
   }
   if (weak.length === 3) {
-    undetermined.push('these runs tell little beyond the table in use about any of the three dimensions: the learned table stays near it; vary one dimension at a time on the next bocals');
+    undetermined.push(say('littleAny'));
   } else if (weak.length === 2) {
     const [line] = strong;
     if (line.names.length === 1) {
-      const others = DIMENSION_KEYS.map((k) => NAMES[k]).filter((n) => n !== line.names[0]);
-      undetermined.push(`these runs vary only the ${line.names[0]}: they do not determine the effects of the ${joinNames(others)}, which stay near the table in use; vary them on the next bocal`);
+      const others = DIMENSION_KEYS.map((k) => say(`dimensionOf.${k}`)).filter((n) => n !== line.names[0]);
+      undetermined.push(say('onlyOne', { names: line.names, others }));
     } else {
-      undetermined.push(`these runs move the ${joinNames(line.names)} only together, along one line: they do not separate their effects, which stay near the table in use; vary one alone on the next bocal`);
+      undetermined.push(say('onlyTogether', { names: line.names }));
     }
   } else if (weak.length === 1) {
     const [w] = weak;
-    if (w.names.length === 1) {
-      undetermined.push(`these runs do not determine the effect of the ${w.names[0]}: vary it on the next bocal`);
-    } else if (w.names.length === 2) {
-      undetermined.push(`these runs do not separate the ${w.names[0]} from the ${w.names[1]}: vary one alone on the next bocal`);
-    } else {
-      undetermined.push('these runs do not separate the effects of the three dimensions from one another: vary one alone on the next bocal');
-    }
+    if (w.names.length === 1) undetermined.push(say('notDetermined', { names: w.names }));
+    else if (w.names.length === 2) undetermined.push(say('notSeparated', { names: w.names }));
+    else undetermined.push(say('notSeparatedThree'));
   }
   return { directions: described, determined, undetermined };
 }
 
-const mm = (x) => `${x.toFixed(x < 0.1 ? 3 : 2)} mm`;
+// A length in the words of `say`, in the language `language`.
+const mmIn = (say, language) => (x) => say('mm', { value: figure(x, language, x < 0.1 ? 3 : 2) });
 
 // The posterior for the given runs: the centred design, each note's
 // account by the table in use, and on the grid of the scatter each
@@ -596,7 +592,10 @@ export function learnTable(runs, tableInUse, options = {}) {
   const outlierSd = options.outlierSd ?? OUTLIER_SD;
   // How a run named as not fitting is called: as the page's list calls it
   // when the page says, else by its id and date.
-  const nameOf = options.nameOf ?? ((run, index) => `run ${run.id ?? index + 1}${run.date ? ` (${run.date.slice(0, 10)})` : ''}`);
+  // language: that of the texts ('en' unless given).
+  const language = options.language ?? 'en';
+  const say = wordsOf(RUNS_WORDS, language);
+  const nameOf = options.nameOf ?? ((run, index) => say('namedRun', { id: run.id ?? index + 1, date: run.date ? run.date.slice(0, 10) : '' }));
   const n = runs.length;
   const widths = priorWidths(tableInUse, fraction);
   const base = {
@@ -610,9 +609,9 @@ export function learnTable(runs, tableInUse, options = {}) {
     return {
       ...base,
       usable: false,
-      reason: `${n} run${n === 1 ? '' : 's'}: learning needs at least two, whose differences show what a change of dimensions does`,
+      reason: say('tooFewToLearn', { n }),
       offered: false,
-      offerReason: 'nothing learned yet',
+      offerReason: say('nothingLearned'),
     };
   }
 
@@ -633,10 +632,10 @@ export function learnTable(runs, tableInUse, options = {}) {
   const leastSquares = leastSquaresStatistics(runs);
   const scatter = scatterOf(grid, leastSquares, options, n);
   const best = grid.reduce((a, g) => (g.weight > a.weight ? g : a));
-  const { directions: dirs, determined, undetermined } = directions(S, widths, best.sigma);
+  const { directions: dirs, determined, undetermined } = directions(S, widths, best.sigma, say);
   const proposals = nextProposals(runs[n - 1], tableInUse, table, widths, covariance);
-  const { offered, offerReason } = offer(proposals, { weighed, notes, S, n, table, last: runs[n - 1], options });
-  const outliers = namedOutliers(runs, { notes, grid, Xc }, { tableInUse, widths, prior, outlierSd, nameOf });
+  const { offered, offerReason } = offer(proposals, { weighed, notes, S, n, table, last: runs[n - 1], options, say, language });
+  const outliers = namedOutliers(runs, { notes, grid, Xc }, { tableInUse, widths, prior, outlierSd, nameOf, say, language });
 
   return {
     ...base,
@@ -746,7 +745,7 @@ function nextProposals(last, tableInUse, table, widths, covariance) {
 // The proposals (nextProposals's answer) are given the chances worked out
 // on the way: that adopting makes the proposal worse, and worse by more
 // than HARM_MARGIN, and the F test of the table in use.
-function offer(proposals, { weighed, notes, S, n, table, last, options }) {
+function offer(proposals, { weighed, notes, S, n, table, last, options, say, language }) {
   const offerChance = options.offerChance ?? OFFER_CHANCE;
   const { distance, along, ratio } = proposals;
   const finite = [distance, along].every(Number.isFinite);
@@ -764,26 +763,28 @@ function offer(proposals, { weighed, notes, S, n, table, last, options }) {
   proposals.inUseTest = inUseTest;
   const harmLimit = options.harmChance ?? HARM_CHANCE;
   const offered = worseChance !== null && worseChance <= offerChance && harmChance <= harmLimit;
-  const percent = (x) => `${(100 * x).toFixed(x < 0.1 ? 1 : 0)}%`;
+  const mm = mmIn(say, language);
+  const percent = (x) => say('percent', { value: figure(100 * x, language, x < 0.1 ? 1 : 0) });
   // Chances down to one in ten thousand, to two significant digits.
-  const small = (x) => (x < 1e-4 ? 'below 0.01%' : `${Number((100 * x).toPrecision(2))}%`);
-  const about = (x) => (x < 1e-4 ? 'below 0.01%' : `about ${small(x)}`);
-  const moves = `${mm(distance)}, ${ratio.toFixed(1)} times its own uncertainty of ${mm(along)} in that direction`;
+  const small = (x) => (x < 1e-4 ? say('belowTiny') : say('percent', { value: figure(Number((100 * x).toPrecision(2)), language) }));
+  const about = (x) => (x < 1e-4 ? say('belowTiny') : say('about', { value: small(x) }));
+  const ratioText = Number.isFinite(ratio) ? figure(ratio, language, 1) : String(ratio);
+  const moves = finite ? say('moves', { distance: mm(distance), ratio: ratioText, along: mm(along) }) : '';
   let offerReason;
   if (!finite) {
-    offerReason = 'the next proposal with one of the tables is not a number: nothing to compare';
+    offerReason = say('offerNotNumber');
   } else if (offered) {
-    offerReason = `adopting it moves the next proposal by ${moves}; the chance that this makes the proposal worse is ${about(worseChance)}, and worse by more than ${mm(HARM_MARGIN)} ${about(harmChance)}`;
+    offerReason = say('offerMade', { moves, worse: about(worseChance), margin: mm(HARM_MARGIN), harm: about(harmChance) });
   } else if (inUseTest.chance === null) {
-    offerReason = `these ${n} runs leave no degree of freedom to measure the scatter by beyond what their dimensions span: one run more is needed before the table in use can be told wrong`;
+    offerReason = say('offerNoDof', { n });
   } else if (inUseTest.chance > refuseChance) {
-    offerReason = `the table in use accounts for these runs within their scatter (a chance of ${percent(inUseTest.chance)} of runs as far from it if it is right): nothing shows it wrong yet`;
+    offerReason = say('offerAccounts', { chance: percent(inUseTest.chance) });
   } else if (worseChance === null) {
-    offerReason = `adopting it would move the next proposal by ${mm(distance)}, only ${ratio.toFixed(1)} times its own uncertainty of ${mm(along)} in that direction: the runs do not yet tell it from the table in use`;
+    offerReason = say('offerTooLittle', { distance: mm(distance), ratio: ratioText, along: mm(along) });
   } else if (worseChance > offerChance) {
-    offerReason = `adopting it would move the next proposal by ${moves}, but with a chance of ${small(worseChance)} of making it worse (at most ${small(offerChance)} is accepted): the runs do not yet tell it well enough from the table in use`;
+    offerReason = say('offerWorse', { moves, worse: small(worseChance), limit: small(offerChance) });
   } else {
-    offerReason = `adopting it would move the next proposal by ${moves}, but with a chance of ${small(harmChance)} of making it worse by more than ${mm(HARM_MARGIN)} (at most ${small(harmLimit)} is accepted): the runs do not yet tell it well enough from the table in use`;
+    offerReason = say('offerHarm', { moves, harm: small(harmChance), margin: mm(HARM_MARGIN), limit: small(harmLimit) });
   }
   return { offered, offerReason };
 }
@@ -791,12 +792,12 @@ function offer(proposals, { weighed, notes, S, n, table, last, options }) {
 // The runs that do not fit, up to three: one run named at a time, the next
 // looked for among the runs without it, so that a run far out does not make
 // its neighbours look far out through the fit it pulls.
-function namedOutliers(runs, posterior, { tableInUse, widths, prior, outlierSd, nameOf }) {
+function namedOutliers(runs, posterior, { tableInUse, widths, prior, outlierSd, nameOf, say, language }) {
   const outliers = [];
   let remaining = runs.map((run, index) => ({ run, index }));
   while (outliers.length < 3) {
     const at = posterior.grid.reduce((x, g) => (g.weight > x.weight ? g : x));
-    const found = findOutlier(remaining.map((x) => x.run), posterior.notes, at, posterior.Xc, outlierSd, nameOf);
+    const found = findOutlier(remaining.map((x) => x.run), posterior.notes, at, posterior.Xc, outlierSd, nameOf, say, language);
     if (!found) break;
     found.index = remaining[found.index].index;
     outliers.push(found);
@@ -1056,7 +1057,7 @@ function seeded(seed) {
 // degrees of freedom when it is a run like the others; the largest is
 // named when its tail chance is below that of OUTLIER_SD standard
 // deviations of one normal value.
-function findOutlier(runs, notes, at, Xc, outlierSd, nameOf) {
+function findOutlier(runs, notes, at, Xc, outlierSd, nameOf, say, language) {
   const n = runs.length;
   if (n < OUTLIER_MIN_RUNS) return null;
   const s2 = at.sigma * at.sigma;
@@ -1090,7 +1091,7 @@ function findOutlier(runs, notes, at, Xc, outlierSd, nameOf) {
     index: cand.index,
     sd,
     residuals: cand.parts.map((t) => t / Math.sqrt(scale)),
-    text: `${nameOf(run, cand.index)} stands ${sd.toFixed(1)} standard deviations beyond the other runs (most at ${NOTES[worst]}): another instrument, or a deviation mistyped? Leave it out to see the table without it`,
+    text: say('outlier', { name: nameOf(run, cand.index), sd: figure(sd, language, 1), note: NOTES[worst] }),
   };
 }
 

@@ -4,7 +4,7 @@
 // imported is merged by id: nothing duplicated, nothing deleted brought
 // back, a conflict kept twice and named. p: the panel (runs/panel-view.js).
 import { mergeText } from './panel-model.js';
-import { plural } from './view-parts.js';
+import { runsText } from './view-parts.js';
 import { mergeWorkbook, readWorkbook, workbookText } from './workbook.js';
 import { csvToRuns, runsToCsv } from './csv.js';
 
@@ -14,12 +14,13 @@ async function merge(p, incoming, name) {
   const done = await model.apply(plan);
   model.showLatest();
   p.render();
-  if (p.failed(done, `${name} was not opened.`)) return;
-  p.say(mergeText(name, plan));
+  if (p.failed(done, p.words('notOpened', { name }))) return;
+  p.say(mergeText(name, plan, p.language));
 }
 
 // A file chosen in `input`, read by `read` into what merge takes, then
-// merged; a file that cannot be read is said, naming what is wrong.
+// merged; a file that cannot be read is said, naming what is wrong
+// (refused: the words' key of what was not done).
 function mergeFileOf(p, input, read, refused) {
   input.addEventListener('change', async (event) => {
     const file = event.target.files[0];
@@ -29,7 +30,7 @@ function mergeFileOf(p, input, read, refused) {
     try {
       incoming = read(await file.text());
     } catch (e) {
-      p.failed({ ok: false, message: e.message }, `${file.name} was not ${refused}:`);
+      p.failed({ ok: false, message: e.message, words: e.words }, p.words(refused, { name: file.name }));
       return;
     }
     await merge(p, incoming, file.name);
@@ -39,12 +40,12 @@ function mergeFileOf(p, input, read, refused) {
 // Writes the workbook's text into the file chosen (file.handle, chosen the
 // first time), or downloads it where the browser cannot write a file in
 // place. Throws as the file picker does.
-async function writeWorkbook(text, file, download) {
+async function writeWorkbook(text, file, download, description) {
   if (typeof window.showSaveFilePicker !== 'function') {
     download('bocal-workbook.json', text, 'application/json');
     return;
   }
-  file.handle ??= await window.showSaveFilePicker({ suggestedName: 'bocal-workbook.json', types: [{ description: 'Bocal workbook', accept: { 'application/json': ['.json'] } }] });
+  file.handle ??= await window.showSaveFilePicker({ suggestedName: 'bocal-workbook.json', types: [{ description, accept: { 'application/json': ['.json'] } }] });
   const writable = await file.handle.createWritable();
   await writable.write(text);
   await writable.close();
@@ -58,20 +59,21 @@ function setUpWorkbook(p) {
   $('save-workbook').addEventListener('click', async () => {
     const state = { runs: model.runs, deleted: model.deleted, adopted: model.adopted, table: p.table(), tuner: p.tuner(), saved: new Date().toISOString() };
     try {
-      await writeWorkbook(workbookText(state), file, p.download);
+      await writeWorkbook(workbookText(state), file, p.download, p.words('workbookFileType'));
     } catch (e) {
       if (e && e.name === 'AbortError') return;
       file.handle = null;
-      p.failed({ ok: false, message: e.message }, 'The workbook was not saved:');
+      p.failed({ ok: false, message: e.message, words: e.words }, p.words('workbookNotSaved'));
       return;
     }
     const done = await model.markSaved(state.saved);
     p.render();
-    if (!p.failed(done, 'The workbook was saved, but the record could not note it.')) {
-      p.say(`The workbook was saved${file.handle ? ` to ${file.handle.name}` : ''}: ${plural(model.runs.length, 'run')}.`);
+    if (!p.failed(done, p.words('savedNotNoted'))) {
+      const runs = runsText(p.words, model.runs.length);
+      p.say(file.handle ? p.words('workbookSavedTo', { file: file.handle.name, runs }) : p.words('workbookSaved', { runs }));
     }
   });
-  mergeFileOf(p, $('open-workbook'), readWorkbook, 'opened');
+  mergeFileOf(p, $('open-workbook'), readWorkbook, 'notOpenedBecause');
 }
 
 export function setUpFiles(p) {
@@ -79,6 +81,6 @@ export function setUpFiles(p) {
   const exportCsv = (convention) => p.download(convention === 'fr' ? 'bocal-runs-fr.csv' : 'bocal-runs.csv', runsToCsv(model.shown(), convention));
   $('export-runs').addEventListener('click', () => exportCsv('en'));
   $('export-runs-fr').addEventListener('click', () => exportCsv('fr'));
-  mergeFileOf(p, $('import-runs'), (text) => ({ runs: csvToRuns(text), deleted: [], adopted: [] }), 'imported');
+  mergeFileOf(p, $('import-runs'), (text) => ({ runs: csvToRuns(text), deleted: [], adopted: [] }), 'notImportedBecause');
   setUpWorkbook(p);
 }

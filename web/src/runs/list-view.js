@@ -4,7 +4,8 @@
 // render, checks }.
 import { DIMENSIONS } from '../quantities.js';
 import { deleteQuestion, rowKey, runMarks } from './panel-model.js';
-import { ask, button, cell, dateText, Name, numberText, plural, runName } from './view-parts.js';
+import { ask, button, cell, dateText, Name, numberText, runName, runsText } from './view-parts.js';
+import { figure } from './words.js';
 import { editRunDialog } from './edit-dialog.js';
 
 // Each list of choices made again only when the names in it changed.
@@ -17,9 +18,9 @@ function fillChoices(doc, select, values, chosen, all) {
   select.value = values.includes(chosen) ? chosen : '';
 }
 
-export function renderFilters({ doc, $, model }) {
-  fillChoices(doc, $('filter-instrument'), model.instruments(), model.instrument, 'every instrument');
-  fillChoices(doc, $('filter-bocal'), model.bocals(), model.bocal, 'every bocal');
+export function renderFilters({ doc, $, model, words }) {
+  fillChoices(doc, $('filter-instrument'), model.instruments(), model.instrument, words('everyInstrument'));
+  fillChoices(doc, $('filter-bocal'), model.bocals(), model.bocal, words('everyBocal'));
   const instruments = $('run-instruments');
   const names = JSON.stringify(model.instruments());
   if (instruments.dataset.names !== names) {
@@ -28,24 +29,24 @@ export function renderFilters({ doc, $, model }) {
   }
 }
 
-// One row of the list.
-function makeRow(doc, { run, number, check, key }) {
+// One row of the list, in the panel's language.
+function makeRow({ doc, words, language }, { run, number, check, key }) {
   const row = doc.createElement('tr');
   row.dataset.id = run.id;
   row.dataset.key = key;
-  const name = runName(run, number);
-  const box = cell(doc, 'input', '', { type: 'checkbox', 'aria-label': `Show ${name}` });
+  const name = runName(words, run, number);
+  const box = cell(doc, 'input', '', { type: 'checkbox', 'aria-label': words('showRun', { name }) });
   box.dataset.id = run.id;
   const pick = doc.createElement('td');
   pick.append(box);
   const action = doc.createElement('td');
-  action.append(button(doc, 'Edit', { class: 'edit-run', 'data-id': run.id }, ` ${name}`), ' ',
-    button(doc, 'Delete', { class: 'delete-run', 'data-id': run.id }, ` ${name}`));
+  action.append(button(doc, words('edit'), { class: 'edit-run', 'data-id': run.id }, ` ${name}`), ' ',
+    button(doc, words('delete'), { class: 'delete-run', 'data-id': run.id }, ` ${name}`));
   row.append(pick, cell(doc, 'td', String(number)), cell(doc, 'td', dateText(run.date), { 'data-date': run.date }),
     cell(doc, 'td', run.bocal), cell(doc, 'td', run.instrument), cell(doc, 'td', run.note),
-    ...DIMENSIONS.map((k) => cell(doc, 'td', numberText(run.dimensions[k]))),
-    cell(doc, 'td', runMarks(run)),
-    cell(doc, 'td', check ? `${check.rms.toFixed(1)} cents` : ''),
+    ...DIMENSIONS.map((k) => cell(doc, 'td', numberText(run.dimensions[k], language))),
+    cell(doc, 'td', runMarks(run, language)),
+    cell(doc, 'td', check ? words('rmsCents', { rms: figure(check.rms, language, 1) }) : ''),
     action);
   return row;
 }
@@ -54,7 +55,8 @@ function makeRow(doc, { run, number, check, key }) {
 // number or its check changed, so that keeping or deleting one run lays out
 // one row, not the page of them (a fresh row costs the browser far more
 // than one left in place).
-function renderRows({ doc, $, model, checks }) {
+function renderRows(p) {
+  const { $, model, checks } = p;
   const list = $('runs').tBodies[0];
   const checked = checks();
   const wanted = model.pageRuns().map(({ run, number }) => {
@@ -70,7 +72,7 @@ function renderRows({ doc, $, model, checks }) {
       at = at.nextElementSibling;
       continue;
     }
-    list.insertBefore(kept.get(w.key) ?? makeRow(doc, w), at);
+    list.insertBefore(kept.get(w.key) ?? makeRow(p, w), at);
   }
 }
 
@@ -82,7 +84,7 @@ export function renderList(p) {
   $('runs').closest('.scroll').hidden = shown === 0;
   $('runs-caption').textContent = model.caption();
   $('runs-pager').hidden = pages === 1;
-  $('runs-page').textContent = `Page ${model.page + 1} of ${pages}`;
+  $('runs-page').textContent = p.words('page', { page: model.page + 1, pages });
   $('runs-previous').disabled = model.page === 0;
   $('runs-next').disabled = model.page === pages - 1;
   for (const id of ['show-runs', 'export-runs', 'export-runs-fr', 'delete-runs']) $(id).disabled = shown === 0;
@@ -95,12 +97,13 @@ const confirmDelete = ({ doc, $ }, text) => ask(doc, $('confirm'), () => { $('co
 // or the one before it, or the list's box when none is left.
 async function deleteRun(p, run, number) {
   const { $, model } = p;
-  if (!(await confirmDelete(p, deleteQuestion(run, number)))) return;
+  if (!(await confirmDelete(p, deleteQuestion(run, number, p.language)))) return;
   const list = $('runs').tBodies[0];
   const row = [...list.rows].findIndex((r) => r.dataset.id === run.id);
   const done = await model.remove([run.id]);
   p.render();
-  if (!p.failed(done, `${Name(run, number)} was not deleted.`)) p.say(`${Name(run, number)} deleted.`);
+  const named = { Name: Name(p.words, run, number) };
+  if (!p.failed(done, p.words('notDeleted', named))) p.say(p.words('deleted', named));
   const next = list.rows[Math.min(row, list.rows.length - 1)];
   (next?.querySelector('button.delete-run') ?? $('runs').closest('.scroll')).focus({ preventScroll: true });
 }
@@ -114,7 +117,8 @@ async function deleteListed(p) {
   p.render();
   $('shown-runs').replaceChildren();
   $('delete-runs').focus({ preventScroll: true });
-  if (!p.failed(done, 'The runs were not deleted.')) p.say(`${plural(shown.length, 'run')} deleted.`);
+  const n = shown.length;
+  if (!p.failed(done, p.words('runsNotDeleted'))) p.say(p.words('runsDeleted', { runs: runsText(p.words, n), n }));
 }
 
 // A page turned; when it is the first or the last, the focus goes to the

@@ -8,7 +8,12 @@
 
 import { DIMENSIONS } from '../quantities.js';
 import { editRun, inFit, newRun } from './record.js';
-import { dateText, plural, runName } from './view-parts.js';
+import { dateText, runName, runsText } from './view-parts.js';
+import { decimalText } from '../language/numbers.js';
+import { wordsOf } from '../language/words.js';
+import { RUNS_WORDS } from './words.js';
+
+const wordsIn = (language) => wordsOf(RUNS_WORDS, language);
 
 export const PAGE_SIZE = 20;
 // The trend chart shows at most this many runs, the latest: more marks than
@@ -21,10 +26,12 @@ export const SAVE_REMINDER = 5;
 const ALL = '';
 
 export class RunRecord {
-  // store: runs/store.js's store; now(): the time as ISO text.
-  constructor(store, { now = () => new Date().toISOString() } = {}) {
+  // store: runs/store.js's store; now(): the time as ISO text; language:
+  // the page's ('en' or 'fr'), that of the words the model says.
+  constructor(store, { now = () => new Date().toISOString(), language = 'en' } = {}) {
     this.store = store;
     this.now = now;
+    this.say = wordsIn(language);
     this.runs = [];
     this.deleted = [];
     this.adopted = [];
@@ -111,27 +118,29 @@ export class RunRecord {
 
   // The list's caption and the button that deletes what it lists.
   caption() {
+    const { say } = this;
     const shown = this.shown().length;
     return shown === this.runs.length
-      ? `${plural(this.runs.length, 'run')} kept, oldest first`
-      : `${plural(shown, 'run')} of the ${this.runs.length} kept, oldest first`;
+      ? say('captionAll', { runs: runsText(say, shown), n: shown })
+      : say('captionSome', { runs: runsText(say, shown), n: shown, total: this.runs.length });
   }
 
   deleteListedLabel() {
+    const { say } = this;
     const shown = this.shown().length;
-    return shown === this.runs.length ? 'Delete all runs' : `Delete the ${plural(shown, 'run')} listed`;
+    return shown === this.runs.length ? say('deleteAll') : say('deleteListed', { runs: runsText(say, shown), n: shown });
   }
 
   deleteListedQuestion() {
+    const { say } = this;
     const shown = this.shown().length;
-    const all = shown === this.runs.length;
-    return `Delete ${all ? 'all ' : 'the '}${plural(shown, 'run')}${all ? '' : ' listed'}? They cannot be brought back, unless they are in a workbook or CSV file saved earlier.`;
+    return say(shown === this.runs.length ? 'deleteAllQuestion' : 'deleteListedQuestion', { runs: runsText(say, shown), n: shown });
   }
 
   // The trend chart's values: their caption, for the latest `count` runs.
   trendCaption(count) {
     const all = this.shown().length;
-    return count < all ? `Measured deviations of the last ${count} of ${all} runs, in cents` : 'Measured deviations over the runs, in cents';
+    return count < all ? this.say('trendCaptionSome', { count, all }) : this.say('trendCaptionAll');
   }
 
   byId(id) {
@@ -149,11 +158,10 @@ export class RunRecord {
   workbookText() {
     const n = this.unsaved();
     if (this.runs.length === 0 && this.deleted.length === 0) return '';
-    if (n === 0) return 'The workbook saved holds every run kept.';
-    const what = `${n} change${n === 1 ? '' : 's'} to the runs not yet in a saved workbook${this.savedAt === null ? ' (none saved yet)' : ''}`;
-    return n >= SAVE_REMINDER
-      ? `${what}: save the workbook now, so that the runs are in a file you hold and not only in this browser.`
-      : `${what}.`;
+    const { say } = this;
+    if (n === 0) return say('workbookHoldsAll');
+    const what = say('unsaved', { n, none: this.savedAt === null });
+    return say(n >= SAVE_REMINDER ? 'unsavedRemind' : 'unsavedSoFar', { what });
   }
 
   // Keeps a new run (a record from record.js's newRun). The list takes it
@@ -227,11 +235,12 @@ export function reportedRun(read, report, { decimalComma, unusable }, date) {
 
 // What the list says of a run in its "learned table" column: whether the
 // learned table takes it, and why it is marked.
-export function runMarks(run) {
-  const marks = [inFit(run) ? 'in' : 'left out'];
-  if (run.flags.decimalComma) marks.push('decimal comma');
-  if (run.flags.report) marks.push('no usable proposal');
-  if (run.conflictOf) marks.push('conflicting copy');
+export function runMarks(run, language = 'en') {
+  const say = wordsIn(language);
+  const marks = [inFit(run) ? say('markIn') : say('markOut')];
+  if (run.flags.decimalComma) marks.push(say('markComma'));
+  if (run.flags.report) marks.push(say('markReport'));
+  if (run.conflictOf) marks.push(say('markConflict'));
   return marks.join(', ');
 }
 
@@ -239,16 +248,17 @@ export function runMarks(run) {
 // number and its proposal check.
 export const rowKey = (run, number, check) => `${run.id} ${run.version} ${number} ${check ? check.rms.toFixed(1) : ''}`;
 
-export function deleteQuestion(run, number) {
-  return `Delete ${runName(run, number)} (${dateText(run.date)}${run.note ? `, ${run.note}` : ''})? It cannot be brought back, unless it is in a workbook or CSV file saved earlier.`;
+export function deleteQuestion(run, number, language = 'en') {
+  const say = wordsIn(language);
+  return say('deleteQuestion', { name: runName(say, run, number), date: dateText(run.date), note: run.note ? `, ${run.note}` : '' });
 }
 
-// A temperature as typed: a number with a point or a comma, null when
-// empty, undefined when it is not a number.
+// A temperature as typed: a number with a point or a comma (in either
+// language), null when empty, undefined when it is not a number.
 export function readTemperature(text) {
-  const t = text.trim().replace(',', '.');
-  if (t === '') return null;
-  if (!/^[+-]?(\d+\.?\d*|\.\d+)$/.test(t)) return undefined;
+  if (text.trim() === '') return null;
+  const t = decimalText(text);
+  if (t === null || /[eE]/.test(t)) return undefined;
   return Number(t);
 }
 
@@ -274,9 +284,9 @@ export function keptRun(fields, typed, settings) {
 // A run changed in the dialog: typed, its fields' texts (bocal, instrument,
 // note, temperature, reed, player, fit). { run } or, when the temperature is
 // not a number, { error }.
-export function changedRun(run, typed, date) {
+export function changedRun(run, typed, date, language = 'en') {
   const temperature = readTemperature(typed.temperature);
-  if (temperature === undefined) return { error: 'The run was not changed: the temperature is not a number of degrees Celsius.' };
+  if (temperature === undefined) return { error: wordsIn(language)('temperatureNotNumber') };
   return {
     run: editRun(run, {
       bocal: typed.bocal.trim(),
@@ -290,25 +300,28 @@ export function changedRun(run, typed, date) {
 
 // What became of a workbook or CSV file merged into the record (name, the
 // file's; plan, workbook.js's mergeWorkbook answer).
-export function mergeText(name, plan) {
+export function mergeText(name, plan, language = 'en') {
+  const say = wordsIn(language);
   const c = plan.counts;
-  const parts = [`${plural(c.added ?? 0, 'run')} added`];
-  if (c.updated) parts.push(`${c.updated} updated`);
-  if (c.unchanged) parts.push(`${c.unchanged} already kept`);
-  if (c.deleted) parts.push(`${c.deleted} deleted as in the file`);
-  if (c.refused) parts.push(`${c.refused} left deleted`);
-  let text = `${name}: ${parts.join(', ')}.`;
+  const added = c.added ?? 0;
+  const parts = [say('mergeAdded', { runs: runsText(say, added), n: added })];
+  if (c.updated) parts.push(say('mergeUpdated', { n: c.updated }));
+  if (c.unchanged) parts.push(say('mergeUnchanged', { n: c.unchanged }));
+  if (c.deleted) parts.push(say('mergeDeleted', { n: c.deleted }));
+  if (c.refused) parts.push(say('mergeRefused', { n: c.refused }));
+  let text = say('merged', { name, parts: parts.join(', ') });
   if (plan.conflicts.length) {
-    text += ` ${plural(plan.conflicts.length, 'run')} changed both here and in the file, both versions kept (the copy marked "conflicting copy"): ${plan.conflicts.map((k) => `${k.bocal ? `bocal ${k.bocal}` : 'a run'} of ${dateText(k.date)}`).join('; ')}.`;
+    const n = plan.conflicts.length;
+    const list = plan.conflicts.map((k) => say('conflictOf', { what: k.bocal ? say('bocalName', { bocal: k.bocal }) : say('aRun'), date: dateText(k.date) })).join('; ');
+    text += say('mergeConflicts', { runs: runsText(say, n), n, list });
   }
   return text;
 }
 
 // The answer to the page's asking the browser to keep its storage:
 // persisted, whether it already was; granted, the browser's answer then.
-export function persistenceText(persisted, granted) {
-  if (persisted) return 'The browser keeps this page\'s storage until you clear it.';
-  return granted
-    ? 'The browser agreed to keep this page\'s storage until you clear it.'
-    : 'The browser did not promise to keep this page\'s storage: it may erase it (Safari does after seven days without a visit). Save the workbook to keep the runs.';
+export function persistenceText(persisted, granted, language = 'en') {
+  const say = wordsIn(language);
+  if (persisted) return say('persisted');
+  return say(granted ? 'persistGranted' : 'persistRefused');
 }

@@ -8,7 +8,10 @@
 // finished run kept.
 import { keptRun, persistenceText, RunRecord } from './panel-model.js';
 import { editRun } from './record.js';
-import { dateText, Name, plural } from './view-parts.js';
+import { dateText, Name, runsText } from './view-parts.js';
+import { applyWords } from '../language/apply.js';
+import { wordsOf } from '../language/words.js';
+import { messageOf, RUNS_WORDS } from './words.js';
 import { setUpEstimate } from './estimate-view.js';
 import { proposalChecks } from './proposal-check.js';
 import { renderFilters, renderList, setUpList } from './list-view.js';
@@ -16,16 +19,18 @@ import { trendView } from './trend-view.js';
 import { showChosen } from './shown-run-view.js';
 import { setUpFiles } from './files-view.js';
 
-// The panel its parts share: the page, the model, the words said, and
+// The panel its parts share: the page, the model, the language and its
+// words (words(key, values), runs/words.js), the message said, and
 // render(), which draws everything the panel shows.
-function panel(doc, { store, download, table, tuner, setStoreStatus }) {
+function panel(doc, { store, download, table, tuner, setStoreStatus, language }) {
   const $ = (id) => doc.getElementById(id);
-  const p = { doc, $, store, model: new RunRecord(store), download, table, tuner, setStoreStatus };
+  const words = wordsOf(RUNS_WORDS, language);
+  const p = { doc, $, store, model: new RunRecord(store, { language }), download, table, tuner, setStoreStatus, language, words };
   p.say = (text) => { $('history-message').textContent = text; };
   // A failure is said where the maker is looking: the status line.
   p.failed = (done, what) => {
     if (done.ok) return false;
-    const text = `${what} ${done.message}`;
+    const text = `${what} ${messageOf(words, done)}`;
     setStoreStatus(text);
     p.say(text);
     return true;
@@ -43,11 +48,11 @@ function panel(doc, { store, download, table, tuner, setStoreStatus }) {
 // The learned table, and a table adopted from it or undone: each is kept in
 // the record as the table that came in and the one it replaced.
 function learnedTable(p, setTable) {
-  const { doc, $, model } = p;
+  const { doc, $, model, words } = p;
   const recordTable = async (text, replaced) => {
     setTable(text);
     const done = await model.adopt({ id: crypto.randomUUID(), date: new Date().toISOString(), table: text, replaced });
-    p.failed(done, 'The table was changed, but the record of the change was not kept.');
+    p.failed(done, words('tableChangeNotKept'));
     p.render();
   };
   const leaveOut = async (id) => {
@@ -56,9 +61,10 @@ function learnedTable(p, setTable) {
     const number = model.numberOf(run);
     const done = await model.change(editRun(run, { fit: 'out' }, new Date().toISOString()));
     p.render();
-    if (!p.failed(done, `${Name(run, number)} was not left out.`)) p.say(`${Name(run, number)} is left out of the learned table ("Edit" puts it back).`);
+    const named = { Name: Name(words, run, number) };
+    if (!p.failed(done, words('notLeftOut', named))) p.say(words('leftOut', named));
   };
-  const estimate = setUpEstimate(doc, { box: $('estimate'), table: p.table, adopt: recordTable, undo: recordTable, leaveOut, say: p.say });
+  const estimate = setUpEstimate(doc, { box: $('estimate'), table: p.table, adopt: recordTable, undo: recordTable, leaveOut, say: p.say, language: p.language });
   const render = () => estimate.render({ runs: model.runs, instrument: model.instrument });
   // A table typed in the editor is the learned table's new starting point.
   let retable = null;
@@ -80,12 +86,12 @@ async function keepInStep(p) {
   const reread = async () => {
     seen = await store.generation();
     const again = await model.refresh();
-    if (!again.ok) p.setStoreStatus(again.message);
+    if (!again.ok) p.setStoreStatus(messageOf(p.words, again));
     p.render();
   };
   store.onChange((change) => {
     if (change.kind === 'closed') {
-      p.setStoreStatus('Another tab opened a newer version of the page: reload this one to go on keeping runs.');
+      p.setStoreStatus(p.words('otherTabNewer'));
       return;
     }
     reread();
@@ -110,7 +116,7 @@ function persistenceAsker(p) {
     asked = true;
     (async () => {
       const persisted = await navigator.storage.persisted();
-      return persistenceText(persisted, persisted || await navigator.storage.persist());
+      return persistenceText(persisted, persisted || await navigator.storage.persist(), p.language);
     })().then((answer) => {
       p.$('persistence').textContent = answer;
     }, () => {});
@@ -120,20 +126,25 @@ function persistenceAsker(p) {
 // What the record said when it opened: its problems in the status line, a
 // migration of an earlier version's runs in the panel.
 function sayOpened(p, read) {
-  const { store } = p;
-  const problems = [store.problem, store.migrated.ok ? null : store.migrated.message, read.ok ? null : read.message].filter(Boolean);
+  const { store, words } = p;
+  const problem = store.problemWords ? messageOf(words, { words: store.problemWords }) : store.problem;
+  const problems = [problem, store.migrated.ok ? null : messageOf(words, store.migrated), read.ok ? null : messageOf(words, read)].filter(Boolean);
   if (problems.length) p.setStoreStatus(problems.join(' '));
-  if (store.migrated.ok && store.migrated.count > 0) p.say(`${plural(store.migrated.count, 'run')} kept by an earlier version of the page moved into the record.`);
+  const n = store.migrated.count;
+  if (store.migrated.ok && n > 0) p.say(words('migratedRuns', { runs: runsText(words, n), n }));
 }
 
 // doc: the page; store: the opened record (runs/store.js); download(name,
 // text, type); table(): the table text in use; setTable(text): makes a table
 // the one the next runs read; tuner(): the tuner's settings;
 // setStoreStatus(text): says a failure of the record in the status line
-// beside the exit status. Resolves to { record(fields) }.
-export async function setUpRuns(doc, { store, download, table, setTable, tuner, setStoreStatus }) {
-  const p = panel(doc, { store, download, table, tuner, setStoreStatus });
-  const { $, model } = p;
+// beside the exit status; language: the page's, 'en' or 'fr' (the panel's
+// markup is given its words at once). Resolves to { record(fields) }.
+export async function setUpRuns(doc, { store, download, table, setTable, tuner, setStoreStatus, language = 'en' }) {
+  const p = panel(doc, { store, download, table, tuner, setStoreStatus, language });
+  const { $, model, words } = p;
+  for (const id of ['history', 'confirm', 'edit-run', 'adopt']) applyWords($(id), words);
+  $('history').dataset.language = language;
   const read = await model.refresh();
   model.showLatest();
   sayOpened(p, read);
@@ -167,10 +178,10 @@ export async function setUpRuns(doc, { store, download, table, setTable, tuner, 
       const run = keptRun(fields, typed, tuner());
       const done = await model.keep(run);
       p.render();
-      if (p.failed(done, 'The run was not kept.')) return done;
+      if (p.failed(done, words('runNotKept'))) return done;
       $('run-note').value = '';
       const number = model.numberOf(run);
-      p.say(`${Name(run, number === 0 ? model.runs.length : number)} kept (${dateText(run.date)}).`);
+      p.say(words('runKept', { Name: Name(words, run, number === 0 ? model.runs.length : number), date: dateText(run.date) }));
       askPersistence();
       return done;
     },

@@ -3,8 +3,9 @@
 // run's proposal, what that proposal predicted beside what was then
 // measured. p: the panel (runs/panel-view.js).
 import { chartSvg } from '../charts/chart.js';
-import { DIMENSION_NAMES, DIMENSIONS, NOTES } from '../quantities.js';
+import { DIMENSIONS, NOTES } from '../quantities.js';
 import { cell, dateText, Name, numberText, runName, scrollBox } from './view-parts.js';
+import { figure } from './words.js';
 
 const headRow = (doc, titles) => {
   const row = doc.createElement('tr');
@@ -19,59 +20,65 @@ const bodyRow = (doc, title, texts) => {
 };
 
 // The run's deviations, measured and predicted, then its dimensions.
-function runTable(doc, run, name) {
+function runTable({ doc, words, language }, run, name) {
   const table = doc.createElement('table');
-  table.append(cell(doc, 'caption', `${name}: deviations (cents) and dimensions (mm)`));
+  const number = (v) => numberText(v, language);
+  table.append(cell(doc, 'caption', words('runTableCaption', { name })));
   const head = doc.createElement('thead');
-  head.append(headRow(doc, ['note', 'measured', 'predicted']));
+  head.append(headRow(doc, [words('headNote'), words('headMeasured'), words('headPredicted')]));
   const body = doc.createElement('tbody');
-  NOTES.forEach((n, j) => body.append(bodyRow(doc, n, [numberText(run.deviations[j]), numberText(run.predicted[j])])));
-  body.append(headRow(doc, ['mm', 'present', 'proposed']));
-  for (const k of DIMENSIONS) body.append(bodyRow(doc, DIMENSION_NAMES[k], [numberText(run.dimensions[k]), numberText(run.proposed[k])]));
+  NOTES.forEach((n, j) => body.append(bodyRow(doc, n, [number(run.deviations[j]), number(run.predicted[j])])));
+  body.append(headRow(doc, [words('headMm'), words('headPresent'), words('headProposed')]));
+  for (const k of DIMENSIONS) body.append(bodyRow(doc, words(`dimension.${k}`), [number(run.dimensions[k]), number(run.proposed[k])]));
   table.append(head, body);
   return table;
 }
 
-function runView(doc, run, number, check) {
+function runView(p, run, number, check) {
+  const { doc, words, language } = p;
   const article = doc.createElement('article');
   article.className = 'shown-run';
   article.dataset.id = run.id;
-  const name = runName(run, number);
-  article.append(cell(doc, 'h3', `${Name(run, number)}, ${dateText(run.date)}${run.note ? `: ${run.note}` : ''}`));
+  const name = runName(words, run, number);
+  const note = run.note ? words('shownNote', { note: run.note }) : '';
+  article.append(cell(doc, 'h3', words('shownTitle', { Name: Name(words, run, number), date: dateText(run.date), note })));
   const chart = doc.createElement('div');
-  chart.innerHTML = chartSvg(run.deviations, run.predicted.map((v) => ({ text: numberText(v), value: v })));
-  article.append(chart, runTable(doc, run, name));
-  if (check) article.append(checkView(doc, check, name));
+  // The chart's labels are the page's own: its printed texts the values
+  // as the list shows them, the chart putting them in the page's language.
+  chart.innerHTML = chartSvg(run.deviations, run.predicted.map((v) => ({ text: numberText(v), value: v })), { language });
+  article.append(chart, runTable(p, run, name));
+  if (check) article.append(checkView(p, check, name));
   return article;
 }
 
 // The loop's own check of the model: this bocal was made from an earlier
 // run's proposal, whose predicted deviations stand beside those measured.
-function checkView(doc, check, name) {
+function checkView({ doc, words, language }, check, name) {
   const table = doc.createElement('table');
   table.className = 'proposal-check';
-  table.append(cell(doc, 'caption', `${name} was made from the proposal of the run of ${dateText(check.fromDate)}: its predicted deviations against those measured, in cents; RMS difference ${check.rms.toFixed(2)}`));
+  table.append(cell(doc, 'caption', words('checkCaption', { name, date: dateText(check.fromDate), rms: figure(check.rms, language, 2) })));
   const head = doc.createElement('thead');
-  head.append(headRow(doc, ['note', 'predicted then', 'measured now', 'difference']));
+  head.append(headRow(doc, [words('headNote'), words('headPredictedThen'), words('headMeasuredNow'), words('headDifference')]));
   const body = doc.createElement('tbody');
-  NOTES.forEach((n, j) => body.append(bodyRow(doc, n, [numberText(check.predicted[j]), numberText(check.measured[j]),
-    check.difference[j] === null ? '—' : check.difference[j].toFixed(2)])));
+  const number = (v) => numberText(v, language);
+  NOTES.forEach((n, j) => body.append(bodyRow(doc, n, [number(check.predicted[j]), number(check.measured[j]),
+    check.difference[j] === null ? '—' : figure(check.difference[j], language, 2)])));
   table.append(head, body);
-  return scrollBox(doc, table, `${name}: proposal checked`);
+  return scrollBox(doc, table, words('checkRegion', { name }));
 }
 
 // "Show the chosen runs".
 export function showChosen(p) {
-  const { doc, $, model } = p;
+  const { $, model } = p;
   const list = $('runs').tBodies[0];
   const chosen = [...list.querySelectorAll('input[type=checkbox]:checked')].map((b) => model.byId(b.dataset.id)).filter(Boolean);
   const shown = $('shown-runs');
   shown.replaceChildren();
   if (chosen.length === 0) {
-    p.say('Choose one or more runs in the list to show them.');
+    p.say(p.words('chooseRuns'));
     return;
   }
   const checked = p.checks();
-  for (const run of chosen) shown.append(runView(doc, run, model.numberOf(run), checked.get(run.id)));
-  p.say(`Showing ${chosen.length === 1 ? 'one run' : `${chosen.length} runs`} below the list.`);
+  for (const run of chosen) shown.append(runView(p, run, model.numberOf(run), checked.get(run.id)));
+  p.say(p.words('showing', { n: chosen.length }));
 }

@@ -13,7 +13,11 @@
 // every browser.
 //
 // Nothing here throws: each operation resolves to { ok: true, ... } or
-// { ok: false, message }, the message in words for the status line.
+// { ok: false, message, words }, the message in English words for the
+// status line, words its key and values in runs/words.js for the panel to
+// say in the page's language.
+import { wordsOf } from '../language/words.js';
+import { failure, RUNS_WORDS, said } from './words.js';
 
 export const DATABASE = 'bocal-record';
 export const CHANNEL = 'bocal-record';
@@ -23,21 +27,28 @@ const DELETED = 'deleted';
 const ADOPTED = 'adopted';
 const META = 'meta';
 
-// What went wrong with the browser's storage, in words for the page.
-export function storageMessage(e, action) {
+// What went wrong with the browser's storage, as words for the page:
+// [key, values] (runs/words.js), action the key of what was not done.
+export function storageWords(e, action) {
   const name = e && typeof e === 'object' ? e.name : '';
   const code = e && typeof e === 'object' ? e.code : undefined;
   // Browsers name a full storage differently: QuotaExceededError (code 22),
   // or Firefox's older NS_ERROR_DOM_QUOTA_REACHED (code 1014).
   if (name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED' || code === 22 || code === 1014) {
-    return `The browser's storage for this page is full: ${action}. Save the workbook, then remove older runs or free space.`;
+    return ['storageFull', { action: [action] }];
   }
   if (name === 'SecurityError' || name === 'InvalidStateError' || code === 18) {
-    return `The browser does not let this page keep data (a private window or a site setting): ${action}. Save the workbook to keep the runs.`;
+    return ['storageRefused', { action: [action] }];
   }
   const detail = e instanceof Error || (e && e.message) ? e.message : String(e);
-  return `The browser's storage failed: ${action} (${detail}).`;
+  return ['storageFailed', { action: [action], detail }];
 }
+
+// The same in English.
+export const storageMessage = (e, action) => said(wordsOf(RUNS_WORDS, 'en'), storageWords(e, action));
+
+// A failed operation's answer.
+const storageFailure = (e, action) => failure(...storageWords(e, action));
 
 const request = (r) => new Promise((resolve, reject) => {
   r.onsuccess = () => resolve(r.result);
@@ -117,14 +128,14 @@ export async function openRunStore({ indexedDB, name = DATABASE, broadcast = nul
   try {
     factory = typeof indexedDB === 'function' ? indexedDB() : indexedDB;
   } catch (e) {
-    return memoryStore(storageMessage(e, 'the runs are kept for this visit only'), legacy);
+    return memoryStore(storageFailure(e, 'forThisVisit'), legacy);
   }
-  if (!factory) return memoryStore('This browser has no database for pages: the runs are kept for this visit only. Save the workbook to keep them.', legacy);
+  if (!factory) return memoryStore(failure('noDatabase'), legacy);
   let db;
   try {
     db = await openDatabase(factory, name);
   } catch (e) {
-    return memoryStore(storageMessage(e, 'the runs are kept for this visit only'), legacy);
+    return memoryStore(storageFailure(e, 'forThisVisit'), legacy);
   }
   const listeners = new Set();
   let channel = null;
@@ -159,6 +170,7 @@ export async function openRunStore({ indexedDB, name = DATABASE, broadcast = nul
   const store = {
     lasting: true,
     problem: null,
+    problemWords: null,
     migrated,
     // The whole record: runs oldest first, tombstones, adopted tables.
     async read() {
@@ -168,7 +180,7 @@ export async function openRunStore({ indexedDB, name = DATABASE, broadcast = nul
           return { ok: true, runs: runs.sort(byDate), deleted, adopted: adopted.sort(byDate) };
         });
       } catch (e) {
-        return { ok: false, message: storageMessage(e, 'the kept runs could not be read') };
+        return storageFailure(e, 'runsNotRead');
       }
     },
     // A new or changed run. A run already deleted (here or in another tab)
@@ -182,11 +194,11 @@ export async function openRunStore({ indexedDB, name = DATABASE, broadcast = nul
           stamp(tx);
           return true;
         });
-        if (!written) return { ok: false, deleted: true, message: 'That run was deleted meanwhile (in another tab): it was not kept again.' };
+        if (!written) return failure('deletedInOtherTab', {}, { deleted: true });
         told({ kind: 'put', ids: [run.id] });
         return { ok: true };
       } catch (e) {
-        return { ok: false, message: storageMessage(e, 'the run was not kept') };
+        return storageFailure(e, 'runNotKeptAction');
       }
     },
     // Deletes runs: each leaves a tombstone, in the same transaction.
@@ -202,7 +214,7 @@ export async function openRunStore({ indexedDB, name = DATABASE, broadcast = nul
         told({ kind: 'remove', ids: [...ids] });
         return { ok: true };
       } catch (e) {
-        return { ok: false, message: storageMessage(e, 'the runs were not deleted') };
+        return storageFailure(e, 'runsNotDeletedAction');
       }
     },
     // What a merge found to do (workbook.js's mergeWorkbook), in one
@@ -226,7 +238,7 @@ export async function openRunStore({ indexedDB, name = DATABASE, broadcast = nul
         told({ kind: 'merge' });
         return { ok: true };
       } catch (e) {
-        return { ok: false, message: storageMessage(e, 'nothing of the file was kept') };
+        return storageFailure(e, 'fileNotKept');
       }
     },
     async adopt(record) {
@@ -238,7 +250,7 @@ export async function openRunStore({ indexedDB, name = DATABASE, broadcast = nul
         told({ kind: 'adopt', ids: [record.id] });
         return { ok: true };
       } catch (e) {
-        return { ok: false, message: storageMessage(e, 'the adoption was not recorded') };
+        return storageFailure(e, 'adoptionNotRecorded');
       }
     },
     // The generation this tab last wrote.
@@ -266,7 +278,7 @@ export async function openRunStore({ indexedDB, name = DATABASE, broadcast = nul
         told({ kind: 'meta', key });
         return { ok: true };
       } catch (e) {
-        return { ok: false, message: storageMessage(e, 'a setting of the record was not kept') };
+        return storageFailure(e, 'settingNotKept');
       }
     },
     // f(change) for each change another tab made.
@@ -295,22 +307,26 @@ async function migrate(db, legacy) {
         runs = legacy();
       } catch (e) {
         // Unreadable: left as it is, and tried again at the next visit.
-        return { ok: false, message: `The runs kept by an earlier version of the page could not be read: ${e.message}. They are left as they were.` };
+        return failure('legacyUnreadable', { detail: e.message });
       }
       for (const r of runs) tx.objectStore(RUNS).put(r);
       meta.put(new Date().toISOString(), 'migrated-v1');
       return { ok: true, count: runs.length };
     });
   } catch (e) {
-    return { ok: false, message: storageMessage(e, 'the runs kept by an earlier version of the page were not moved into the record') };
+    return storageFailure(e, 'legacyNotMoved');
   }
 }
 
 // The same operations over memory, for a visit where the browser refuses
-// its database: runs are kept until the page closes, and `problem` says so.
+// its database: runs are kept until the page closes, and `problem` says so
+// (a text, or a failure's { message, words }, whose words are then
+// `problemWords`).
 // An object of small methods over arrays in memory, as openRunStore's
 // over the database: long as a whole, short in its parts.
 export function memoryStore(problem, legacy = () => []) {
+  const problemWords = problem && typeof problem === 'object' ? problem.words ?? null : null;
+  const problemText = problem && typeof problem === 'object' ? problem.message : problem;
   const runs = new Map();
   const deleted = new Map();
   const adopted = new Map();
@@ -320,17 +336,18 @@ export function memoryStore(problem, legacy = () => []) {
     for (const r of legacy()) runs.set(r.id, r);
     migrated = { ok: true, count: runs.size };
   } catch (e) {
-    migrated = { ok: false, message: `The runs kept by an earlier version of the page could not be read: ${e.message}.` };
+    migrated = failure('legacyUnreadableHere', { detail: e.message });
   }
   return {
     lasting: false,
-    problem,
+    problem: problemText,
+    problemWords,
     migrated,
     async read() {
       return { ok: true, runs: [...runs.values()].sort(byDate), deleted: [...deleted.values()], adopted: [...adopted.values()].sort(byDate) };
     },
     async put(run) {
-      if (deleted.has(run.id)) return { ok: false, deleted: true, message: 'That run was deleted meanwhile: it was not kept again.' };
+      if (deleted.has(run.id)) return failure('deletedMeanwhile', {}, { deleted: true });
       runs.set(run.id, structuredClone(run));
       return { ok: true };
     },

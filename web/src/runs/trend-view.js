@@ -5,19 +5,20 @@
 import { trendSvg } from '../charts/trend-chart.js';
 import { NOTES } from '../quantities.js';
 import { cell, scrollBox } from './view-parts.js';
+import { figure } from './words.js';
 
 // The chart's values: a row of measured deviations for each run, and one of
 // the predicted below it where shown. predicted(run): those, or null.
-function trendTable(doc, caption, runs, predicted) {
+function trendTable({ doc, words, language }, caption, runs, predicted) {
   const t = doc.createElement('table');
   t.className = 'trend-values';
   t.append(cell(doc, 'caption', caption));
   const head = doc.createElement('thead');
   const headRow = doc.createElement('tr');
-  headRow.append(cell(doc, 'th', 'run', { scope: 'col' }), ...NOTES.map((n) => cell(doc, 'th', n, { scope: 'col' })));
+  headRow.append(cell(doc, 'th', words('trendRun'), { scope: 'col' }), ...NOTES.map((n) => cell(doc, 'th', n, { scope: 'col' })));
   head.append(headRow);
   const body = doc.createElement('tbody');
-  const value = (v) => cell(doc, 'td', Number.isFinite(v) ? v.toFixed(2) : String(v), { 'data-value': String(v) });
+  const value = (v) => cell(doc, 'td', Number.isFinite(v) ? figure(v, language, 2) : String(v), { 'data-value': String(v) });
   for (const { run, number } of runs) {
     const row = doc.createElement('tr');
     row.append(cell(doc, 'th', String(number), { scope: 'row' }), ...run.deviations.map(value));
@@ -26,7 +27,7 @@ function trendTable(doc, caption, runs, predicted) {
     if (p) {
       const predictedRow = doc.createElement('tr');
       predictedRow.className = 'predicted';
-      predictedRow.append(cell(doc, 'th', `${number}, predicted`, { scope: 'row' }), ...p.map(value));
+      predictedRow.append(cell(doc, 'th', words('trendPredictedRow', { number }), { scope: 'row' }), ...p.map(value));
       body.append(predictedRow);
     }
   }
@@ -37,7 +38,7 @@ function trendTable(doc, caption, runs, predicted) {
 // Returns render(), which draws the trend afresh; the folded values stay
 // open once opened.
 export function trendView(p) {
-  const { doc, $, model } = p;
+  const { doc, $, model, words, language } = p;
   let open = false;
   const render = () => {
     const trend = $('trend');
@@ -53,13 +54,14 @@ export function trendView(p) {
     figure.innerHTML = trendSvg(runs.map((r) => r.run), {
       numbers: runs.map((r) => r.number),
       predicted: withPredicted ? runs.map((r) => predicted(r.run)) : null,
+      language,
     });
     const values = doc.createElement('details');
     values.className = 'trend-details';
     values.open = open;
     values.addEventListener('toggle', () => { open = values.open; });
-    values.append(cell(doc, 'summary', 'The chart\'s values'),
-      scrollBox(doc, trendTable(doc, model.trendCaption(runs.length), runs, predicted), 'Measured deviations over the runs'));
+    values.append(cell(doc, 'summary', words('trendValues')),
+      scrollBox(doc, trendTable(p, model.trendCaption(runs.length), runs, predicted), words('trendRegion')));
     trend.append(figure, values);
   };
   $('trend-predicted').addEventListener('change', render);

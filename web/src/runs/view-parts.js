@@ -2,9 +2,19 @@
 // them, a number as the program holds it, an element with its text, a
 // wide table in a box that scrolls, and a modal question.
 import { float32Text } from './record.js';
+import { figure } from './words.js';
 
-export const numberText = (v) => (v === null ? '—' : Number.isFinite(v) ? float32Text(v) : String(v));
-export const plural = (n, word) => `${n} ${word}${n === 1 ? '' : 's'}`;
+// A value the program holds, as its shortest 32-bit text, with the decimal
+// comma in French.
+// (float32Text gives a double's shortest text, so the same digits come
+// back from numberText; negative zero is kept as it is.)
+export const numberText = (v, language = 'en') => {
+  if (v === null) return '—';
+  if (!Number.isFinite(v) || Object.is(v, -0)) return String(Object.is(v, -0) ? '-0' : v);
+  return figure(Number(float32Text(v)), language);
+};
+// n runs, in the words of `say` (a wordsOf of runs/words.js).
+export const runsText = (say, n) => say('runs', { n });
 
 // A run's date as the list shows it: the local date and time to the minute.
 export function dateText(iso) {
@@ -15,11 +25,11 @@ export function dateText(iso) {
 }
 
 // How the list names a run: its bocal when it has one, else its number.
-export const runName = (run, number) => (run.bocal ? `bocal ${run.bocal}` : `run ${number}`);
+export const runName = (say, run, number) => (run.bocal ? say('bocalName', { bocal: run.bocal }) : say('runNumber', { number }));
 
 // The same at the start of a sentence.
-export const Name = (run, number) => {
-  const name = runName(run, number);
+export const Name = (say, run, number) => {
+  const name = runName(say, run, number);
   return `${name[0].toUpperCase()}${name.slice(1)}`;
 };
 

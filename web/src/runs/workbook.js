@@ -11,6 +11,7 @@
 import {
   checkAdopted, checkRun, checkTombstone, decodeRun, encodeRun, isIsoDate, randomId,
 } from './record.js';
+import { wordsError } from './words.js';
 
 export const WORKBOOK_FORMAT = 'bocal-workbook';
 export const WORKBOOK_VERSION = 1;
@@ -39,7 +40,7 @@ function checkTuner(v, where) {
 }
 
 function list(v, name) {
-  if (!Array.isArray(v)) throw new Error(`the workbook's ${name} is not a list`);
+  if (!Array.isArray(v)) throw wordsError('workbookNotList', { name });
   return v;
 }
 
@@ -88,21 +89,19 @@ export function readWorkbook(text) {
   try {
     data = JSON.parse(text);
   } catch (e) {
-    throw new Error(`the workbook is not JSON text (${e.message})`);
+    throw wordsError('workbookNotJson', { detail: e.message });
   }
-  if (!isObject(data)) throw new Error('the workbook is not an object with a format, a version and runs');
-  if (data.format !== WORKBOOK_FORMAT) throw new Error(`the file's format is ${show(data.format)}, not ${show(WORKBOOK_FORMAT)}: it is not a workbook`);
-  if (!('version' in data)) throw new Error('the workbook has no version');
-  if (data.version !== WORKBOOK_VERSION) {
-    throw new Error(`the workbook has version ${show(data.version)}; this page reads version ${WORKBOOK_VERSION} only`);
-  }
-  if (!isIsoDate(data.saved)) throw new Error(`the workbook's saved ${show(data.saved)} is not an ISO 8601 date`);
-  for (const k of ['runs', 'deleted', 'adopted']) if (!(k in data)) throw new Error(`the workbook has no ${k}`);
+  if (!isObject(data)) throw wordsError('workbookNotObject');
+  if (data.format !== WORKBOOK_FORMAT) throw wordsError('workbookFormat', { format: show(data.format), wanted: show(WORKBOOK_FORMAT) });
+  if (!('version' in data)) throw wordsError('workbookNoVersion');
+  if (data.version !== WORKBOOK_VERSION) throw wordsError('workbookVersion', { version: show(data.version), wanted: WORKBOOK_VERSION });
+  if (!isIsoDate(data.saved)) throw wordsError('workbookSavedDate', { saved: show(data.saved) });
+  for (const k of ['runs', 'deleted', 'adopted']) if (!(k in data)) throw wordsError('workbookLacks', { what: k });
   const runs = distinct(list(data.runs, 'runs').map((r, i) => decodeRun(r, runWhere(i))), runWhere);
   const deleted = distinct(list(data.deleted, 'deleted').map((t, i) => checkTombstone(t, deletedWhere(i))), deletedWhere);
   const adopted = distinct(list(data.adopted, 'adopted').map((a, i) => checkAdopted(a, adoptedWhere(i))), adoptedWhere);
-  if (typeof data.table !== 'string') throw new Error(`the workbook's table is ${show(data.table)}, not a text`);
-  if (!('tuner' in data)) throw new Error('the workbook has no tuner');
+  if (typeof data.table !== 'string') throw wordsError('workbookTable', { table: show(data.table) });
+  if (!('tuner' in data)) throw wordsError('workbookNoTuner');
   checkTuner(data.tuner, 'the tuner settings');
   return { saved: data.saved, runs, deleted, adopted, table: data.table, tuner: data.tuner };
 }
