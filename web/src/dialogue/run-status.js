@@ -115,7 +115,8 @@ export function exitText(end) {
 // or key repeat) cannot start anything. A run that ended with its report
 // is handed to keep({ shown (showResult's answer), decimalComma, values })
 // before its status is said. A run stopped by its button gives the keyboard
-// to "New run", which takes that button's place. sheet: what the printed
+// to the status, which says so: the button is gone, and a key pressed out
+// of habit starts nothing; Tab goes on to "New run". sheet: what the printed
 // sheet names beside the run ({ table, version }).
 export function showEnd(doc, end, terminal, keep, sheet = null) {
   terminal.options.cursorBlink = false;
@@ -129,7 +130,7 @@ export function showEnd(doc, end, terminal, keep, sheet = null) {
   if (end.stopped) {
     setStatus(doc, 'Run stopped: no report, no closing prompt.', 'stopped');
     showReport(doc, null);
-    doc.getElementById('new-run').focus();
+    doc.getElementById('status').focus();
     return;
   }
   if (sheet) fillSheet(doc, { ...sheet, date: new Date(), bocal: doc.getElementById('run-bocal').value, language: languageOf(doc) });
