@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { KEY, chord } from './remote-browser.mjs';
 import { runCases } from './drivers.mjs';
-import { focusOn, load, openPage, sent, settle, status, transcript, typeLine } from './in-page.mjs';
+import { focusOn, load, openPage, sent, settle, status, transcript, typeLine, waitFor } from './in-page.mjs';
 import { WORKED_ANSWERS } from './paths.mjs';
 
 const statusText = () => ({
@@ -71,7 +71,7 @@ runCases(cases);
 // What the page reads from the clipboard's copy event.
 const watchCopy = () => {
   window.copied = null;
-  document.addEventListener('copy', (e) => setTimeout(() => { window.copied = e.clipboardData.getData('text/plain'); }), { capture: false });
+  document.addEventListener('copy', (e) => { window.copied = e.clipboardData.getData('text/plain'); });
   return true;
 };
 runCases([
@@ -98,7 +98,7 @@ runCases([
       assert.equal(await driver.evaluate(() => window.bocalTerminal.options.cursorBlink), true);
       await driver.page.emulateMedia({ reducedMotion: 'reduce' });
       try {
-        assert.equal(await driver.evaluate(() => window.bocalTerminal.options.cursorBlink), false, 'taken up as the setting changes');
+        await waitFor(driver, () => window.bocalTerminal.options.cursorBlink === false, 'the setting taken up as it changes');
         await openPage(driver, site.served);
         assert.equal(await driver.evaluate(() => window.bocalTerminal.options.cursorBlink), false, 'and from the start');
         await driver.evaluate(() => { document.getElementById('stop-run').click(); return true; });

@@ -34,10 +34,12 @@ export function setStatus(doc, text, state) {
 // A failure of the maker's record (a run not kept, the storage full or
 // refused, a file not read), said beside the exit status and read out by
 // screen readers at once; null clears it.
+// It comes into view, wherever the page was: a run not kept must be seen.
 export function setStoreStatus(doc, text) {
   const line = doc.getElementById('status-store');
   line.textContent = text ?? '';
   line.hidden = !text;
+  if (text) line.scrollIntoView({ block: 'nearest' });
 }
 
 // The program's report explained in the page's words, from the run's
@@ -94,6 +96,8 @@ export function showOutcome(doc) {
   const target = result.hidden ? doc.getElementById('status') : doc.getElementById('result-title');
   target.scrollIntoView({ block: 'start' });
   target.focus({ preventScroll: true });
+  const store = doc.getElementById('status-store');
+  if (!store.hidden) store.scrollIntoView({ block: 'nearest' });
 }
 
 export function showRunning(doc, running) {
