@@ -137,7 +137,11 @@ export function showEnd(doc, end, terminal, keep, sheet = null) {
     doc.getElementById('status').focus();
     return;
   }
-  if (sheet) fillSheet(doc, { ...sheet, date: new Date(), bocal: doc.getElementById('run-bocal').value, language: languageOf(doc) });
+  // The printed sheet is written in a later task: the status comes first.
+  if (sheet) {
+    const values = { ...sheet, date: new Date(), bocal: doc.getElementById('run-bocal').value, language: languageOf(doc) };
+    setTimeout(() => fillSheet(doc, values), 0);
+  }
   let text = exitText(end);
   if (end.status === 0) {
     const decimalComma = end.sent.filter((line) => line !== null).some(hasDecimalComma);
