@@ -98,12 +98,19 @@ function consoleRuns(module, terminal, onEnd) {
     status.setStatus(document, `The page could not run the program: ${error.message}`, 'failed');
   });
   const hooks = {
-    onOutput: (text) => logLines(document, text),
-    onSent: (line) => logLines(document, line, 'sent'),
+    onOutput: (text) => {
+      logLines(document, text);
+      panels.with(({ status }) => status.showWaiting(document, runs.session));
+    },
+    onSent: (line) => {
+      logLines(document, line, 'sent');
+      panels.with(({ status }) => status.noteSent(document, line));
+    },
     onEnd: (end) => panels.with((parts) => onEnd(parts, end)),
     onError: failed,
   };
   runs.start = (text, first = null, shown = []) => {
+    runs.table = text;
     runs.session = new Session({ module, table: encoder.encode(text), terminal, first, shown, hooks });
     return runs.session.step();
   };
@@ -172,7 +179,7 @@ async function main() {
   window.bocalTerminal = terminal;
   const { module, ahead, shown, early } = await firstRun(terminal, table);
   const runs = consoleRuns(module, terminal, (parts, end) => {
-    parts.status.showEnd(document, end, terminal, (finished) => keepRun(parts, finished));
+    parts.status.showEnd(document, end, terminal, (finished) => keepRun(parts, finished), { table: runs.table, version: $('page-version').textContent });
   });
   writeNow(terminal);
   await runs.start(table, ahead, shown);
@@ -187,8 +194,10 @@ async function main() {
 // The panels shown and set up, in the order they come on the page.
 async function setUpPanels(parts, { module, terminal, runs, table }) {
   const { status } = parts;
-  if (runs.session.running) status.setStatus(document, status.RUNNING, 'running');
+  status.showWaiting(document, runs.session);
   for (const id of ['intro', 'run-bar', 'console-help', 'measure', 'answers-section', 'table-editor', 'history']) $(id).hidden = false;
+  parts.toggle.setUpConsoleToggle(document, terminal);
+  parts.look.followPreferences(window, terminal, () => Boolean(runs.session && runs.session.running));
   terminal.focus();
   const download = (...args) => parts.file.download(document, ...args);
   parts.keys.setUpKeys(terminal);
@@ -201,16 +210,35 @@ async function setUpPanels(parts, { module, terminal, runs, table }) {
     running: () => Boolean(runs.session && runs.session.running),
     download,
   });
+  const newRun = (focus) => {
+    terminal.reset();
+    terminal.options.cursorBlink = parts.look.cursorBlinks(window);
+    $('console-log').replaceChildren();
+    status.clearRun(document);
+    answers.clearMessage();
+    status.showRunning(document, true);
+    if (focus) terminal.focus();
+    return runs.start($('table').value).catch(runs.failed);
+  };
   const answers = parts.answers.setUpAnswers(document, {
-    running: () => Boolean(runs.session && runs.session.running),
-    // Where the dialogue stands, from the program's memory: the question it
-    // waits at, unless an answer is half typed in the console.
-    waiting: () => (runs.session.discipline.line === '' ? runs.session.waitingQuestion() : null),
-    send: (text) => runs.session.key(text),
+    language: document.documentElement.lang,
+    run: {
+      // Where the dialogue stands, from the program's memory: the question
+      // it waits at, unless an answer is half typed in the console.
+      state: () => ({
+        running: Boolean(runs.session && runs.session.running),
+        waiting: runs.session && runs.session.discipline.line === '' ? runs.session.waitingQuestion() : null,
+        closing: Boolean(runs.session && runs.session.atClosingPrompt()),
+      }),
+      type: (text) => runs.session.key(text),
+      idle: () => runs.session.queue,
+      // The form's next run: the keyboard stays with the form.
+      start: () => newRun(false),
+    },
   });
   parts.measure.setUpMeasure(document, { storage, fill: answers.fill });
   await setUpRecord(parts, { download, setTable: editor.set });
-  setUpRunBar(parts, { terminal, runs, answers, download });
+  setUpRunBar(parts, { terminal, runs, download, newRun });
   parts.served.setUpServed(window, {
     show: (takeUpdate) => {
       $('update').hidden = false;
@@ -240,7 +268,7 @@ async function setUpRecord(parts, { download, setTable }) {
 
 // The run bar's buttons: save the session, stop the run, end its input,
 // start a new one.
-function setUpRunBar({ status, transcript }, { terminal, runs, answers, download }) {
+function setUpRunBar({ transcript }, { terminal, runs, download, newRun }) {
   $('save-session').addEventListener('click', () => {
     download('bocal-session.txt', transcript.screenTranscript(terminal.buffer.active));
   });
@@ -250,17 +278,7 @@ function setUpRunBar({ status, transcript }, { terminal, runs, answers, download
     runs.session.key('\x04');
     terminal.focus();
   });
-  $('new-run').addEventListener('click', () => {
-    terminal.reset();
-    terminal.options.cursorBlink = terminalOptions.cursorBlink;
-    $('console-log').replaceChildren();
-    status.setStatus(document, status.RUNNING, 'running');
-    $('result').hidden = true;
-    answers.clearMessage();
-    status.showRunning(document, true);
-    terminal.focus();
-    runs.start($('table').value).catch(runs.failed);
-  });
+  $('new-run').addEventListener('click', () => newRun(true));
 }
 
 main().catch(async (error) => {

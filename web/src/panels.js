@@ -19,3 +19,5 @@ export * as fit from './console/fit.js';
 export * as transcript from './console/transcript.js';
 export * as file from './dialogue/download.js';
 export * as served from './served/update.js';
+export * as look from './console/terminal-look.js';
+export * as toggle from './console/console-toggle.js';

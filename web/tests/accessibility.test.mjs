@@ -73,7 +73,7 @@ async function tabTo(driver, id, stops) {
 // it by Escape then Tab, "Save the session" by Tab and Enter, then the
 // table's text by Tab, and typing there changes it.
 const walk = {
-  name: 'with the keyboard alone: the dialogue, out of the console, "Save the session", the table, and every stop shows its focus',
+  name: 'with the keyboard alone: the dialogue, out of the console, "Save the session", the table, on round the page to its first link and never into the console, and every stop shows its focus',
   async run(driver, site) {
     await openPage(driver, site.served);
     const stops = [];
@@ -105,6 +105,19 @@ const walk = {
     assert.notEqual(text, before, 'typing changes the table');
     assert.equal(text.slice(caret - 2, caret), '1 ', 'what is typed goes in at the caret');
     assert.equal(text.slice(0, caret - 2) + text.slice(caret), before);
+
+    // On past the page's last control: Tab comes round to the link to the
+    // form, first in the page, and never into the console.
+    for (let i = 0; ; i++) {
+      assert.ok(i < 200, `Tab never came round: ${stops.slice(-10).join(' -> ')}`);
+      await driver.press(KEY.Tab);
+      const f = await driver.focused();
+      stops.push(where(f));
+      assert.ok(!inTerminal(f), `Tab went back into the console: ${stops.slice(-6).join(' -> ')}`);
+      if (f.id === 'skip') break;
+    }
+    // (Its ring is not asked for here: the browser's own controls had the
+    // keyboard in between, and Firefox then shows no page's focus at all.)
   },
 };
 
@@ -131,7 +144,7 @@ const fitCase = (what, width) => ({
 runCases([
   fitCase('on a touch phone', 390),
   {
-    name: 'on a touch phone the form is filled by tapping each field: the console shows the typed dialogue',
+    name: 'on a touch phone the form is filled by tapping each field and sent by a tap: the console shows the typed dialogue, the run is over',
     async run(driver, site) {
       await openPage(driver, site.served);
       const values = [...WORKED_ANSWERS[0].split(' '), ...WORKED_ANSWERS.slice(1)];
@@ -141,15 +154,13 @@ runCases([
         await driver.type(value);
       }
       await driver.tap('#send-answers');
-      await waitFor(driver, () => window.bocalSent().length === 4, 'the form sends four lines');
+      // The form types the closing prompt's Enter too: no tap on the console.
+      await waitFor(driver, () => window.bocalSent().length === 5 && document.activeElement.id === 'result-title', 'the form sends four lines and the closing Enter');
       await settle(driver);
       assert.equal(await driver.evaluate(transcript), workedExampleScreen());
-      // The closing prompt's Enter: a tap on the console, then Enter.
-      await driver.tap('#terminal');
-      await driver.press(KEY.Enter);
-      await settle(driver);
       assert.equal(await driver.evaluate(status), '0');
       assert.equal(await driver.evaluate(shown, 'result'), true);
+      await assertNoViolations(driver, 'on a touch phone, with the result sent from the form');
     },
   },
 ], { browsers: ['Chromium'], launch: { device: 'phone' }, width: null, title: (name) => `${name}, a touch phone (390x844)` });
@@ -157,3 +168,28 @@ runCases([
 runCases([fitCase('at 200% zoom', 640)], {
   browsers: ['Chromium'], launch: { device: 'zoomed' }, width: null, title: (name) => `${name}, a 1280x800 window at 200% zoom`,
 });
+
+// The dark colour scheme, which Chromium emulates: axe finds nothing in it
+// either, at a desktop's size and a phone's, at the start and with a
+// result; and the terminal takes its dark colours.
+const darkCases = SIZES.map(({ width, height }) => ({
+  name: `in the dark colour scheme at ${width}x${height}, axe finds nothing at the start and with a finished worked example, and the terminal is dark with the page`,
+  async run(driver, site) {
+    await driver.page.emulateMedia({ colorScheme: 'dark' });
+    try {
+      await driver.setViewport(width, height);
+      await openPage(driver, site.served);
+      const colours = await driver.evaluate(() => ({
+        page: getComputedStyle(document.body).backgroundColor,
+        terminal: window.bocalTerminal.options.theme.background,
+      }));
+      assert.deepEqual(colours, { page: 'rgb(18, 18, 18)', terminal: '#1c1c1c' });
+      await assertNoViolations(driver, `dark, ${width}x${height}, at the start`);
+      await finishWorkedExample(driver);
+      await assertNoViolations(driver, `dark, ${width}x${height}, with the worked example's result`);
+    } finally {
+      await driver.page.emulateMedia({ colorScheme: null });
+    }
+  },
+}));
+runCases(darkCases, { browsers: ['Chromium'], title: (name) => `${name}, dark colour scheme` });

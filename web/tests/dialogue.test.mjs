@@ -31,7 +31,9 @@ async function assertWorkedResult(driver, screen) {
 
 // The worked example through the form, by keyboard: each field typed, Tab
 // to the next, Enter on "Send the answers". The console then shows what
-// typing the answers there shows, and waits at the closing prompt.
+// typing the answers there shows, and the form has typed the closing
+// prompt's Enter: the run is over, its result shown, the keyboard on the
+// result's heading.
 const FORM_FIELDS = ['dev-1', 'dev-2', 'dev-3', 'dev-4', 'dev-5', 'dev-6', 'dim-d0', 'dim-dL', 'dim-l'];
 async function answerByForm(driver) {
   const values = [...WORKED_ANSWERS[0].split(' '), ...WORKED_ANSWERS.slice(1)];
@@ -43,15 +45,11 @@ async function answerByForm(driver) {
   }
   assert.equal((await driver.focused()).id, 'send-answers');
   await driver.press(KEY.Enter);
-  await waitFor(driver, () => window.bocalSent().length === 4, 'the form sends four lines');
+  await waitFor(driver, () => window.bocalSent().length === 5 && document.activeElement.id === 'result-title', 'the form sends four lines and the closing Enter');
   await settle(driver);
   const screen = await driver.evaluate(transcript);
   assert.equal(screen, workedExampleScreen(), `in ${driver.name} ${driver.version}`);
-  assert.deepEqual(await driver.evaluate(sent), WORKED_SENT);
-  // The closing prompt waits for its Enter in the console.
-  assert.equal(await driver.evaluate(status), 'running');
-  await driver.evaluate(focusTerminal);
-  await typeLine(driver, '');
+  assert.deepEqual(await driver.evaluate(sent), [...WORKED_SENT, '\n']);
   await assertWorkedResult(driver, screen);
 }
 

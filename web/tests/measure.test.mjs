@@ -123,11 +123,7 @@ test('six notes heard through the microphone become a run of the program', { ski
   await page.fill('#dim-dL', WORKED_ANSWERS[2]);
   await page.fill('#dim-l', WORKED_ANSWERS[3]);
   await page.click('#send-answers');
-  // The closing prompt waits for Enter, in the console.
-  await page.waitForFunction(() => window.bocalSent().length === 4);
-  await page.evaluate(() => window.bocalIdle());
-  await page.evaluate(() => window.bocalTerminal.focus());
-  await page.keyboard.press('Enter');
+  // The form takes the run to its end, the closing prompt's Enter included.
   await page.waitForFunction(() => document.getElementById('status').dataset.status === '0', null, { timeout: 10000 });
 
   const sent = await page.evaluate(() => window.bocalSent());

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { chromiumMissing, launchChromium } from './chromium.mjs';
 import { serveFolder } from './static-server.mjs';
 import { openPage, status, typeLine } from './in-page.mjs';
-import { SITE, WORKED_ANSWERS } from './paths.mjs';
+import { SITE, VERSION, WORKED_ANSWERS, WORKED_TABLE } from './paths.mjs';
 
 // An A4 sheet less the page's 12 mm margins, in CSS pixels (96 to the inch).
 const MM = 96 / 25.4;
@@ -39,7 +39,8 @@ const printLook = () => {
     buttons: [...document.querySelectorAll('button')].filter(drawn).map((b) => b.id || b.textContent),
     left: ['answers', 'table-editor', 'stop-run', 'end-input', 'new-run', 'save-session', 'table-file', 'console-help', 'intro']
       .filter((id) => drawn(document.getElementById(id))),
-    shown: ['terminal', 'status', 'chart', 'values', 'dimensions'].filter((id) => drawn(document.getElementById(id))),
+    shown: ['run-sheet', 'terminal', 'status', 'chart', 'values', 'dimensions'].filter((id) => drawn(document.getElementById(id))),
+    sheet: [...document.querySelectorAll('#run-sheet h2, #run-sheet dt, #run-sheet dd, #run-sheet p, #run-sheet pre')].map((e) => e.textContent),
     boxes: Object.fromEntries(['terminal', 'status', 'chart', 'values', 'dimensions'].map((id) => [id, box(document.getElementById(id))])),
   };
 };
@@ -52,6 +53,7 @@ before(async () => {
   server = await serveFolder(SITE);
   await driver.setViewport(1280, 800);
   await openPage(driver, server.url);
+  await driver.evaluate(() => { document.getElementById('run-bocal').value = 'CD1'; return true; });
   for (const answer of [...WORKED_ANSWERS, '']) await typeLine(driver, answer);
   assert.equal(await driver.evaluate(status), '0');
 });
@@ -85,7 +87,12 @@ test('on paper the terminal is black on white with its screen\'s rows; the statu
     assert.ok(paper.rows.some((row) => row.startsWith('Voila les dimensions')), 'the report is on it');
     assert.deepEqual(paper.buttons, []);
     assert.deepEqual(paper.left, []);
-    assert.deepEqual(paper.shown, ['terminal', 'status', 'chart', 'values', 'dimensions']);
+    assert.deepEqual(paper.shown, ['run-sheet', 'terminal', 'status', 'chart', 'values', 'dimensions']);
+    // Headed by the date, the bocal, the page's version and the table read.
+    const [title, ...rest] = paper.sheet;
+    assert.match(title, new RegExp(`^bocal: a run of \\d{1,2} \\w+ ${new Date().getFullYear()}(,| at) \\d\\d:\\d\\d$`));
+    assert.deepEqual(rest, ['Bocal', 'CD1', 'Page version', VERSION, 'Sensitivity table used (quenvartis.dat)', WORKED_TABLE.trimEnd()]);
+    assert.equal(onScreen.shown.includes('run-sheet'), false, 'on paper only');
     // Nothing cut at the sheet's edges.
     for (const [id, b] of Object.entries(paper.boxes)) {
       assert.ok(b.left >= 0 && b.right <= A4_CONTENT.width && b.top >= 0 && b.bottom <= A4_CONTENT.height, `${id}: ${JSON.stringify(b)}`);

@@ -31,8 +31,9 @@ async function fresh(driver, url, ...others) {
 }
 
 // Run in the page: the worked example sent from the form with the small-end
-// diameter and the note given, the closing prompt's Enter typed into the
-// console; answers when the run is over and listed (or refused).
+// diameter and the note given, which the form takes to its end (the closing
+// prompt's Enter included); answers when the run is over and listed (or
+// refused).
 const keepByForm = async (answers, d0, note) => {
   const $ = (id) => document.getElementById(id);
   const until = async (test) => {
@@ -57,9 +58,8 @@ const keepByForm = async (answers, d0, note) => {
   set('run-note', note);
   set('run-bocal', note);
   $('send-answers').click();
-  if (!(await until(() => window.bocalSent().length === 4))) return `not sent: ${$('answers-message').textContent}`;
+  if (!(await until(() => window.bocalSent().length === 5))) return `not sent: ${$('answers-message').textContent}`;
   await window.bocalIdle();
-  window.bocalTerminal.paste('\r');
   const ended = await until(() => $('status').dataset.status === '0'
     && ($('history-message').textContent !== before || !$('status-store').hidden));
   return ended || `not ended: ${$('status').textContent} / ${$('history-message').textContent}`;

@@ -59,7 +59,7 @@ async function emptyRecord(page) {
 }
 
 // The worked example sent from the form, with another small-end diameter,
-// then the closing prompt's Enter.
+// which the form takes to its end, the closing prompt's Enter included.
 async function finishRun(page, { d0 = WORKED_ANSWERS[1], dL = WORKED_ANSWERS[2], l = WORKED_ANSWERS[3], note = '', bocal = '', instrument = '' } = {}) {
   if (await page.isVisible('#new-run')) await page.click('#new-run');
   await page.evaluate(() => window.bocalIdle());
@@ -73,10 +73,8 @@ async function finishRun(page, { d0 = WORKED_ANSWERS[1], dL = WORKED_ANSWERS[2],
   await page.fill('#run-instrument', instrument);
   const message = await page.textContent('#history-message');
   await page.click('#send-answers');
-  await page.waitForFunction(() => window.bocalSent().length === 4);
+  await page.waitForFunction(() => window.bocalSent().length === 5);
   await page.evaluate(() => window.bocalIdle());
-  await page.evaluate(() => window.bocalTerminal.focus());
-  await page.keyboard.press('Enter');
   await page.waitForFunction((m) => document.getElementById('status').dataset.status === '0'
     && document.getElementById('history-message').textContent !== m, message);
 }

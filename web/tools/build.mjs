@@ -152,11 +152,23 @@ const pageOf = ({ served }) => fill(template, {
   '/*FIRST*/': inert(JSON.stringify(first), 'script'),
   '/*SCRIPT*/': script,
   '/*PANELS*/': panels,
+  '<!--VERSION-->': version,
 });
 // The served form names its manifest: that link is how the page knows it is
 // the served form (web/src/served/update.js).
 const SERVED_HEAD = '<link rel="manifest" href="manifest.webmanifest">\n<meta name="theme-color" content="#1e1e1e">';
 const page = pageOf({ served: false });
+
+// The README's section of that title, with its subsections, up to the next
+// section of the same level; its heading leads it.
+export function readmeSection(text, title) {
+  const lines = text.split('\n');
+  const start = lines.findIndex((l) => l === `## ${title}`);
+  if (start < 0) throw new Error(`README.md has no section "${title}"`);
+  const end = lines.findIndex((l, i) => i > start && /^## /.test(l));
+  return `${lines.slice(start, end < 0 ? undefined : end).join('\n').replace(/\s+$/, '')}\n`;
+}
+const GUIDE = 'README.txt';
 
 const out = resolve(opts.out);
 const name = `bocal-web-${version}`;
@@ -164,6 +176,11 @@ const folder = join(out, name);
 rmSync(folder, { recursive: true, force: true });
 mkdirSync(folder, { recursive: true });
 writeFileSync(join(folder, 'index.html'), page);
-writeServedForm(join(folder, 'served'), { page: pageOf({ served: true }), version, web });
+// The page's guide, its section of the project's README, beside it in the
+// package (and in the served form, which keeps it for use offline): the
+// introduction links to it.
+const guide = readmeSection(readFileSync(join(web, '..', 'README.md'), 'utf8'), 'In a web browser');
+writeFileSync(join(folder, GUIDE), guide);
+writeServedForm(join(folder, 'served'), { page: pageOf({ served: true }), version, web, extra: [[GUIDE, Buffer.from(guide)]] });
 zipFolder(folder, name, join(out, `${name}.zip`));
 console.log(`${join(folder, 'index.html')} (${page.length} bytes), ${join(out, `${name}.zip`)}`);

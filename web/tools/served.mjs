@@ -30,12 +30,14 @@ export function manifest(version) {
   };
 }
 
-export function writeServedForm(folder, { page, version, web }) {
+// extra: [name, bytes] of more files the served form holds and keeps.
+export function writeServedForm(folder, { page, version, web, extra = [] }) {
   mkdirSync(folder, { recursive: true });
   const files = new Map([
     ['index.html', Buffer.from(page)],
     ['manifest.webmanifest', Buffer.from(`${JSON.stringify(manifest(version), null, 2)}\n`)],
     ...ICON_SIZES.map((size) => [`icon-${size}.png`, readFileSync(join(web, 'src', 'served', `icon-${size}.png`))]),
+    ...extra,
   ]);
   const digest = createHash('sha256');
   for (const [name, bytes] of files) digest.update(name).update('\0').update(bytes).update('\0');

@@ -48,6 +48,8 @@ export class Session {
     this.asked = -1;
     this.askedAt = 0;
     this.closing = false;
+    // How the last run stood (host/run-program.js's state), or null.
+    this.state = null;
     this.running = true;
     this.ended = false;
     // The line being typed: where it starts and what the screen shows of it.
@@ -116,6 +118,7 @@ export class Session {
 
   noteWaiting(result) {
     const state = result.state;
+    this.state = state ?? null;
     const asked = result.waiting && state && !state.ending ? QUESTION_STEPS.indexOf(state.statement) : -1;
     if (asked !== this.asked) {
       this.asked = asked;
@@ -209,7 +212,7 @@ export class Session {
   finish(result) {
     this.end();
     this.hooks.onEnd({
-      status: result.status, trap: result.trap, proposal: result.proposal ?? null, values: result.values ?? null, sent: this.sent,
+      status: result.status, trap: result.trap, proposal: result.proposal ?? null, values: result.values ?? null, sent: this.sent, state: result.state ?? null,
     });
   }
 }

@@ -3,7 +3,10 @@
 // field that is empty or not a number, and the lines sent to the program.
 // Where the dialogue stands is an input: `waiting`, the question the
 // program waits at (0: the deviations; 1, 2, 3: the dimensions from the
-// small end, the large end or the length on) or null, as the page finds it.
+// small end, the large end or the length on) or null, as the page finds it;
+// `closing`, whether the run waits at its closing prompt, its report
+// written. A run that is over, or at its closing prompt, is followed by the
+// next one, which the form answers from its first question.
 // No DOM: dialogue/answer-view.js renders it and forwards the form's events.
 import { answerLines, answerText, FIELD_HINT } from './answers.js';
 
@@ -11,7 +14,6 @@ export const DEVIATION_FIELDS = ['dev-1', 'dev-2', 'dev-3', 'dev-4', 'dev-5', 'd
 export const DIMENSION_FIELDS = ['dim-d0', 'dim-dL', 'dim-l'];
 export const FORM_FIELDS = [...DEVIATION_FIELDS, ...DIMENSION_FIELDS];
 
-const NO_RUN = 'No run is waiting for answers: start a new run first.';
 const NOT_AT_QUESTION = 'The console is not at a question the form answers (or an answer is half typed there): finish it in the console, or start a new run.';
 export const FILLED = 'The six measured deviations are in the form.';
 
@@ -25,16 +27,19 @@ export function fieldProblem(text) {
 export const neededFields = (from) => FORM_FIELDS.slice(from === 0 ? 0 : 5 + from);
 
 // The form sent. values: field id -> text; running: whether a run is on;
-// waiting: the question it waits at, or null; labels: field id -> the
-// field's name. Returns { message, fields, focus, lines }: what to say, the
+// waiting: the question it waits at, or null; closing: whether it waits at
+// its closing prompt; labels: field id -> the field's name. Returns
+// { message, fields, focus, lines, next, finish }: what to say, the
 // problem of each needed field (id -> text, '' for none; absent when the
-// fields were not looked at), the field to focus (or null), and the lines to
-// type (null when nothing is sent).
-export function submission(values, { running, waiting, labels }) {
-  if (!running) return { message: NO_RUN, fields: {}, focus: null, lines: null };
-  if (waiting === null) return { message: NOT_AT_QUESTION, fields: {}, focus: null, lines: null };
+// fields were not looked at), the field to focus (or null), the lines to
+// type (null when nothing is sent); next, whether they go to a new run;
+// finish, whether the run at its closing prompt gets its Enter first.
+export function submission(values, { running, waiting, closing = false, labels }) {
+  const next = !running || closing;
+  const from = next ? 0 : waiting;
+  if (from === null) return { message: NOT_AT_QUESTION, fields: {}, focus: null, lines: null, next: false, finish: false };
   const fields = {};
-  for (const id of neededFields(waiting)) {
+  for (const id of neededFields(from)) {
     fields[id] = values[id].trim() === '' ? `Missing: write ${FIELD_HINT}.` : fieldProblem(values[id]);
   }
   const wrong = Object.keys(fields).filter((id) => fields[id] !== '');
@@ -44,15 +49,19 @@ export function submission(values, { running, waiting, labels }) {
       fields,
       focus: wrong[0],
       lines: null,
+      next: false,
+      finish: false,
     };
   }
   const value = (id) => answerText(values[id]);
-  const lines = answerLines(DEVIATION_FIELDS.map(value), DIMENSION_FIELDS.map(value), waiting);
+  const lines = answerLines(DEVIATION_FIELDS.map(value), DIMENSION_FIELDS.map(value), from);
   return {
     message: `Sent ${lines.length === 1 ? 'one line' : `${lines.length} lines`} to the program.`,
     fields,
     focus: null,
     lines,
+    next,
+    finish: Boolean(running && closing),
   };
 }
 

@@ -1,11 +1,14 @@
 // The answer form's view: reads its fields, shows what dialogue/answer-form.js
-// says of them, and hands the lines to send to the run.
-import { DEVIATION_FIELDS, fieldProblem, filled, FILLED, FORM_FIELDS, submission, typedText } from './answer-form.js';
+// says of them, takes the lines through the run to its end
+// (dialogue/answer-flow.js) and brings what the run gave into view.
+import { DEVIATION_FIELDS, fieldProblem, filled, FILLED, FORM_FIELDS, submission } from './answer-form.js';
+import { busyMessage, sendAnswers, sentMessage } from './answer-flow.js';
+import { showOutcome } from './run-status.js';
 
-// doc: the page; running(): whether a run is on; waiting(): the question
-// the program waits at for the form (0..3) or null; send(text): types text
-// into the run's console. Returns { fill(texts), clearMessage() }.
-export function setUpAnswers(doc, { running, waiting, send }) {
+// doc: the page; run: the run's console as sendAnswers drives it ({ state(),
+// type(text), idle(), start() }); language: the page's. Returns
+// { fill(texts), clearMessage() }.
+export function setUpAnswers(doc, { run, language }) {
   const $ = (id) => doc.getElementById(id);
   const form = $('answers');
   const message = $('answers-message');
@@ -18,14 +21,27 @@ export function setUpAnswers(doc, { running, waiting, send }) {
   for (const id of FORM_FIELDS) {
     $(id).addEventListener('input', () => showProblem(id, fieldProblem($(id).value)));
   }
-  form.addEventListener('submit', (event) => {
+  // One sending at a time: an Enter held on the button sends once.
+  let sending = false;
+  form.addEventListener('submit', async (event) => {
     event.preventDefault();
-    const isRunning = running();
-    const sent = submission(values(), { running: isRunning, waiting: isRunning ? waiting() : null, labels });
+    if (sending) {
+      message.textContent = busyMessage(language);
+      return;
+    }
+    const sent = submission(values(), { ...run.state(), labels });
     for (const [id, problem] of Object.entries(sent.fields)) showProblem(id, problem);
     message.textContent = sent.message;
     if (sent.focus) $(sent.focus).focus();
-    if (sent.lines) send(typedText(sent.lines));
+    if (!sent.lines) return;
+    sending = true;
+    try {
+      const outcome = await sendAnswers(run, sent);
+      message.textContent = sentMessage(outcome, sent.lines.length, language);
+      if (outcome.closed) showOutcome(doc);
+    } finally {
+      sending = false;
+    }
   });
   return {
     // The tuner's six deviations into the form's six fields.

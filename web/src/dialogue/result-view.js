@@ -6,6 +6,7 @@ import { NOTES } from '../quantities.js';
 import { reportValues } from './report-values.js';
 import { chartSvg } from '../charts/chart.js';
 import { DECIMAL_COMMA_WARNING } from './answers.js';
+import { aboutProposal, explainResult } from './result-explained.js';
 
 // The measured values as the chart and table print them: the float the
 // program read, to the digits that tell it apart.
@@ -69,6 +70,8 @@ export function showResult(doc, proposal, read, decimalComma = false) {
     dimsBody.append(row);
   }
 
+  showExplained(doc, read, proposal);
+
   const note = doc.getElementById('result-note');
   const meaning = resultMeaning(report, measured);
   const comma = decimalComma ? `An answer typed in the console holds a comma between digits. ${DECIMAL_COMMA_WARNING} Check the values read in the table below.` : null;
@@ -76,4 +79,28 @@ export function showResult(doc, proposal, read, decimalComma = false) {
   note.textContent = text;
   note.hidden = text === '';
   return { unusable: meaning !== null, report };
+}
+
+// A list under its heading, hidden when it has no item.
+function fillList(doc, id, title, items) {
+  const box = doc.getElementById(id);
+  box.querySelector('h3').textContent = title;
+  box.querySelector('ul').replaceChildren(...items.map((text) => {
+    const item = doc.createElement('li');
+    item.textContent = text;
+    return item;
+  }));
+  box.hidden = items.length === 0;
+}
+
+// Beside the program's report: what to change and by how much, what the
+// page finds implausible, how the proposal comes about, which sign is sharp.
+function showExplained(doc, read, proposal) {
+  const language = doc.documentElement.lang || 'en';
+  const about = aboutProposal(language);
+  const { changes, remarks } = read ? explainResult(read, proposal, language) : { changes: [], remarks: [] };
+  fillList(doc, 'result-changes', about.changesTitle, changes.map((c) => c.text));
+  fillList(doc, 'result-remarks', about.remarksTitle, remarks);
+  doc.getElementById('result-half').textContent = about.half;
+  doc.getElementById('result-sign').textContent = about.sign;
 }

@@ -34,12 +34,14 @@ const LATER = ' This run keeps the table it started with; the change takes effec
 // What is said of a table: result, checkTable's answer for `text`; edited,
 // whether the maker changed it (not the page opening it); running, whether
 // a run is on, which keeps the table it started with. Returns { text,
-// state } with state 'right' or 'wrong'.
+// state } with state 'right', 'wrong', or 'warning' for a table the
+// program reads whole but whose decimal commas it reads as separators (its
+// numbers are then not the ones meant).
 export function tableMessage(result, text, { edited, running }) {
   const later = edited && running ? LATER : '';
   const comma = hasDecimalComma(text) ? ` ${DECIMAL_COMMA_WARNING}` : '';
   return result.ok
-    ? { text: `The table reads as three rows of six numbers.${comma}${later}`, state: 'right' }
+    ? { text: `The table reads as three rows of six numbers.${comma}${later}`, state: comma ? 'warning' : 'right' }
     : { text: `${result.text}${comma}${later}`, state: 'wrong' };
 }
 

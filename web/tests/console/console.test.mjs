@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { LineDiscipline } from '../../src/console/line-discipline.js';
 import { editSequence, shownText } from '../../src/console/line-echo.js';
-import { fitColumns } from '../../src/console/fit.js';
+import { fitColumns, fitFont, PROGRAM_COLUMNS } from '../../src/console/fit.js';
 
 test('line editing: what each key does to the line, and the pieces sent', () => {
   const cases = [
@@ -108,4 +108,13 @@ test('columns: the width allows, at most 80 and at least 20', () => {
   for (const [available, cell, cols] of [[354, 8.43, 41], [2000, 8.43, 80], [100, 8.43, 20], [354, 0, 80]]) {
     assert.equal(fitColumns(available, cell, 80), cols, `${available} / ${cell}`);
   }
+});
+
+test('font: the terminal\'s own where the program\'s widest line fits, else smaller to the half point, never below 10', () => {
+  // A cell is 0.602 of the font size in the terminal's face.
+  for (const [available, size] of [[1000, 14], [PROGRAM_COLUMNS * 0.602 * 14, 14], [366, 11.5], [300, 10], [200, 10], [0, 14]]) {
+    assert.equal(fitFont(available, 0.602, 14), size, `${available} px`);
+  }
+  // At the font chosen for a phone, the program's lines fit whole.
+  assert.ok(fitColumns(366, 0.602 * fitFont(366, 0.602, 14), 80) >= PROGRAM_COLUMNS);
 });

@@ -21,3 +21,17 @@ test('keys: Tab typed, Shift-Tab and Escape then Tab leave, any other key in bet
     assert.deepEqual(events.map((e) => terminalTakes(e, state)), expected, name);
   }
 });
+
+test('keys: Ctrl-C or Cmd-C copies a selection (the browser\'s key), and interrupts only with nothing selected', () => {
+  const cases = [
+    ['Ctrl-C, text selected', down('c', { ctrlKey: true }), true, false],
+    ['Cmd-C, text selected', down('c', { metaKey: true }), true, false],
+    ['Ctrl-Shift-C, text selected', down('C', { ctrlKey: true, shiftKey: true }), true, false],
+    ['Ctrl-C, nothing selected', down('c', { ctrlKey: true }), false, true],
+    ['c, text selected', down('c'), true, true],
+    ['Ctrl-Alt-C, text selected', down('c', { ctrlKey: true, altKey: true }), true, true],
+  ];
+  for (const [name, event, selected, takes] of cases) {
+    assert.equal(terminalTakes(event, { escaped: false, selected: () => selected }), takes, name);
+  }
+});

@@ -27,13 +27,22 @@ test('answer form: each question needs the fields from its own on', () => {
   assert.deepEqual(neededFields(3), ['dim-l']);
 });
 
-test('answer form: sent with no run, or when the console is not at a question, nothing is looked at or sent', () => {
-  assert.deepEqual(submission(FULL, { running: false, waiting: 0, labels: LABELS }), {
-    message: 'No run is waiting for answers: start a new run first.', fields: {}, focus: null, lines: null,
-  });
+test('answer form: a run over, or at its closing prompt, gives way to the next, which takes every answer; a console not at a question takes nothing', () => {
+  const all = ['-4 6.3 0 12.5 +3 -1e1', '8.5', '10.25', '300'];
+  for (const [state, finish] of [[{ running: false, waiting: null }, false], [{ running: true, waiting: null, closing: true }, true]]) {
+    const sent = submission(FULL, { ...state, labels: LABELS });
+    assert.deepEqual(sent.lines, all, JSON.stringify(state));
+    assert.equal(sent.next, true);
+    assert.equal(sent.finish, finish, 'the closing prompt has its Enter first');
+    assert.deepEqual(Object.keys(sent.fields), FORM_FIELDS, 'every field looked at');
+  }
+  // The next run's answers are checked as a first run's are: nothing sent.
+  const missing = submission(form(['-4']), { running: false, waiting: null, labels: LABELS });
+  assert.equal(missing.lines, null);
+  assert.equal(missing.focus, 'dev-2');
   assert.deepEqual(submission(FULL, { running: true, waiting: null, labels: LABELS }), {
     message: 'The console is not at a question the form answers (or an answer is half typed there): finish it in the console, or start a new run.',
-    fields: {}, focus: null, lines: null,
+    fields: {}, focus: null, lines: null, next: false, finish: false,
   });
 });
 

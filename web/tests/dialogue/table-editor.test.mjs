@@ -47,6 +47,9 @@ test('table editor: the program\'s reading of a table, the decimal comma warned 
     // the next run's note come after whatever the program made of it.
     [comma, { edited: true, running: true }, null, null],
   ];
+  // A table read whole in spite of its comma is not said in a passing check's style.
+  assert.equal((await check(comma)).ok, true, 'the comma splits one number: 19 values, 18 read');
+  assert.equal(tableMessage(await check(comma), comma, { edited: true, running: false }).state, 'warning');
   for (const [text, context, expected, state] of cases) {
     const said = tableMessage(await check(text), text, context);
     if (state) assert.equal(said.state, state, JSON.stringify(context));

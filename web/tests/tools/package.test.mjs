@@ -7,7 +7,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { zipFolder } from '../../tools/zip.mjs';
-import { SITE, VERSION, WEB_DIR } from '../paths.mjs';
+import { ROOT, SITE, VERSION, WEB_DIR } from '../paths.mjs';
 
 // Each entry's name, date, Unix mode and bytes (base64), as Python reads them.
 function readZip(path) {
@@ -21,11 +21,19 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     .map(([name, date, mode, data]) => ({ name, date, mode, data: Buffer.from(data, 'base64') }));
 }
 
-test('the package holds the built page under bocal-web-VERSION/, and its served form under served/', () => {
+test('the package holds the built page and its guide under bocal-web-VERSION/, and its served form under served/', () => {
   const entries = readZip(join(WEB_DIR, `bocal-web-${VERSION}.zip`));
-  const files = ['index.html', ...['icon-192.png', 'icon-512.png', 'index.html', 'manifest.webmanifest', 'sw.js'].map((f) => `served/${f}`)];
+  const files = ['README.txt', 'index.html', ...['README.txt', 'icon-192.png', 'icon-512.png', 'index.html', 'manifest.webmanifest', 'sw.js'].map((f) => `served/${f}`)];
   assert.deepEqual(entries.map((e) => e.name), files.map((f) => `bocal-web-${VERSION}/${f}`));
   files.forEach((f, i) => assert.ok(entries[i].data.equals(readFileSync(join(SITE, f))), f));
+  // The guide is the README's section on the page, whole, and no more.
+  const readme = readFileSync(join(ROOT, 'README.md'), 'utf8');
+  const guide = entries[0].data.toString('utf8');
+  assert.ok(guide.startsWith('## In a web browser\n'), guide.slice(0, 40));
+  assert.ok(readme.includes(guide.trimEnd()), 'a section of the README as it is');
+  assert.ok(guide.includes('### The workbook file'), 'with its subsections');
+  assert.doesNotMatch(guide, /^## (?!In a web browser)/m, 'and no other section');
+  assert.equal(entries[1].data.toString('utf8').includes('href="README.txt"'), true, 'the page links to it');
 });
 
 test('an archive: sorted entries, a fixed date and mode, the same bytes in any time zone', () => {

@@ -1,0 +1,25 @@
+// On a narrow screen (a phone) the introduction and the form come first and
+// the console stays folded away until the maker opens it with its button
+// (style.css): the form drives the program without it. Elsewhere the button
+// is not shown and the console is always open.
+import { wordsOf } from '../language/words.js';
+
+export const TOGGLE_WORDS = {
+  en: { open: 'Show the program\'s console', close: 'Hide the program\'s console' },
+  fr: { open: 'Afficher la console du programme', close: 'Masquer la console du programme' },
+};
+
+export function setUpConsoleToggle(doc, terminal) {
+  const say = wordsOf(TOGGLE_WORDS, doc.documentElement.lang || 'en');
+  const box = doc.getElementById('console');
+  const button = doc.getElementById('open-console');
+  button.textContent = say('open');
+  doc.getElementById('console-toggle').hidden = false;
+  button.addEventListener('click', () => {
+    const open = !box.classList.contains('open');
+    box.classList.toggle('open', open);
+    button.setAttribute('aria-expanded', String(open));
+    button.textContent = say(open ? 'close' : 'open');
+    if (open) terminal.focus();
+  });
+}
