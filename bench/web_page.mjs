@@ -102,7 +102,7 @@ try {
 const floor = median(sample.floor);
 const first = median(sample.page);
 console.log(`navigation to one line, floor page     median ${floor.toFixed(1)} ms over ${loads} loads`);
-console.log(`navigation to the first prompt         median ${first.toFixed(1)} ms over ${loads} loads, ${(first / floor).toFixed(3)} x floor   target <= 1.25 x`);
+console.log(`navigation to the first prompt         median ${first.toFixed(1)} ms over ${loads} loads, ${(first / floor).toFixed(3)} x floor   target <= 1.10 x`);
 // Each load of the page beside the floor load next to it: less swayed by
 // what else the machine runs meanwhile.
 const paired = median(sample.page.map((p, i) => p / sample.floor[i]));
