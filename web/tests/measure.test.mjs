@@ -333,7 +333,7 @@ test('a bassoon\'s six notes heard through the microphone are captured in order,
     // At worst the page joins just after re1 and hears the loop through twice.
     await page.waitForFunction(() => !document.getElementById('use-captures').disabled, null, { timeout: 150000 });
     const values = await page.evaluate(captured);
-    const heard = await page.evaluate(() => [...document.querySelectorAll('#captures tbody tr')].map((r) => r.cells[3].textContent));
+    const heard = await page.evaluate(() => [...document.querySelectorAll('#captures tbody tr')].map((r) => r.cells[4].textContent));
     values.forEach((v, i) => {
       const label = `note ${i + 1}: ${v} cents (${heard[i]}), its centre ${references[i].cents.toFixed(2)}`;
       assert.match(heard[i], new RegExp(`^${['D3', 'F#3', 'A3', 'D4', 'F#4', 'A4'][i]},`), label);
