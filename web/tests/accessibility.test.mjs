@@ -41,6 +41,32 @@ const axeCases = SIZES.flatMap(({ width, height }) => [
     },
   },
   {
+    name: `axe finds no WCAG 2.2 A or AA violation at ${width}x${height} with the tuner's settings changed`,
+    async run(driver, site) {
+      await driver.setViewport(width, height);
+      await openPage(driver, site.served);
+      // An instrument chosen (its key then fixed), five takes, blind
+      // measuring, a limit out of range said beside its field, and the
+      // large reading.
+      await driver.evaluate(() => {
+        const set = (id, value) => {
+          const e = document.getElementById(id);
+          if (e.type === 'checkbox') e.checked = value;
+          else e.value = value;
+          e.dispatchEvent(new Event('change'));
+        };
+        set('instrument', 'englishHorn');
+        set('takes', '5');
+        set('blind', true);
+        set('outlier', '40');
+        document.getElementById('large-reading').click();
+      });
+      await settle(driver);
+      assert.equal(await driver.evaluate(() => document.getElementById('outlier-error').textContent), 'Write a number of cents from 0.5 to 20.');
+      await assertNoViolations(driver, `${width}x${height}, with the tuner's settings changed`);
+    },
+  },
+  {
     name: `axe finds no WCAG 2.2 A or AA violation at ${width}x${height} with a finished worked example`,
     async run(driver, site) {
       await driver.setViewport(width, height);

@@ -41,15 +41,17 @@ const TONES = [
 ];
 const WRONG = { midi: 64, cents: 5 }; // E4, played first, while re1 is asked for
 
-function sixNotesWav(path) {
-  const parts = [WRONG, ...TONES].map((t, i) => reedTone({
+// Tones one after the other, each after 0.3 s of silence, into a WAV file.
+function tonesWav(path, tones) {
+  const parts = tones.map((t, i) => reedTone({
     frequency: 440 * 2 ** ((t.midi - 69) / 12 + t.cents / 1200),
     sampleRate: SAMPLE_RATE,
     // A capture's window runs to 3.5 s after the note's start.
-    seconds: 4,
+    seconds: t.seconds ?? 4,
     silence: 0.3,
     snrDb: t.snrDb ?? null,
     vibrato: t.vibrato ?? null,
+    bend: t.bend ?? null,
     seed: i + 1,
   }));
   const all = new Float32Array(parts.reduce((n, p) => n + p.length, 0));
@@ -68,7 +70,7 @@ before(async () => {
   if (chromiumMissing()) return;
   work = mkdtempSync(join(tmpdir(), 'bocal-measure-'));
   const wav = join(work, 'six-notes.wav');
-  sixNotesWav(wav);
+  tonesWav(wav, [WRONG, ...TONES]);
   browser = await launchBrowser({}, fakeMicrophone(wav));
 });
 
@@ -76,6 +78,18 @@ after(async () => {
   await browser?.close();
   if (work) rmSync(work, { recursive: true, force: true });
 });
+
+// The tuner's settings set as the maker sets them: each field changed.
+async function setTuner(page, fields) {
+  await page.evaluate((f) => {
+    for (const [id, value] of Object.entries(f)) {
+      const e = document.getElementById(id);
+      if (e.type === 'checkbox') e.checked = value;
+      else e.value = value;
+      e.dispatchEvent(new Event('change'));
+    }
+  }, fields);
+}
 
 const captured = () => [...document.querySelectorAll('#captures tbody tr')].map((r) => (r.cells[1].dataset.cents === undefined ? null : Number(r.cells[1].dataset.cents)));
 
@@ -87,6 +101,9 @@ test('six notes heard through the microphone become a run of the program', { ski
   await keepTableBeforeLoad(page, WORKED_TABLE);
   await page.goto(PAGE);
   await page.waitForSelector('body[data-ready]');
+  // The loop plays each note once: one take of each (three takes are
+  // tested below).
+  await setTuner(page, { takes: '1' });
   // Every sentence the panel says, in order.
   await page.evaluate(() => {
     window.prompts = [];
@@ -102,6 +119,15 @@ test('six notes heard through the microphone become a run of the program', { ski
   assert.ok(prompts.includes('Heard E4, which is not re1. Play re1.'), `the wrong note is refused: ${prompts.join(' / ')}`);
   assert.match(prompts.at(-1), /^la2 captured: -0\.[78] cents\. All six notes are captured/);
   assert.equal(await page.textContent('#listen'), 'Start the microphone', 'the microphone is let go once the six are in');
+  assert.equal(await page.textContent('#tuner-message'), 'The microphone is stopped: all six notes are captured.', 'no "Listening" left once stopped');
+  assert.equal(await page.getAttribute('#wake-lock', 'data-state'), 'off', 'the screen let go');
+  // Started again with the six taken, the microphone only listens, and
+  // says so.
+  await page.click('#listen');
+  await page.waitForFunction(() => document.getElementById('listen').textContent === 'Stop the microphone');
+  assert.match(await page.textContent('#capture-prompt'), /^All six notes are captured, so the microphone only shows what it hears\./);
+  await page.click('#listen');
+  assert.equal(await page.textContent('#tuner-message'), 'The microphone is stopped.');
 
   // la1 again: its value is cleared, the microphone comes back, and the
   // next la1 of the loop gives it anew.
@@ -148,7 +174,128 @@ test('six notes heard through the microphone become a run of the program', { ski
   assert.equal(kept[0].note, 'bocal 1, as made');
   assert.deepEqual(kept[0].deviations, fields.map((f) => Math.fround(Number(f))));
   assert.deepEqual([kept[0].conditions.reference, kept[0].conditions.transposition], [440, 'C']);
+
+  // The next bocal in one action: the six cleared, the microphone
+  // listening for re1 with the screen kept on, the last bocal's values in
+  // view until each is taken anew.
+  await page.click('#next-bocal');
+  await page.waitForFunction(() => document.getElementById('listen').textContent === 'Stop the microphone');
+  assert.equal(await page.textContent('#capture-prompt'), 'Play re1 and hold it.');
+  assert.equal(await page.$eval('#use-captures', (b) => b.disabled), true);
+  const previous = await page.$$eval('#captures tbody tr', (rows) => rows.map((r) => [r.cells[1].dataset.cents ?? null, Number(r.cells[1].dataset.previous)]));
+  assert.deepEqual(previous.map((p) => p[0]), [null, null, null, null, null, null]);
+  previous.forEach((p, i) => assert.ok(Math.abs(p[1] - final[i]) < 1e-9, `note ${i + 1}: the last bocal's ${p[1]} shown`));
+  await page.waitForFunction(() => document.getElementById('wake-lock').dataset.state === 'on', null, { timeout: 5000 });
+  await page.waitForFunction(() => document.querySelector('#captures tbody tr').cells[1].dataset.cents !== undefined, null, { timeout: 40000 });
+  const again1 = await page.evaluate(captured);
+  assert.ok(Math.abs(again1[0] - TONES[0].cents) <= 0.2, `re1 of the next bocal: ${again1[0]}`);
+  assert.match(await page.textContent('#captures tbody tr:nth-child(2) td'), /\(last bocal\)$/, 'fa#1 still shows the last bocal');
+  await page.click('#listen');
+  assert.equal(await page.getAttribute('#wake-lock', 'data-state'), 'off', 'released on stop');
   assert.deepEqual(errors, []);
+});
+
+// Each of the six notes first played an octave away, then right, on a
+// bassoon (re1 at D2 or D3): every octave error is refused and said, and
+// la1's A3 comes in with a flat attack (starting 90 cents under its -23,
+// heard as G#3 for a moment), which does not refuse it.
+const FLAT_ATTACK = (t) => (t < 0.4 ? -67 * (1 - t / 0.4) : 0);
+const OCTAVES = [
+  { midi: 62, cents: 4 }, { midi: 50, cents: 4 },
+  { midi: 66, cents: -6 }, { midi: 54, cents: -6 },
+  { midi: 69, cents: 2 }, { midi: 57, cents: -23, bend: FLAT_ATTACK, seconds: 5 },
+  { midi: 74, cents: 8 }, { midi: 62, cents: 8 },
+  { midi: 78, cents: -3 }, { midi: 66, cents: -3 },
+  { midi: 81, cents: 1 }, { midi: 69, cents: 1 },
+];
+
+test('an octave error on any of the six notes is caught and said; a flat attack does not refuse the note', { skip: chromiumMissing() }, async (t) => {
+  const wav = join(work, 'octaves.wav');
+  tonesWav(wav, OCTAVES);
+  const octaves = await launchBrowser({}, fakeMicrophone(wav));
+  try {
+    const page = await octaves.context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(PAGE);
+    await page.waitForSelector('body[data-ready]');
+    await setTuner(page, { takes: '1', instrument: 'bassoon' });
+    assert.equal(await page.$eval('#transposition', (e) => [e.value, e.disabled].join()), 'C,true', 'the bassoon\'s key is its own');
+    await page.evaluate(() => {
+      window.prompts = [];
+      new MutationObserver(() => window.prompts.push(document.getElementById('capture-prompt').textContent))
+        .observe(document.getElementById('capture-prompt'), { childList: true, characterData: true, subtree: true });
+    });
+    await page.click('#listen');
+    await page.waitForFunction(() => !document.getElementById('use-captures').disabled, null, { timeout: 120000 });
+    const prompts = await page.evaluate(() => window.prompts);
+    const said = [
+      'Heard D4, not re1: on the bassoon, re1 sounds D2 or D3. Play re1.',
+      'Heard F#4, not fa#1: beside re1 as taken, fa#1 sounds F#3. Play fa#1.',
+      'Heard A4, not la1: beside re1 as taken, la1 sounds A3. Play la1.',
+      'Heard D5, not re2: re2 is the octave above re1. Play re2.',
+      'Heard F#5, not fa#2: fa#2 is the octave above fa#1. Play fa#2.',
+      'Heard A5, not la2: la2 is the octave above la1. Play la2.',
+    ];
+    for (const sentence of said) assert.ok(prompts.includes(sentence), `"${sentence}" among: ${prompts.join(' / ')}`);
+    assert.deepEqual(prompts.filter((p) => /which is not la1/.test(p)), [], 'the flat attack does not refuse la1');
+    const values = await page.evaluate(captured);
+    const heard = await page.$$eval('#captures tbody tr', (rows) => rows.map((r) => r.cells[4].textContent.split(',')[0]));
+    assert.deepEqual(heard, ['D3', 'F#3', 'A3', 'D4', 'F#4', 'A4']);
+    t.diagnostic(`octave refusals said: ${said.length} of 6; captured ${values.map((v) => v.toFixed(2)).join(' ')} cents (played 4 -6 -23 8 -3 1)`);
+    [4, -6, -23, 8, -3, 1].forEach((c, i) => assert.ok(Math.abs(values[i] - c) <= 0.3, `note ${i + 1}: ${values[i]} against ${c}`));
+    assert.deepEqual(errors, []);
+  } finally {
+    await octaves.close();
+  }
+});
+
+// re1 played three times, blind: while each take is captured the needle and
+// the deviation are hidden (the note heard is named), the take's value is
+// shown once it is in, and the three are averaged, their spread shown.
+const THREE = [{ midi: 62, cents: 10 }, { midi: 62, cents: 11 }, { midi: 62, cents: 12.6 }];
+
+test('three takes, blind: the reading hidden while each take is captured, the takes averaged with their spread', { skip: chromiumMissing() }, async (t) => {
+  const wav = join(work, 'three.wav');
+  tonesWav(wav, THREE);
+  const blind = await launchBrowser({}, fakeMicrophone(wav));
+  try {
+    const page = await blind.context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(PAGE);
+    await page.waitForSelector('body[data-ready]');
+    await setTuner(page, { takes: '3', blind: true });
+    await page.click('#large-reading');
+    assert.equal(await page.getAttribute('#large-reading', 'aria-pressed'), 'true');
+    // What the reading shows at each frame, while a take is captured or not.
+    await page.evaluate(() => {
+      window.seen = [];
+      const $ = (id) => document.getElementById(id);
+      const look = () => {
+        window.seen.push({ collecting: !$('capture-progress').hidden, cents: $('tuner-cents').textContent, note: $('tuner-note').textContent, needle: !$('tuner-needle').hidden });
+        requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    });
+    await page.click('#listen');
+    await page.waitForFunction(() => /re1 captured/.test(document.getElementById('capture-prompt').textContent), null, { timeout: 60000 });
+    const seen = await page.evaluate(() => window.seen);
+    const during = seen.filter((s) => s.collecting);
+    assert.ok(during.length > 100, `${during.length} frames seen while taking`);
+    assert.ok(during.every((s) => !s.needle && s.cents === 'deviation hidden while the take is captured'), 'nothing of the deviation while taking');
+    assert.ok(during.some((s) => s.note === 're1 (sounding D4)'), 'the note heard is named');
+    assert.ok(seen.some((s) => /^\+1[01]\.\d cents$/.test(s.note)), 'a take\'s value shown once it is in');
+    const row = await page.$eval('#captures tbody tr', (r) => ({ cents: Number(r.cells[1].dataset.cents), spread: r.cells[2].textContent, takes: r.cells[3].textContent }));
+    t.diagnostic(`blind: ${during.length} frames while taking, all hidden; re1 takes ${row.takes}, mean ${row.cents.toFixed(3)}, spread ${row.spread}`);
+    assert.ok(Math.abs(row.cents - (10 + 11 + 12.6) / 3) <= 0.2, `the mean ${row.cents}`);
+    assert.match(row.takes, /^\+10\.\d · \+1[01]\.\d · \+12\.\d$/);
+    assert.ok(Math.abs(Number(row.spread) - 2.6) <= 0.3, `spread ${row.spread}`);
+    assert.match(await page.textContent('#capture-prompt'), /^re1 captured: \+11\.\d cents, the mean of 3 takes, 2\.\d cents apart\./);
+    assert.deepEqual(errors, []);
+  } finally {
+    await blind.close();
+  }
 });
 
 // A bassoon's six notes (D3 to A4, its A3 with a weak fundamental) as
@@ -176,11 +323,13 @@ test('a bassoon\'s six notes heard through the microphone are captured in order,
     page.on('pageerror', (e) => errors.push(e.message));
     await page.goto(PAGE);
     await page.waitForSelector('body[data-ready]');
+    // The loop plays each note once: one take of each.
+    await setTuner(page, { takes: '1' });
     await page.click('#listen');
     // At worst the page joins just after re1 and hears the loop through twice.
     await page.waitForFunction(() => !document.getElementById('use-captures').disabled, null, { timeout: 150000 });
     const values = await page.evaluate(captured);
-    const heard = await page.evaluate(() => [...document.querySelectorAll('#captures tbody tr')].map((r) => r.cells[3].textContent));
+    const heard = await page.evaluate(() => [...document.querySelectorAll('#captures tbody tr')].map((r) => r.cells[4].textContent));
     values.forEach((v, i) => {
       const label = `note ${i + 1}: ${v} cents (${heard[i]}), its centre ${references[i].cents.toFixed(2)}`;
       assert.match(heard[i], new RegExp(`^${['D3', 'F#3', 'A3', 'D4', 'F#4', 'A4'][i]},`), label);
@@ -221,7 +370,8 @@ runCases([
       assert.deepEqual(await driver.evaluate(settle, 'reference-a', '470'), ['true', 'Write a frequency from 415 to 466 Hz.']);
       await load(driver, site.file);
       assert.deepEqual(await driver.evaluate(() => [document.getElementById('reference-a').value, document.getElementById('transposition').value,
-        JSON.parse(localStorage.getItem('bocal.tuner'))]), ['442.5', 'Eb', { referenceA: 442.5, transposition: 'Eb' }]);
+        JSON.parse(localStorage.getItem('bocal.tuner'))]), ['442.5', 'Eb',
+        { referenceA: 442.5, transposition: 'Eb', instrument: 'other', takes: 3, outlierCents: 3, blind: false }]);
 
       await driver.evaluate(() => window.bocalTerminal.focus());
       for (const answer of [...WORKED_ANSWERS, '']) await typeLine(driver, answer);

@@ -107,7 +107,9 @@ export function quantile(sorted, q) {
 // octave above one already captured, that capture's frequency (octaveAbove,
 // or null); when its octave is known otherwise (from the instrument's
 // range), a frequency in it (frequency, or null: the note of that pitch
-// class nearest to it is asked for). Options: the reference A, the
+// class nearest to it is asked for); when it may be one of a few octaves
+// (an instrument whose range holds the six notes at two octaves), the
+// sounding note numbers it may be (allowed, or null). Options: the reference A, the
 // transposition used to name what was heard, and any of CAPTURE_DEFAULTS.
 //
 // feed({ time, frequency, clarity, lower }) takes the next frame's pitch
@@ -146,7 +148,9 @@ export class NoteCapture {
     }
     const frequency = expected.frequency ?? null;
     if (frequency !== null && !(frequency > 0 && Number.isFinite(frequency))) throw new RangeError(`expected frequency ${frequency} Hz`);
-    this.expected = { pitchClass: expected.pitchClass, octaveAbove: expected.octaveAbove ?? null, frequency };
+    const allowed = expected.allowed ?? null;
+    if (allowed !== null && !(Array.isArray(allowed) && allowed.length > 0 && allowed.every(Number.isInteger))) throw new RangeError(`allowed notes ${allowed}`);
+    this.expected = { pitchClass: expected.pitchClass, octaveAbove: expected.octaveAbove ?? null, frequency, allowed };
     this.naming = { referenceA, transposition };
     this.options = { ...CAPTURE_DEFAULTS, ...options };
     this.reset();
@@ -287,6 +291,7 @@ export class NoteCapture {
     let reason = null;
     if (pitchClass !== this.expected.pitchClass) reason = 'pitch-class';
     else if (sounding !== null && heard.sounding !== sounding) reason = 'octave';
+    else if (this.expected.allowed !== null && !this.expected.allowed.includes(heard.sounding)) reason = 'octave';
     if (reason) {
       this.status = { state: 'refused', reason, heard };
       return;

@@ -20,12 +20,13 @@ export const AUDIO_CONSTRAINTS = {
   audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false },
 };
 
-// Why this browser cannot give the page a microphone at all, or null.
+// Why this browser cannot give the page a microphone at all, or null:
+// 'insecure' (no getUserMedia: a browser gives it only to a secure page,
+// https or a file opened from disk) or 'noWebAudio'. The panel says it in
+// its words (tuner/words.js, missing.*).
 export function microphoneMissing(nav = globalThis.navigator) {
-  if (!nav || !nav.mediaDevices || typeof nav.mediaDevices.getUserMedia !== 'function') {
-    return 'This browser gives the page no microphone (it allows one only to a secure page: https, or a file opened from disk).';
-  }
-  if (typeof globalThis.AudioContext !== 'function') return 'This browser cannot analyse sound (it has no Web Audio).';
+  if (!nav || !nav.mediaDevices || typeof nav.mediaDevices.getUserMedia !== 'function') return 'insecure';
+  if (typeof globalThis.AudioContext !== 'function') return 'noWebAudio';
   return null;
 }
 
@@ -41,25 +42,37 @@ export async function hasAudioInput(nav = globalThis.navigator) {
   }
 }
 
-// The sentence for a refusal of getUserMedia, by the error's name.
+// What a refusal of getUserMedia means, by the error's name: { key, message }
+// (key one of refused, notFound, busy, other; message the error's own,
+// said with 'other').
 export function microphoneError(error) {
+  const message = error && error.message ? error.message : String(error);
   switch (error && error.name) {
     case 'NotAllowedError':
     case 'SecurityError':
-      return 'The microphone was refused. Allow it for this page in the browser\'s settings, then start it again.';
+      return { key: 'refused', message };
     case 'NotFoundError':
     case 'OverconstrainedError':
-      return 'No microphone was found. Connect one, then start it again.';
+      return { key: 'notFound', message };
     case 'NotReadableError':
     case 'AbortError':
-      return 'The microphone could not be opened: another program may be using it.';
+      return { key: 'busy', message };
     default:
-      return `The microphone could not be opened (${error && error.message ? error.message : String(error)}).`;
+      return { key: 'other', message };
   }
 }
 
-// Opens the microphone and calls onFrame({ time, frequency, clarity, lower })
-// for each new frame, time being the audio clock in seconds (see
+// The loudness of a frame's samples, in dB of full scale (RMS), or -Infinity
+// for silence: the panel's hint that the room is too noisy.
+export function levelOf(samples) {
+  let sum = 0;
+  for (let i = 0; i < samples.length; i++) sum += samples[i] * samples[i];
+  return sum > 0 ? 10 * Math.log10(sum / samples.length) : -Infinity;
+}
+
+// Opens the microphone and calls onFrame({ time, frequency, clarity, lower,
+// level }) for each new frame, time being the audio clock in seconds, level
+// the loudness of its last FRAME_SIZE samples (levelOf; see
 // createPitchDetector for the rest). expected, when given, is called at each
 // frame for the frequency the note asked for sounds at, or null while its
 // octave is not known (a NoteCapture's expectedFrequency): the detector
@@ -92,13 +105,22 @@ export async function openMicrophone(onFrame, nav = globalThis.navigator, { expe
     if (time !== last) {
       last = time;
       analyser.getFloatTimeDomainData(frame);
-      onFrame({ time, ...detect(frame, context.sampleRate, expected ? expected() ?? null : null) });
+      const level = levelOf(frame.subarray(LONG_FRAME_SIZE - FRAME_SIZE));
+      onFrame({ time, ...detect(frame, context.sampleRate, expected ? expected() ?? null : null), level });
     }
     request = requestAnimationFrame(tick);
   };
   request = requestAnimationFrame(tick);
+  const [track] = stream.getAudioTracks ? stream.getAudioTracks() : stream.getTracks();
+  let settings = {};
+  try {
+    settings = track && typeof track.getSettings === 'function' ? track.getSettings() : {};
+  } catch {
+    // A browser that cannot say: nothing said of it.
+  }
   return {
     sampleRate: context.sampleRate,
+    settings,
     close() {
       if (!open) return;
       open = false;

@@ -234,8 +234,8 @@ export const NOTE_NAMES = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A',
 // octave is that of the usual instrument of each key among those a bocal
 // carries: a bassoon reads as it sounds, a soprano saxophone (B-flat) a major
 // second up, an alto saxophone (E-flat) a major sixth up, an English horn
-// (F) a fifth up.
-export const TRANSPOSITIONS = { C: 0, Bb: 2, Eb: 9, F: 7 };
+// (F) a fifth up, an oboe d'amore (A) a minor third up.
+export const TRANSPOSITIONS = { C: 0, Bb: 2, Eb: 9, F: 7, A: 3 };
 
 export const REFERENCE_A_RANGE = { min: 415, max: 466 };
 

@@ -6,9 +6,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { frequencyOf } from '../../src/tuner/pitch.js';
-import { NoteSequence, settingsFrom } from '../../src/tuner/sequence.js';
+import { DEFAULT_SETTINGS, NoteSequence, settingsFrom } from '../../src/tuner/sequence.js';
 
 const RATE = 60;
+// The tests of the order and the words take each note once; several takes
+// are tested on their own below.
+const ONCE = { ...DEFAULT_SETTINGS, takes: 1 };
 // Sounding notes of re1 fa#1 la1 re2 fa#2 la2 on an instrument in C.
 const IN_C = [50, 54, 57, 62, 66, 69];
 
@@ -28,7 +31,7 @@ function play(sequence, clock, note, cents, { seconds = 4, referenceA = 440 } = 
 const prompts = (steps) => steps.filter((s) => s.prompt !== undefined).map((s) => s.prompt);
 
 test('sequence: the six notes in order, each said as it is heard and taken, then put in the form', () => {
-  const sequence = new NoteSequence();
+  const sequence = new NoteSequence(ONCE);
   assert.equal(sequence.prompt(), 'Next: re1 (written D). Start the microphone to measure it.');
   assert.equal(sequence.feed({ time: 0, frequency: 147, clarity: 1 }), null, 'no capture before the microphone opens');
   sequence.listen();
@@ -63,7 +66,7 @@ test('sequence: the six notes in order, each said as it is heard and taken, then
 });
 
 test('sequence: the note just taken, still held, is no wrong note; another note is refused, a wrong octave named', () => {
-  const sequence = new NoteSequence();
+  const sequence = new NoteSequence(ONCE);
   sequence.listen();
   const clock = { t: 0 };
   play(sequence, clock, 50, 0);
@@ -78,7 +81,7 @@ test('sequence: the note just taken, still held, is no wrong note; another note 
 });
 
 test('sequence: a note taken again is asked for next, and the six are complete again once it is', () => {
-  const sequence = new NoteSequence();
+  const sequence = new NoteSequence(ONCE);
   sequence.listen();
   const clock = { t: 0 };
   for (const note of IN_C) play(sequence, clock, note, 5);
@@ -98,31 +101,31 @@ test('sequence: a note taken again is asked for next, and the six are complete a
 });
 
 test('sequence: a change of settings starts the six afresh, saying so when values were thrown away', () => {
-  const sequence = new NoteSequence({ referenceA: 440, transposition: 'C' });
-  assert.equal(sequence.changeSettings({ referenceA: 440, transposition: 'C' }), null, 'the same settings change nothing');
-  assert.deepEqual(sequence.changeSettings({ referenceA: 442, transposition: 'C' }), { cleared: false });
+  const sequence = new NoteSequence({ ...ONCE, referenceA: 440, transposition: 'C' });
+  assert.equal(sequence.changeSettings({ ...ONCE, referenceA: 440, transposition: 'C' }), null, 'the same settings change nothing');
+  assert.deepEqual(sequence.changeSettings({ ...ONCE, referenceA: 442, transposition: 'C' }), { cleared: false });
   sequence.listen();
   const clock = { t: 0 };
   // At 442 Hz, re1 at 442's equal temperament is taken at 0 cents.
   play(sequence, clock, 50, 0, { referenceA: 442 });
   play(sequence, clock, 54, 0, { referenceA: 442 });
   assert.deepEqual(sequence.rows().map((r) => r.cents), ['0.0', '0.0', 'next', '', '', '']);
-  const change = sequence.changeSettings({ referenceA: 442, transposition: 'Bb' });
+  const change = sequence.changeSettings({ ...ONCE, referenceA: 442, transposition: 'Bb' });
   assert.deepEqual(change, { cleared: true });
   assert.deepEqual(sequence.rows().map((r) => r.cents), ['next', '', '', '', '', '']);
   assert.equal(sequence.promptAfterChange(change), 'The captured values were cleared: they were measured with other settings. Play re1 and hold it.');
-  // In B-flat, the written D sounds a tone lower: C.
+  // In B-flat, the written D sounds a tone lower: C, named as it sounds.
   const steps = prompts(play(sequence, clock, 48, 0, { referenceA: 442 }));
-  assert.deepEqual(steps, ['Play re1 and hold it.', 'Hearing re1 (D3): hold it steady.', 're1 captured: 0.0 cents. Play fa#1 and hold it.']);
+  assert.deepEqual(steps, ['Play re1 and hold it.', 'Hearing re1 (C3): hold it steady.', 're1 captured: 0.0 cents. Play fa#1 and hold it.']);
 });
 
 test('sequence: the reference A as typed, with a point or a comma, within its range', () => {
   const cases = [
-    ['442', { settings: { referenceA: 442, transposition: 'F' } }],
-    ['441,5', { settings: { referenceA: 441.5, transposition: 'F' } }],
-    ['400', { error: 'Write a frequency from 415 to 466 Hz.' }],
-    ['4 40', { error: 'Write a frequency from 415 to 466 Hz.' }],
-    ['', { error: 'Write a frequency from 415 to 466 Hz.' }],
+    ['442', { settings: { ...DEFAULT_SETTINGS, referenceA: 442, transposition: 'F' } }],
+    ['441,5', { settings: { ...DEFAULT_SETTINGS, referenceA: 441.5, transposition: 'F' } }],
+    ['400', { errors: { referenceA: 'Write a frequency from 415 to 466 Hz.' } }],
+    ['4 40', { errors: { referenceA: 'Write a frequency from 415 to 466 Hz.' } }],
+    ['', { errors: { referenceA: 'Write a frequency from 415 to 466 Hz.' } }],
   ];
-  for (const [text, expected] of cases) assert.deepEqual(settingsFrom(text, 'F'), expected, text);
+  for (const [text, expected] of cases) assert.deepEqual(settingsFrom({ referenceA: text, transposition: 'F', instrument: 'other' }), expected, text);
 });

@@ -8,7 +8,7 @@ import { createPitchDetector, frequencyOf, noteOf, soundingSemitones } from '../
 import { expectedNote, NoteCapture, soundingPitchClass } from '../../src/tuner/capture.js';
 import { frames, reedTone, seededRandom, wavBytes } from '../tones.mjs';
 import { captureSequence } from '../timbres.mjs';
-import { captureMessage, DEFAULT_SETTINGS, fieldText, readSettings } from '../../src/tuner/sequence.js';
+import { DEFAULT_SETTINGS, fieldText, NoteSequence, readSettings, signed } from '../../src/tuner/sequence.js';
 
 const RATE = 48000;
 const SIZE = 2048;
@@ -308,7 +308,7 @@ test('the panel\'s words and values: settings kept or defaulted, a deviation for
   });
   const cases = [
     [null, DEFAULT_SETTINGS],
-    ['{"referenceA":442,"transposition":"Bb"}', { referenceA: 442, transposition: 'Bb' }],
+    ['{"referenceA":442,"transposition":"Bb"}', { ...DEFAULT_SETTINGS, referenceA: 442, transposition: 'Bb' }],
     ['{"referenceA":400,"transposition":"G"}', DEFAULT_SETTINGS],
     ['{"referenceA":"442"}', DEFAULT_SETTINGS],
     ['not json', DEFAULT_SETTINGS],
@@ -318,12 +318,17 @@ test('the panel\'s words and values: settings kept or defaulted, a deviation for
 
   assert.deepEqual([12.34, 12.35000001, -0.04, -0.06, 0, 39.96].map(fieldText), ['12.3', '12.4', '0.0', '-0.1', '0.0', '40.0']);
 
+  // What the sequence says of each state of a capture (now its method,
+  // in the page's language).
+  const sequence = new NoteSequence({ ...DEFAULT_SETTINGS, takes: 1 });
   const heard = { name: 'E', octave: 4, sounding: 64 };
-  assert.equal(captureMessage('re1', { state: 'waiting' }), 'Play re1 and hold it.');
-  assert.equal(captureMessage('re1', { state: 'collecting', heard: { ...heard, name: 'D' } }), 'Hearing re1 (D4): hold it steady.');
-  assert.equal(captureMessage('re1', { state: 'refused', reason: 'pitch-class', heard }), 'Heard E4, which is not re1. Play re1.');
-  assert.equal(captureMessage('re2', { state: 'refused', reason: 'octave', heard: { name: 'D', octave: 6 } }, 're1'),
+  assert.equal(sequence.captureMessage({ state: 'waiting' }), 'Play re1 and hold it.');
+  assert.equal(sequence.captureMessage({ state: 'collecting', heard: { ...heard, name: 'D', sounding: 62 } }), 'Hearing re1 (D4): hold it steady.');
+  assert.equal(sequence.captureMessage({ state: 'refused', reason: 'pitch-class', heard }), 'Heard E4, which is not re1. Play re1.');
+  sequence.index = 3;
+  sequence.why = { kind: 'over', lower: 0 };
+  assert.equal(sequence.captureMessage({ state: 'refused', reason: 'octave', heard: { name: 'D', octave: 6, sounding: 86 } }),
     'Heard D6, not re2: re2 is the octave above re1. Play re2.');
-  assert.deepEqual([3.04, -0.04, -2.5, 0].map((cents) => captureMessage('la1', { state: 'captured', capture: { cents } })),
+  assert.deepEqual([3.04, -0.04, -2.5, 0].map((cents) => sequence.say('noteCaptured', { label: 'la1', cents: signed(cents) })),
     ['la1 captured: +3.0 cents.', 'la1 captured: 0.0 cents.', 'la1 captured: -2.5 cents.', 'la1 captured: 0.0 cents.']);
 });
