@@ -46,14 +46,15 @@ test('every word the page\'s markup names is in a catalogue, and every text of t
   assert.ok(keys.length > 60, `${keys.length} elements name their words`);
   const known = (key) => key in DIALOGUE_WORDS.en || key in CONSOLE_WORDS.en || key in RUNS_WORDS.en;
   assert.deepEqual([...keys, ...attrs].filter((key) => !known(key)), []);
-  // The static text the page outside the tuner and the record shows: each
+  // The static text the page outside the tuner and the record shows (the
+  // title is put in by applyPageWords, from the key title): each
   // button, legend, heading, caption and paragraph with text of its own
   // names its words (or is the language switch, said in both).
   const outside = PAGE.slice(0, PAGE.indexOf('<section id="measure"')) + PAGE.slice(PAGE.indexOf('<section id="answers-section"'), PAGE.indexOf('<section id="history"'));
   const untranslated = [...outside.matchAll(/<(button|legend|h[1-3]|caption|p|label|th|span|a|title)\b([^>]*)>([^<]+)</g)]
     .filter(([, , attributes, text]) => text.trim() !== '' && !/data-words=|lang="|data-language/.test(attributes))
     .map(([, tag, , text]) => `${tag}: ${text.trim()}`)
-    .filter((t) => !/^(h1: bocal|label: re1|label: fa#1|label: la1|label: re2|label: fa#2|label: la2)$/.test(t));
+    .filter((t) => !/^(h1: bocal|title: bocal: correction of a bocal from six notes|label: re1|label: fa#1|label: la1|label: re2|label: fa#2|label: la2)$/.test(t));
   assert.deepEqual(untranslated, []);
 });
 
