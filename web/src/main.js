@@ -29,12 +29,21 @@ import { logLines } from './console/console-log.js';
 import { writeNow } from './console/write-now.js';
 import { storedTable } from './dialogue/table-editor.js';
 import { keepFirstScreen, knownFirstScreen, sameOutput } from './console/first-screen.js';
+import { keptLanguage, pageLanguage } from './language/language.js';
 
 // localStorage itself, read afresh each time: merely reading it throws where
 // the browser refuses the page its storage.
 const storage = () => window.localStorage;
 const encoder = new TextEncoder();
 const $ = (id) => document.getElementById(id);
+
+// The page's language, chosen once at the start: the one the maker chose on
+// an earlier visit, or the browser's. Every part is set up in it (each
+// set-up below takes it); switching reloads the page. The page's own words
+// are put in once the first prompt is on screen; the terminal and the
+// dialogue's log keep lang="fr", the program's own.
+const language = pageLanguage(navigator.languages, keptLanguage(storage));
+document.documentElement.lang = language;
 
 // The module travels inside the page as base64, so that the page opens from
 // a file on disk with no request at all. It stands after the script, so that
@@ -95,7 +104,7 @@ function consoleRuns(module, terminal, onEnd) {
   const runs = { session: null };
   const failed = (error) => panels.with(({ status }) => {
     status.showRunning(document, false);
-    status.setStatus(document, `The page could not run the program: ${error.message}`, 'failed');
+    status.setStatus(document, status.failedText(error.message, language), 'failed');
   });
   const hooks = {
     onOutput: (text) => {
@@ -194,9 +203,18 @@ async function main() {
 // The panels shown and set up, in the order they come on the page.
 async function setUpPanels(parts, { module, terminal, runs, table }) {
   const { status } = parts;
+  parts.pageWords.applyPageWords(document, language);
   status.showWaiting(document, runs.session);
   for (const id of ['intro', 'run-bar', 'console-help', 'measure', 'answers-section', 'table-editor', 'history']) $(id).hidden = false;
-  parts.toggle.setUpConsoleToggle(document, terminal);
+  parts.toggle.setUpConsoleToggle(document, terminal, language);
+  parts.pageWords.setUpLanguageSwitch(document, {
+    language,
+    storage,
+    // A reload starts the run in the console again: worth saying first
+    // when answers were typed in it.
+    busy: () => Boolean(runs.session && runs.session.running && (runs.session.sent.length > 0 || runs.session.discipline.line !== '')),
+    reload: () => window.location.reload(),
+  });
   parts.look.followPreferences(window, terminal, () => Boolean(runs.session && runs.session.running));
   terminal.focus();
   const download = (...args) => parts.file.download(document, ...args);
@@ -206,9 +224,10 @@ async function setUpPanels(parts, { module, terminal, runs, table }) {
     text: table,
     example: exampleTable,
     storage,
-    check: (text) => parts.check.checkTable(module, encoder.encode(text)),
+    check: (text) => parts.check.checkTable(module, encoder.encode(text), language),
     running: () => Boolean(runs.session && runs.session.running),
     download,
+    language,
   });
   const newRun = (focus) => {
     terminal.reset();
@@ -221,7 +240,7 @@ async function setUpPanels(parts, { module, terminal, runs, table }) {
     return runs.start($('table').value).catch(runs.failed);
   };
   const answers = parts.answers.setUpAnswers(document, {
-    language: document.documentElement.lang,
+    language,
     run: {
       // Where the dialogue stands, from the program's memory: the question
       // it waits at, unless an answer is half typed in the console.
@@ -236,7 +255,7 @@ async function setUpPanels(parts, { module, terminal, runs, table }) {
       start: () => newRun(false),
     },
   });
-  parts.measure.setUpMeasure(document, { storage, fill: answers.fill });
+  parts.measure.setUpMeasure(document, { storage, fill: answers.fill, language });
   await setUpRecord(parts, { download, setTable: editor.set });
   setUpRunBar(parts, { terminal, runs, download, newRun });
   parts.served.setUpServed(window, {
@@ -263,6 +282,7 @@ async function setUpRecord(parts, { download, setTable }) {
     setTable,
     tuner: () => parts.sequence.readSettings(storage),
     setStoreStatus,
+    language,
   });
 }
 
@@ -282,8 +302,8 @@ function setUpRunBar({ transcript }, { terminal, runs, download, newRun }) {
 }
 
 main().catch(async (error) => {
-  const { setStatus, showRunning } = (await loadPanels()).status;
-  setStatus(document, `The page could not run the program: ${error.message}`, 'failed');
+  const { setStatus, showRunning, failedText } = (await loadPanels()).status;
+  setStatus(document, failedText(error.message, language), 'failed');
   for (const id of ['intro', 'run-bar']) $(id).hidden = false;
   showRunning(document, false);
   $('new-run').hidden = true;

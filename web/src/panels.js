@@ -21,3 +21,4 @@ export * as file from './dialogue/download.js';
 export * as served from './served/update.js';
 export * as look from './console/terminal-look.js';
 export * as toggle from './console/console-toggle.js';
+export * as pageWords from './dialogue/page-words.js';

@@ -148,6 +148,9 @@ const walk = {
 };
 
 runCases([...axeCases, walk]);
+// axe's checks again with the page in French, at both sizes: its words and
+// their lang attributes.
+runCases(axeCases, { language: 'fr', title: (name) => `${name}, the page in French` });
 
 // What only Chromium emulates: a phone held upright, with touch and the
 // page's viewport meta; a 1280x800 window at 200% zoom, whose page is 640

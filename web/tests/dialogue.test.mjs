@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { KEY, chord } from './remote-browser.mjs';
 import { runCases } from './drivers.mjs';
 import {
-  chartMeasured, chartNotes, chartPredicted, dimensionsPrinted, focusOn, focusTerminal, openPage, paste, sent,
+  chartMeasured, chartNotes, chartPredicted, dimensionsPrinted, focusOn, focusTerminal, openPage, paste, ready, sent,
   settle, shown, status, transcript, typeLine, waitFor, widths,
 } from './in-page.mjs';
 import { WORKED_ANSWERS } from './paths.mjs';
@@ -18,8 +18,12 @@ const inTerminal = (focus) => focus.within.includes('terminal');
 // What a finished worked example shows beside the console: the chart of the
 // six notes with the report's predicted values as printed and the measured
 // ones as typed, and the three proposed dimensions as printed.
+// The status says so in the page's language; the program's screen is the
+// same in both.
+const EXIT_ZERO = { en: /^Exit status 0: normal end\./, fr: /^Code de retour 0 : fin normale\./ };
 async function assertWorkedResult(driver, screen) {
   assert.equal(await driver.evaluate(status), '0');
+  assert.match(await driver.evaluate(() => document.getElementById('status').textContent), EXIT_ZERO[driver.language ?? 'en']);
   assert.equal(await driver.evaluate(shown, 'result'), true, 'the result is shown');
   assert.deepEqual(await driver.evaluate(chartPredicted), reportPredicted(screen));
   assert.deepEqual(await driver.evaluate(chartNotes), ['re1', 'fa#1', 'la1', 're2', 'fa#2', 'la2']);
@@ -34,9 +38,12 @@ async function assertWorkedResult(driver, screen) {
 // typing the answers there shows, and the form has typed the closing
 // prompt's Enter: the run is over, its result shown, the keyboard on the
 // result's heading.
+// comma: each decimal point typed as a comma, which the form sends as a
+// point: the same lines, the same screen.
 const FORM_FIELDS = ['dev-1', 'dev-2', 'dev-3', 'dev-4', 'dev-5', 'dev-6', 'dim-d0', 'dim-dL', 'dim-l'];
-async function answerByForm(driver) {
-  const values = [...WORKED_ANSWERS[0].split(' '), ...WORKED_ANSWERS.slice(1)];
+async function answerByForm(driver, { comma = false } = {}) {
+  const values = [...WORKED_ANSWERS[0].split(' '), ...WORKED_ANSWERS.slice(1)].map((v) => (comma ? v.replace('.', ',') : v));
+  if (comma) assert.ok(values.filter((v) => v.includes(',')).length >= 3, 'the worked example has decimals to type with a comma');
   assert.equal(await driver.evaluate(focusOn, FORM_FIELDS[0]), FORM_FIELDS[0]);
   for (const [i, value] of values.entries()) {
     assert.equal((await driver.focused()).id, FORM_FIELDS[i], `Tab goes from field to field in ${driver.name}`);
@@ -215,6 +222,14 @@ cases.push({
   },
 });
 
+cases.push({
+  name: 'the answer form filled with decimal commas sends points: the screen of the typed dialogue and the same result',
+  async run(driver, site) {
+    await openPage(driver, site.served);
+    await answerByForm(driver, { comma: true });
+  },
+});
+
 // A phone held upright: the page fits its width (the terminal takes fewer
 // columns and wraps the long lines, which the transcript joins again), and
 // the worked example through the form gives the same screen.
@@ -232,3 +247,50 @@ cases.push({
 });
 
 runCases(cases);
+// The same table with the page in French: the program's screen is the same,
+// the page's words French.
+runCases(cases, { language: 'fr', title: (name) => `${name}, the page in French` });
+
+// The language switch: the choice is kept and taken up by a reload, and
+// stays across the next; with answers typed in the console, the page says
+// first that the run starts again and reloads only when asked. The record
+// kept stays.
+runCases([{
+  name: 'the language chosen on the page is kept across reloads; with answers typed the page says the run starts again before reloading',
+  async run(driver, site) {
+    await openPage(driver, site.served);
+    const words = () => ({
+      lang: document.documentElement.lang,
+      title: document.title,
+      send: document.getElementById('send-answers').textContent,
+      pressed: [...document.querySelectorAll('button[data-language]')].map((b) => `${b.dataset.language}:${b.getAttribute('aria-pressed')}`),
+      terminal: document.getElementById('terminal').lang,
+      log: document.getElementById('console-log').lang,
+    });
+    assert.deepEqual(await driver.evaluate(words), {
+      lang: 'en', title: 'bocal: correction of a bocal from six notes', send: 'Send the answers', pressed: ['en:true', 'fr:false'], terminal: 'fr', log: 'fr',
+    });
+    await Promise.all([driver.page.waitForNavigation(), driver.page.click('button[data-language="fr"]')]);
+    assert.equal(await driver.evaluate(ready), true, 'the page set up again');
+    const french = {
+      lang: 'fr', title: 'bocal : correction d’un bocal à partir de six notes', send: 'Envoyer les réponses', pressed: ['en:false', 'fr:true'], terminal: 'fr', log: 'fr',
+    };
+    assert.deepEqual(await driver.evaluate(words), french);
+    await driver.page.reload();
+    assert.equal(await driver.evaluate(ready), true, 'the page set up again');
+    assert.deepEqual(await driver.evaluate(words), french, 'the choice stays across a reload');
+    // An answer typed: the switch says what a reload loses, and waits.
+    await driver.evaluate(focusTerminal);
+    await typeLine(driver, WORKED_ANSWERS[0]);
+    await driver.page.click('button[data-language="en"]');
+    const note = await driver.evaluate(() => ({ hidden: document.getElementById('language-note').hidden, text: document.getElementById('language-note').textContent, focus: document.activeElement.id }));
+    assert.equal(note.hidden, false);
+    assert.match(note.text, /l’exécution en cours dans la console, avec les réponses tapées, recommence/);
+    assert.equal(note.focus, 'language-reload');
+    assert.deepEqual(await driver.evaluate(sent), [`${WORKED_ANSWERS[0]}\n`], 'nothing reloaded yet');
+    await Promise.all([driver.page.waitForNavigation(), driver.page.keyboard.press('Enter')]);
+    assert.equal(await driver.evaluate(ready), true, 'the page set up again');
+    assert.equal(await driver.evaluate(() => document.documentElement.lang), 'en');
+    assert.deepEqual(await driver.evaluate(sent), [], 'the run in the console started again');
+  },
+}], { browsers: ['Chromium'], title: (name) => `${name}, the language switch` });

@@ -24,9 +24,10 @@ export const DRIVERS = [
 // page's addresses, served (a plain static server) and file (the file on
 // disk). browsers: the names of the drivers to run them with; launch: what
 // to launch them with; a window of width x height unless the case sets its
-// own (width null: the size of the device launched). A case passes only if
-// the page threw no error meanwhile.
-export function runCases(cases, { browsers = DRIVERS.map((d) => d.name), launch = {}, width = 1280, height = 800, title = (name) => name } = {}) {
+// own (width null: the size of the device launched); language: the page's,
+// kept as the maker's choice by openPage (in-page.mjs). A case passes only
+// if the page threw no error meanwhile.
+export function runCases(cases, { browsers = DRIVERS.map((d) => d.name), launch = {}, width = 1280, height = 800, title = (name) => name, language = 'en' } = {}) {
   for (const d of DRIVERS.filter((x) => browsers.includes(x.name))) {
     describe(title(d.name), { skip: d.missing }, () => {
       let driver;
@@ -34,6 +35,7 @@ export function runCases(cases, { browsers = DRIVERS.map((d) => d.name), launch 
       const site = {};
       before(async () => {
         driver = await d.launch(launch);
+        driver.language = language;
         server = await serveFolder(SITE);
         site.served = server.url;
         site.file = pathToFileURL(join(SITE, 'index.html')).href;

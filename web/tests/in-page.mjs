@@ -8,7 +8,7 @@ import { WORKED_TABLE } from './paths.mjs';
 
 // Until the page is set up, and then until every error it throws is kept.
 // A page that is not set up within 15 seconds answers what its status says.
-const ready = () => new Promise((resolve) => {
+export const ready = () => new Promise((resolve) => {
   const started = performance.now();
   const poll = setInterval(() => {
     if (!document.body.dataset.ready && performance.now() - started > 15000) {
@@ -84,14 +84,19 @@ export async function load(driver, url) {
 
 // The page afresh with the example table: a table another test edited is
 // kept in the browser's storage, so it is cleared and the page opened again.
+// The page's language is the driver's (runCases' language), kept as the
+// maker's choice: the page opens again in it where it is not the one shown.
 export async function openPage(driver, url) {
   await load(driver, url);
-  const table = await driver.evaluate((example) => {
+  const language = driver.language ?? 'en';
+  const again = await driver.evaluate(([example, kept]) => {
     const text = document.getElementById('table').value;
     localStorage.clear();
-    return text === example;
-  }, WORKED_TABLE);
-  if (!table) await load(driver, url);
+    localStorage.setItem('bocal.language', kept);
+    return text !== example || document.documentElement.lang !== kept;
+  }, [WORKED_TABLE, language]);
+  if (again) await load(driver, url);
+  assert.equal(await driver.evaluate(() => document.documentElement.lang), language, 'the page speaks the language kept');
 }
 
 export const settle = (driver) => driver.evaluate(settled);

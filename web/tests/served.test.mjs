@@ -114,17 +114,20 @@ describe('the served form, installed and offline', { skip: chromiumMissing() }, 
     await waitFor(driver, () => navigator.serviceWorker.controller !== null, 'the worker controlling the page');
     const runs = await driver.evaluate(keptRuns);
     assert.ok(runs >= 1, 'the worked example kept');
-    // The next version: the same page under another title, with its own worker.
-    const page = readFileSync(join(SERVED, 'index.html'), 'utf8').replace(/<title>[^<]*<\/title>/, '<title>bocal, the next version</title>');
+    // The next version: the same page under another version's name, with its
+    // own worker. (Its title is the page's words, in the page's language.)
+    const shownVersion = () => document.getElementById('page-version').textContent;
+    const page = readFileSync(join(SERVED, 'index.html'), 'utf8').replace(/(<span id="page-version">)[^<]*</, '$1the next version<');
+    assert.match(page, /the next version/);
     writeServedForm(join(dir, 'next'), { page, version: VERSION, web: WEB });
     server.serve(join(dir, 'next'));
     await driver.page.reload();
     await waitFor(driver, ready, 'the page ready');
     await waitFor(driver, () => !document.getElementById('update').hidden, 'the new version said', 15000);
-    assert.notEqual(await driver.page.title(), 'bocal, the next version', 'still the version in use until asked');
+    assert.notEqual(await driver.evaluate(shownVersion), 'the next version', 'still the version in use until asked');
     await Promise.all([driver.page.waitForNavigation(), driver.evaluate(() => document.getElementById('take-update').click())]);
     await waitFor(driver, ready, 'the new version ready');
-    assert.equal(await driver.page.title(), 'bocal, the next version');
+    assert.equal(await driver.evaluate(shownVersion), 'the next version');
     assert.equal(await driver.evaluate(keptRuns), runs);
     assert.equal(await driver.evaluate(() => document.getElementById('update').hidden), true);
   });

@@ -3,14 +3,10 @@
 // (style.css): the form drives the program without it. Elsewhere the button
 // is not shown and the console is always open.
 import { wordsOf } from '../language/words.js';
+import { CONSOLE_WORDS } from './words.js';
 
-export const TOGGLE_WORDS = {
-  en: { open: 'Show the program\'s console', close: 'Hide the program\'s console' },
-  fr: { open: 'Afficher la console du programme', close: 'Masquer la console du programme' },
-};
-
-export function setUpConsoleToggle(doc, terminal) {
-  const say = wordsOf(TOGGLE_WORDS, doc.documentElement.lang || 'en');
+export function setUpConsoleToggle(doc, terminal, language = doc.documentElement.lang || 'en') {
+  const say = wordsOf(CONSOLE_WORDS, language);
   const box = doc.getElementById('console');
   const button = doc.getElementById('open-console');
   button.textContent = say('open');

@@ -8,19 +8,23 @@
 // written. A run that is over, or at its closing prompt, is followed by the
 // next one, which the form answers from its first question.
 // No DOM: dialogue/answer-view.js renders it and forwards the form's events.
-import { answerLines, answerText, FIELD_HINT } from './answers.js';
+import { wordsOf } from '../language/words.js';
+import { answerLines, answerText, fieldHint } from './answers.js';
+import { DIALOGUE_WORDS } from './words.js';
 
 export const DEVIATION_FIELDS = ['dev-1', 'dev-2', 'dev-3', 'dev-4', 'dev-5', 'dev-6'];
 export const DIMENSION_FIELDS = ['dim-d0', 'dim-dL', 'dim-l'];
 export const FORM_FIELDS = [...DEVIATION_FIELDS, ...DIMENSION_FIELDS];
 
-const NOT_AT_QUESTION = 'The console is not at a question the form answers (or an answer is half typed there): finish it in the console, or start a new run.';
-export const FILLED = 'The six measured deviations are in the form.';
+export const filledMessage = (language = 'en') => wordsOf(DIALOGUE_WORDS, language)('filled');
+export const FILLED = filledMessage('en');
 
 // What is said beside a field as it is typed: nothing for a number or an
-// empty field (it may not be needed), else how to write one.
-export function fieldProblem(text) {
-  return text.trim() === '' || answerText(text) !== null ? '' : `Not a number: write ${FIELD_HINT}.`;
+// empty field (it may not be needed), else how to write one, in the
+// page's language.
+export function fieldProblem(text, language = 'en') {
+  if (text.trim() === '' || answerText(text) !== null) return '';
+  return wordsOf(DIALOGUE_WORDS, language)('notNumber', { hint: fieldHint(language) });
 }
 
 // The fields the answers from question `from` on take.
@@ -28,24 +32,26 @@ export const neededFields = (from) => FORM_FIELDS.slice(from === 0 ? 0 : 5 + fro
 
 // The form sent. values: field id -> text; running: whether a run is on;
 // waiting: the question it waits at, or null; closing: whether it waits at
-// its closing prompt; labels: field id -> the field's name. Returns
+// its closing prompt; labels: field id -> the field's name; language: the
+// page's, that of the messages (the lines sent always have a point). Returns
 // { message, fields, focus, lines, next, finish }: what to say, the
 // problem of each needed field (id -> text, '' for none; absent when the
 // fields were not looked at), the field to focus (or null), the lines to
 // type (null when nothing is sent); next, whether they go to a new run;
 // finish, whether the run at its closing prompt gets its Enter first.
-export function submission(values, { running, waiting, closing = false, labels }) {
+export function submission(values, { running, waiting, closing = false, labels, language = 'en' }) {
+  const say = wordsOf(DIALOGUE_WORDS, language);
   const next = !running || closing;
   const from = next ? 0 : waiting;
-  if (from === null) return { message: NOT_AT_QUESTION, fields: {}, focus: null, lines: null, next: false, finish: false };
+  if (from === null) return { message: say('notAtQuestion'), fields: {}, focus: null, lines: null, next: false, finish: false };
   const fields = {};
   for (const id of neededFields(from)) {
-    fields[id] = values[id].trim() === '' ? `Missing: write ${FIELD_HINT}.` : fieldProblem(values[id]);
+    fields[id] = values[id].trim() === '' ? say('missing', { hint: fieldHint(language) }) : fieldProblem(values[id], language);
   }
   const wrong = Object.keys(fields).filter((id) => fields[id] !== '');
   if (wrong.length > 0) {
     return {
-      message: `Some answers are missing or are not numbers: ${wrong.map((id) => labels[id]).join(', ')}.`,
+      message: say('someWrong', { names: wrong.map((id) => labels[id]).join(', ') }),
       fields,
       focus: wrong[0],
       lines: null,
@@ -56,7 +62,7 @@ export function submission(values, { running, waiting, closing = false, labels }
   const value = (id) => answerText(values[id]);
   const lines = answerLines(DEVIATION_FIELDS.map(value), DIMENSION_FIELDS.map(value), from);
   return {
-    message: `Sent ${lines.length === 1 ? 'one line' : `${lines.length} lines`} to the program.`,
+    message: say('sent', { count: lines.length }),
     fields,
     focus: null,
     lines,

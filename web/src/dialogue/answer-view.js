@@ -1,14 +1,14 @@
 // The answer form's view: reads its fields, shows what dialogue/answer-form.js
 // says of them, takes the lines through the run to its end
 // (dialogue/answer-flow.js) and brings what the run gave into view.
-import { DEVIATION_FIELDS, fieldProblem, filled, FILLED, FORM_FIELDS, submission } from './answer-form.js';
+import { DEVIATION_FIELDS, fieldProblem, filled, filledMessage, FORM_FIELDS, submission } from './answer-form.js';
 import { busyMessage, sendAnswers, sentMessage } from './answer-flow.js';
 import { showOutcome } from './run-status.js';
 
 // doc: the page; run: the run's console as sendAnswers drives it ({ state(),
 // type(text), idle(), start() }); language: the page's. Returns
 // { fill(texts), clearMessage() }.
-export function setUpAnswers(doc, { run, language }) {
+export function setUpAnswers(doc, { run, language = 'en' }) {
   const $ = (id) => doc.getElementById(id);
   const form = $('answers');
   const message = $('answers-message');
@@ -19,7 +19,7 @@ export function setUpAnswers(doc, { run, language }) {
     $(`${id}-error`).textContent = problem;
   };
   for (const id of FORM_FIELDS) {
-    $(id).addEventListener('input', () => showProblem(id, fieldProblem($(id).value)));
+    $(id).addEventListener('input', () => showProblem(id, fieldProblem($(id).value, language)));
   }
   // One sending at a time: an Enter held on the button sends once.
   let sending = false;
@@ -29,7 +29,7 @@ export function setUpAnswers(doc, { run, language }) {
       message.textContent = busyMessage(language);
       return;
     }
-    const sent = submission(values(), { ...run.state(), labels });
+    const sent = submission(values(), { ...run.state(), labels, language });
     for (const [id, problem] of Object.entries(sent.fields)) showProblem(id, problem);
     message.textContent = sent.message;
     if (sent.focus) $(sent.focus).focus();
@@ -51,7 +51,7 @@ export function setUpAnswers(doc, { run, language }) {
         $(id).value = after.values[id];
         $(id).dispatchEvent(new Event('input'));
       }
-      message.textContent = FILLED;
+      message.textContent = filledMessage(language);
       $(after.focus ?? 'send-answers').focus();
     },
     clearMessage() {

@@ -3,6 +3,8 @@
 // as it is filled in, takes a decimal comma for a decimal point, and sends
 // lines that show the point, so that the console still holds the true
 // dialogue.
+import { wordsOf } from '../language/words.js';
+import { DIALOGUE_WORDS } from './words.js';
 
 // A plain decimal number, with an optional exponent; a comma may stand for
 // the decimal point. Returns the text to send, or null.
@@ -13,10 +15,12 @@ export function answerText(raw) {
 
 // A comma between digits, as a French decimal comma: the program reads it as
 // a separator between two values, which is its syntax, so the page warns.
-export const DECIMAL_COMMA_WARNING = 'A comma stands between digits (as in 8,5): the program reads a comma as a separator between two values, not as a decimal point; write 8.5.';
+export const commaWarning = (language = 'en') => wordsOf(DIALOGUE_WORDS, language)('commaWarning');
+export const DECIMAL_COMMA_WARNING = commaWarning('en');
 export const hasDecimalComma = (text) => /\d,\d/.test(text);
 
-export const FIELD_HINT = 'a number, such as -4, 6.3 or 6,3';
+export const fieldHint = (language = 'en') => wordsOf(DIALOGUE_WORDS, language)('fieldHint');
+export const FIELD_HINT = fieldHint('en');
 
 // The lines to type from question `from` on (0: the deviations and the
 // three dimensions; 1, 2, 3: the dimensions from the small end, the large

@@ -5,29 +5,32 @@
 import { NOTES } from '../quantities.js';
 import { reportValues } from './report-values.js';
 import { chartSvg } from '../charts/chart.js';
-import { DECIMAL_COMMA_WARNING } from './answers.js';
+import { wordsOf } from '../language/words.js';
+import { commaWarning } from './answers.js';
 import { aboutProposal, explainResult } from './result-explained.js';
+import { DIALOGUE_WORDS } from './words.js';
 
 // The measured values as the chart and table print them: the float the
 // program read, to the digits that tell it apart.
 export const measuredText = (v) => (Number.isFinite(v) ? String(Number(v.toPrecision(7))) : String(v));
 
+// A number as printed, shown in the page's language: in French with a
+// decimal comma (the printed text itself is kept in data-printed); what is
+// not a plain decimal number (asterisks, NaN) as printed.
+export const shownText = (text, language) => (language === 'fr' && /^[+-]?\d*\.\d+([eE][+-]?\d+)?$/.test(text.trim()) ? text.replace('.', ',') : text);
+
 // Why a normal end may still give nothing to build: the sentence shown when
-// the report's proposal holds a value that is not a finite number, or null.
-export function resultMeaning(report, measured) {
+// the report's proposal holds a value that is not a finite number, or null;
+// in the page's language.
+export function resultMeaning(report, measured, language = 'en') {
+  const say = wordsOf(DIALOGUE_WORDS, language);
   const printed = [...report.dimensions, ...report.predicted].map((p) => p.text);
   const notNumber = printed.some((t) => /nan|inf/i.test(t));
   const tooWide = printed.some((t) => t.includes('*'));
   if (!notNumber && !tooWide) return null;
-  if (!notNumber) {
-    return 'The report gives no usable proposal: some of its values are too large for their fields (printed as asterisks). '
-      + 'The corrections are far beyond a bocal\'s size; check the deviations, the dimensions and the sensitivity table.';
-  }
+  if (!notNumber) return say('tooWide');
   const typedNaN = measured !== null && measured.some((v) => !Number.isFinite(v));
-  return 'The report gives no usable proposal: some of its values are not numbers (NaN) or are infinite. '
-    + (typedNaN
-      ? 'A deviation read was not a finite number (such as nan or inf typed as an answer).'
-      : 'This usually comes from the sensitivity table: all zeros, or rows that do not determine three corrections (a singular table); or from a value typed that is not a number.');
+  return say('notFinite') + say(typedNaN ? 'typedNaN' : 'singular');
 }
 
 // Fills #chart, #values, #dimensions and #result-note from the run's
@@ -36,8 +39,10 @@ export function resultMeaning(report, measured) {
 export function showResult(doc, proposal, read, decimalComma = false) {
   const report = reportValues(proposal);
   if (report === null) return false;
+  const language = doc.documentElement.lang || 'en';
+  const say = wordsOf(DIALOGUE_WORDS, language);
   const measured = read ? read.dev : null;
-  doc.getElementById('chart').innerHTML = chartSvg(measured, report.predicted);
+  doc.getElementById('chart').innerHTML = chartSvg(measured, report.predicted, { language });
 
   const values = doc.getElementById('values');
   const body = values.tBodies[0];
@@ -48,9 +53,9 @@ export function showResult(doc, proposal, read, decimalComma = false) {
     name.scope = 'row';
     name.textContent = note;
     const m = doc.createElement('td');
-    m.textContent = measured ? measuredText(measured[i]) : '';
+    m.textContent = measured ? shownText(measuredText(measured[i]), language) : '';
     const p = doc.createElement('td');
-    p.textContent = report.predicted[i].text;
+    p.textContent = shownText(report.predicted[i].text, language);
     row.append(name, m, p);
     body.append(row);
   });
@@ -58,23 +63,24 @@ export function showResult(doc, proposal, read, decimalComma = false) {
   const dims = doc.getElementById('dimensions');
   const dimsBody = dims.tBodies[0];
   dimsBody.replaceChildren();
-  for (const d of report.dimensions) {
+  proposal.dimensions.forEach((own, i) => {
+    const d = report.dimensions[i];
     const row = doc.createElement('tr');
     const name = doc.createElement('th');
     name.scope = 'row';
-    name.textContent = d.name;
+    name.textContent = say(`name-${own.key}`);
     const value = doc.createElement('td');
-    value.textContent = `${d.text} mm`;
+    value.textContent = `${shownText(d.text, language)} mm`;
     value.dataset.printed = d.text;
     row.append(name, value);
     dimsBody.append(row);
-  }
+  });
 
   showExplained(doc, read, proposal);
 
   const note = doc.getElementById('result-note');
-  const meaning = resultMeaning(report, measured);
-  const comma = decimalComma ? `An answer typed in the console holds a comma between digits. ${DECIMAL_COMMA_WARNING} Check the values read in the table below.` : null;
+  const meaning = resultMeaning(report, measured, language);
+  const comma = decimalComma ? say('commaAnswer', { warning: commaWarning(language) }) : null;
   const text = [meaning, comma].filter((t) => t !== null).join(' ');
   note.textContent = text;
   note.hidden = text === '';

@@ -1,9 +1,10 @@
 // The run bar: the status line (running, the exit status and its meaning, a
 // run stopped or interrupted), the record's own failures beside it, and the
 // buttons that fit the run's state; and a finished run's result.
-import { STATUS_MEANING } from '../host/run-program.js';
+import { PROCESSOR_EXCEPTION_STATUS } from '../host/trap-kind.mjs';
 import { wordsOf } from '../language/words.js';
-import { DECIMAL_COMMA_WARNING, hasDecimalComma } from './answers.js';
+import { commaWarning, hasDecimalComma } from './answers.js';
+import { DIALOGUE_WORDS } from './words.js';
 import { showResult } from './result-view.js';
 import { explainReport } from './report-explained.js';
 import { fillSheet } from './run-sheet.js';
@@ -20,10 +21,14 @@ export const STATUS_WORDS = {
     commaSent: 'La ligne qui vient d’être envoyée contient une virgule entre deux chiffres : le programme lit la virgule comme un séparateur entre deux valeurs, non comme la virgule décimale ; écrivez 8.5 pour 8,5. Le programme lit la ligne telle quelle.',
   },
 };
+// The page's language, set on its root element before any part is set up.
 const languageOf = (doc) => doc.documentElement.lang || 'en';
+const dialogueWords = (doc) => wordsOf(DIALOGUE_WORDS, languageOf(doc));
 
-const TRAP_NAMES = ['access violation', 'illegal instruction', 'stack overflow'];
-export const RUNNING = 'Running: answer in the console or with the form.';
+export const RUNNING = DIALOGUE_WORDS.en.running;
+export const runningText = (language = 'en') => wordsOf(DIALOGUE_WORDS, language)('running');
+// The page could not run the program at all.
+export const failedText = (message, language = 'en') => wordsOf(DIALOGUE_WORDS, language)('couldNotRun', { message });
 
 export function setStatus(doc, text, state) {
   const status = doc.getElementById('status');
@@ -58,7 +63,7 @@ export function showWaiting(doc, session) {
   if (!session.running) return;
   const say = wordsOf(STATUS_WORDS, languageOf(doc));
   if (!session.atClosingPrompt()) {
-    setStatus(doc, RUNNING, 'running');
+    setStatus(doc, dialogueWords(doc)('running'), 'running');
     showReport(doc, null);
     return;
   }
@@ -73,7 +78,7 @@ export function showWaiting(doc, session) {
 export function noteSent(doc, line) {
   const warning = doc.getElementById('console-warning');
   const text = line !== null && hasDecimalComma(line)
-    ? wordsOf(STATUS_WORDS, languageOf(doc))('commaSent', { warning: DECIMAL_COMMA_WARNING }) : '';
+    ? wordsOf(STATUS_WORDS, languageOf(doc))('commaSent', { warning: commaWarning(languageOf(doc)) }) : '';
   if (text === '' && warning.hidden) return;
   warning.textContent = text;
   warning.hidden = text === '';
@@ -81,7 +86,7 @@ export function noteSent(doc, line) {
 
 // A new run starts: nothing said of the last one stays.
 export function clearRun(doc) {
-  setStatus(doc, RUNNING, 'running');
+  setStatus(doc, dialogueWords(doc)('running'), 'running');
   showReport(doc, null);
   const warning = doc.getElementById('console-warning');
   warning.textContent = '';
@@ -107,11 +112,14 @@ export function showRunning(doc, running) {
 }
 
 // The words for a run's end (the session's onEnd answer) that is not a
-// stop or an interruption: its exit status, its meaning, the trap.
-export function exitText(end) {
-  const meaning = STATUS_MEANING.get(end.status) ?? 'exit status';
-  const trap = end.trap !== null && end.trap !== undefined ? ` (${TRAP_NAMES[end.trap]})` : '';
-  return `Exit status ${end.status}: ${meaning}${trap}.`;
+// stop or an interruption: its exit status, its meaning, the trap, in the
+// page's language.
+export function exitText(end, language = 'en') {
+  const say = wordsOf(DIALOGUE_WORDS, language);
+  const own = end.status === PROCESSOR_EXCEPTION_STATUS ? 'processor' : end.status;
+  const meaning = say(`meaning-${own}` in DIALOGUE_WORDS.en ? `meaning-${own}` : 'meaning-other');
+  const trap = end.trap !== null && end.trap !== undefined ? ` (${say(`trap-${end.trap}`)})` : '';
+  return say('exit', { status: end.status, meaning, trap });
 }
 
 // The run is over: the cursor stops blinking and goes away, and the keys
@@ -127,12 +135,12 @@ export function showEnd(doc, end, terminal, keep, sheet = null) {
   terminal.write('\x1b[?25l');
   showRunning(doc, false);
   if (end.interrupted) {
-    setStatus(doc, 'Run interrupted (Ctrl-C): no report, no closing prompt.', 'interrupted');
+    setStatus(doc, dialogueWords(doc)('interrupted'), 'interrupted');
     showReport(doc, null);
     return;
   }
   if (end.stopped) {
-    setStatus(doc, 'Run stopped: no report, no closing prompt.', 'stopped');
+    setStatus(doc, dialogueWords(doc)('stopped'), 'stopped');
     showReport(doc, null);
     doc.getElementById('status').focus();
     return;
@@ -142,13 +150,13 @@ export function showEnd(doc, end, terminal, keep, sheet = null) {
     const values = { ...sheet, date: new Date(), bocal: doc.getElementById('run-bocal').value, language: languageOf(doc) };
     setTimeout(() => fillSheet(doc, values), 0);
   }
-  let text = exitText(end);
+  let text = exitText(end, languageOf(doc));
   if (end.status === 0) {
     const decimalComma = end.sent.filter((line) => line !== null).some(hasDecimalComma);
     const shown = showResult(doc, end.proposal, end.values, decimalComma);
     if (shown) {
       doc.getElementById('result').hidden = false;
-      if (shown.unusable) text += ' The report gives no usable proposal: see the result.';
+      if (shown.unusable) text += dialogueWords(doc)('unusableEnd');
       keep({ shown, decimalComma, values: end.values });
     }
   }

@@ -4,7 +4,9 @@
 // asynchronously, one per edit; only the answer of the latest is shown, so
 // that a slow check of an older text never overwrites a newer one's. No DOM:
 // dialogue/table-view.js renders it and forwards the editor's events.
-import { DECIMAL_COMMA_WARNING, hasDecimalComma } from './answers.js';
+import { wordsOf } from '../language/words.js';
+import { commaWarning, hasDecimalComma } from './answers.js';
+import { DIALOGUE_WORDS } from './words.js';
 
 export const TABLE_KEY = 'bocal.quenvartis.dat';
 
@@ -29,27 +31,27 @@ export function keepTable(storage, text) {
   }
 }
 
-const LATER = ' This run keeps the table it started with; the change takes effect at the next run.';
-
 // What is said of a table: result, checkTable's answer for `text`; edited,
 // whether the maker changed it (not the page opening it); running, whether
 // a run is on, which keeps the table it started with. Returns { text,
 // state } with state 'right', 'wrong', or 'warning' for a table the
 // program reads whole but whose decimal commas it reads as separators (its
-// numbers are then not the ones meant).
-export function tableMessage(result, text, { edited, running }) {
-  const later = edited && running ? LATER : '';
-  const comma = hasDecimalComma(text) ? ` ${DECIMAL_COMMA_WARNING}` : '';
+// numbers are then not the ones meant). language: the page's.
+export function tableMessage(result, text, { edited, running, language = 'en' }) {
+  const say = wordsOf(DIALOGUE_WORDS, language);
+  const later = edited && running ? say('later') : '';
+  const comma = hasDecimalComma(text) ? ` ${commaWarning(language)}` : '';
   return result.ok
-    ? { text: `The table reads as three rows of six numbers.${comma}${later}`, state: comma ? 'warning' : 'right' }
+    ? { text: `${say('readsWhole')}${comma}${later}`, state: comma ? 'warning' : 'right' }
     : { text: `${result.text}${comma}${later}`, state: 'wrong' };
 }
 
 // The checks of the edits, each given a ticket in the order made.
 // check(text): resolves to checkTable's answer.
 export class TableChecks {
-  constructor(check) {
+  constructor(check, language = 'en') {
     this.check = check;
+    this.language = language;
     this.latest = 0;
   }
 
@@ -60,6 +62,6 @@ export class TableChecks {
     const ticket = ++this.latest;
     const result = await this.check(text);
     if (ticket !== this.latest) return null;
-    return tableMessage(result, text, { edited, running: running() });
+    return tableMessage(result, text, { edited, running: running(), language: this.language });
   }
 }

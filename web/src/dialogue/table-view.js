@@ -6,12 +6,12 @@ import { keepTable, TableChecks } from './table-editor.js';
 // doc: the page; text: the table shown at first; example: the example
 // table; storage: a function giving localStorage; check(text): the
 // program's reading of a table (checkTable); running(): whether a run is
-// on; download(name, text). Returns { set(text) }, which makes a table the
+// on; download(name, text); language: the page's. Returns { set(text) }, which makes a table the
 // one the next runs read.
-export function setUpTable(doc, { text, example, storage, check, running, download }) {
+export function setUpTable(doc, { text, example, storage, check, running, download, language = 'en' }) {
   const $ = (id) => doc.getElementById(id);
   const tableText = $('table');
-  const checks = new TableChecks(check);
+  const checks = new TableChecks(check, language);
   const show = async (edited) => {
     const said = await checks.run(tableText.value, { edited, running });
     if (!said) return;
