@@ -62,7 +62,8 @@ const axeCases = SIZES.flatMap(({ width, height }) => [
         document.getElementById('large-reading').click();
       });
       await settle(driver);
-      assert.equal(await driver.evaluate(() => document.getElementById('outlier-error').textContent), 'Write a number of cents from 0.5 to 20.');
+      const expected = { en: 'Write a number of cents from 0.5 to 20.', fr: 'Écrivez un nombre de cents de 0,5 à 20.' }[driver.language ?? 'en'];
+      assert.equal(await driver.evaluate(() => document.getElementById('outlier-error').textContent), expected);
       await assertNoViolations(driver, `${width}x${height}, with the tuner's settings changed`);
     },
   },

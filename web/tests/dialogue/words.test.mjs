@@ -13,6 +13,7 @@ import { STATUS_WORDS, exitText } from '../../src/dialogue/run-status.js';
 import { FLOW_WORDS } from '../../src/dialogue/answer-flow.js';
 import { SHEET_WORDS } from '../../src/dialogue/run-sheet.js';
 import { RUNS_WORDS } from '../../src/runs/words.js';
+import { TUNER_WORDS } from '../../src/tuner/words.js';
 import { FORM_FIELDS, fieldProblem, submission } from '../../src/dialogue/answer-form.js';
 import { tableMessage } from '../../src/dialogue/table-editor.js';
 import { resultMeaning, shownText } from '../../src/dialogue/result-view.js';
@@ -44,7 +45,7 @@ test('every word the page\'s markup names is in a catalogue, and every text of t
   const keys = [...PAGE.matchAll(/data-words="([^"]+)"/g)].map((m) => m[1]);
   const attrs = [...PAGE.matchAll(/data-words-attr="([^"]+)"/g)].flatMap((m) => m[1].split(/\s+/).map((pair) => pair.split(':')[1]));
   assert.ok(keys.length > 60, `${keys.length} elements name their words`);
-  const known = (key) => key in DIALOGUE_WORDS.en || key in CONSOLE_WORDS.en || key in RUNS_WORDS.en;
+  const known = (key) => key in DIALOGUE_WORDS.en || key in CONSOLE_WORDS.en || key in RUNS_WORDS.en || key in TUNER_WORDS.en;
   assert.deepEqual([...keys, ...attrs].filter((key) => !known(key)), []);
   // The static text the page outside the tuner and the record shows (the
   // title is put in by applyPageWords, from the key title): each
