@@ -3,6 +3,7 @@
 // give, for the tests of the learned table in node and in the page.
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import { gaussian, seededRandom } from './tones.mjs';
 
 const EXAMPLE = fileURLToPath(new URL('../../examples/quenvartis.dat', import.meta.url));
 
@@ -50,4 +51,19 @@ export function slopeSpread(bocals) {
   };
   const det = S[0][0] * cof(0, 0) - S[0][1] * cof(0, 1) + S[0][2] * cof(0, 2);
   return [0, 1, 2].map((k) => Math.sqrt(cof(k, k) / det));
+}
+
+// n runs of bocals spread about 2.8, 8.6 and 120 mm on an instrument whose
+// true table is `table`, each deviation with a scatter of sigma cents; the
+// same runs for the same seed.
+export function runsFrom(table, n, seed, sigma = 0.3) {
+  const random = seededRandom(seed);
+  return Array.from({ length: n }, (_, i) => {
+    const x = [2.8 + 0.2 * (random() - 0.5), 8.6 + 0.5 * (random() - 0.5), 120 + 4 * (random() - 0.5)];
+    return {
+      id: `run-${i + 1}`,
+      dimensions: { d0: x[0], dL: x[1], l: x[2] },
+      deviations: CONSTANTS.map((c, j) => c + table[0][j] * (x[0] - 2.8) + table[1][j] * (x[1] - 8.6) + table[2][j] * (x[2] - 120) + sigma * gaussian(random)),
+    };
+  });
 }

@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { decimalsFor, estimatePanel, learnedFromText, withError } from '../../src/runs/estimate-panel.js';
 import { learnTable } from '../../src/runs/estimate.js';
-import { CONSTANTS, TABLE } from '../bocal-runs.mjs';
+import { CONSTANTS, runsFrom, TABLE } from '../bocal-runs.mjs';
 import { gaussian, seededRandom } from '../tones.mjs';
 
 test('values are shown to the place of two significant digits of their error', () => {
@@ -13,17 +13,6 @@ test('values are shown to the place of two significant digits of their error', (
   assert.equal(decimalsFor(NaN), 2);
 });
 
-function runsFrom(table, n, seed, sigma = 0.3) {
-  const random = seededRandom(seed);
-  return Array.from({ length: n }, (_, i) => {
-    const x = [2.8 + 0.2 * (random() - 0.5), 8.6 + 0.5 * (random() - 0.5), 120 + 4 * (random() - 0.5)];
-    return {
-      id: `run-${i + 1}`,
-      dimensions: { d0: x[0], dL: x[1], l: x[2] },
-      deviations: CONSTANTS.map((c, j) => c + table[0][j] * (x[0] - 2.8) + table[1][j] * (x[1] - 8.6) + table[2][j] * (x[2] - 120) + sigma * gaussian(random)),
-    };
-  });
-}
 
 test('the panel of a table learned and offered: rows, the scatter, the Adopt button, both proposals with their uncertainty', () => {
   const truth = [[60.21, 56.67, 39.26, 49.65, 60.36, 28.35], [3.7, 10.51, 14.95, 5.7, 8.86, 4.47], [-5.12, -4.99, -3.32, -5.86, -4.03, -5.31]];

@@ -16,7 +16,7 @@ import { readWorkbook } from '../../src/runs/workbook.js';
 import { numberText } from '../../src/runs/view-parts.js';
 import { messageOf, RUNS_WORDS } from '../../src/runs/words.js';
 import { missingWords, wordsOf } from '../../src/language/words.js';
-import { CONSTANTS, TABLE } from '../bocal-runs.mjs';
+import { CONSTANTS, runsFrom, TABLE } from '../bocal-runs.mjs';
 import { gaussian, seededRandom } from '../tones.mjs';
 import { counter, run as runOf } from './fixtures.mjs';
 
@@ -101,17 +101,6 @@ test('a temperature typed with a comma or a point is the same number; the list\'
   }
 });
 
-function runsFrom(table, n, seed, sigma = 0.3) {
-  const random = seededRandom(seed);
-  return Array.from({ length: n }, (_, i) => {
-    const x = [2.8 + 0.2 * (random() - 0.5), 8.6 + 0.5 * (random() - 0.5), 120 + 4 * (random() - 0.5)];
-    return {
-      id: `run-${i + 1}`,
-      dimensions: { d0: x[0], dL: x[1], l: x[2] },
-      deviations: CONSTANTS.map((c, j) => c + table[0][j] * (x[0] - 2.8) + table[1][j] * (x[1] - 8.6) + table[2][j] * (x[2] - 120) + sigma * gaussian(random)),
-    };
-  });
-}
 
 test('the learned table said in each language: the same figures, a comma for the decimals in French', () => {
   const truth = [[60.21, 56.67, 39.26, 49.65, 60.36, 28.35], [3.7, 10.51, 14.95, 5.7, 8.86, 4.47], [-5.12, -4.99, -3.32, -5.86, -4.03, -5.31]];
