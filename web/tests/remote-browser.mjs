@@ -85,14 +85,32 @@ const innerSize = () => ({ width: window.innerWidth, height: window.innerHeight 
 
 // A window sized so that the page inside it has the width and height asked:
 // the window's rectangle includes whatever the browser draws around the
-// page, so it is set once, measured, and set again with the difference.
-// Answers the page's size as reached (a window may have a smallest size).
+// page, so it is set, measured, and set again with the difference, until
+// the page has the size asked. The window takes a new size in its own time:
+// each measure is taken once two in a row agree. Answers the page's size as
+// reached (a window may have a smallest size).
 export async function fitWindow(setRect, evaluate, width, height) {
-  await setRect(width, height);
-  const first = await evaluate(innerSize);
-  if (first.width === width && first.height === height) return first;
-  await setRect(2 * width - first.width, 2 * height - first.height);
-  return evaluate(innerSize);
+  let rect = { width, height };
+  let inner = null;
+  for (let attempt = 0; attempt < 4; attempt++) {
+    await setRect(rect.width, rect.height);
+    inner = await settledInnerSize(evaluate);
+    if (inner.width === width && inner.height === height) return inner;
+    rect = { width: rect.width + width - inner.width, height: rect.height + height - inner.height };
+    if (!(rect.width > 0 && rect.height > 0)) break;
+  }
+  return inner;
+}
+
+async function settledInnerSize(evaluate) {
+  let last = await evaluate(innerSize);
+  for (let i = 0; i < 20; i++) {
+    await sleep(50);
+    const now = await evaluate(innerSize);
+    if (now.width === last.width && now.height === last.height) return now;
+    last = now;
+  }
+  return last;
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

@@ -305,6 +305,13 @@ function madeUp(bocals, { truth = TABLE, sigma = 0.25, seed = 7, instrument = 'b
 const TWELVE = [...BOCALS, [2.72, 8.55, 121.5], [2.92, 8.7, 119], [2.83, 8.35, 122.5], [2.76, 8.82, 120.5]];
 const AWAY = TABLE.map((row, k) => row.map((v, j) => v * (1 + (k === 0 ? 0.28 : -0.22) * (j % 2 ? 1 : -1))));
 
+// The table editor's text once it is no longer `before` (or still it, after
+// a while: the assertion that follows then says what it holds).
+async function tableOnceChanged(page, before) {
+  await page.waitForFunction((text) => document.getElementById('table').value !== text, before, { timeout: 5000 }).catch(() => {});
+  return page.inputValue('#table');
+}
+
 test('the learned table: uncertainties shown, refused on collinear runs with the direction named, offered where it helps, adopted once asked and undone; an outlier named and left out', { skip }, async () => {
   const { page, errors } = await openPage({ table: tableText(TABLE) });
   await drawn(page);
@@ -353,9 +360,10 @@ test('the learned table: uncertainties shown, refused on collinear runs with the
   assert.equal(await page.inputValue('#table'), inUse, 'kept when the maker says no');
   await page.click('#adopt-table');
   await page.click('#adopt-yes');
-  assert.equal(await page.inputValue('#table'), tableText(expected.table));
+  // The table changes once the adoption is kept in the record.
+  assert.equal(await tableOnceChanged(page, inUse), tableText(expected.table));
   await page.click('#undo-adopt');
-  assert.equal(await page.inputValue('#table'), inUse, 'Undo brings the table back');
+  assert.equal(await tableOnceChanged(page, tableText(expected.table)), inUse, 'Undo brings the table back');
   const adopted = (await stored(page)).adopted;
   assert.deepEqual(adopted.map((a) => [a.table, a.replaced]).sort(), [[tableText(expected.table), inUse], [inUse, tableText(expected.table)]].sort(), 'the adoption and its undoing, each kept');
 
