@@ -9,25 +9,26 @@
 // terminal take that write in (console/write-now.js): nothing is left for a
 // later task, and the first frame after it shows the prompt. That frame
 // lays out the terminal alone: the introduction, the run bar, the form, the
-// tuner, the table editor and the record are shown, and set up, once the
-// prompt is on screen.
+// tuner, the table editor and the record are built from their template,
+// shown and set up once the prompt is on screen.
 //
 // Their code waits too. The page is one file, so the panels cannot come in a
 // later request: their code is a second script, built apart
-// (src/panels.js) and kept in the page as text, which the browser neither
-// compiles nor runs; it is run once the prompt is on screen. Before it only
+// (src/panels.js) and kept in the page packed (host/packed.js), which the
+// browser neither compiles nor runs; it is run once the prompt is on screen. Before it only
 // what the first prompt needs is compiled and run: the terminal, the
 // session, the host and the table kept (imported below).
 import { Terminal } from '@xterm/xterm';
 import exampleTable from '../../examples/quenvartis.dat';
 import { runProgram } from './host/run-program.js';
 import { concatBytes } from './host/bytes.js';
+import { unpack } from './host/packed.js';
 import { Session } from './console/session.js';
 import { terminalOptions } from './console/terminal-options.js';
 import { openTerminal } from './console/terminal-styles.js';
 import { logLines } from './console/console-log.js';
 import { writeNow } from './console/write-now.js';
-import { storedTable } from './dialogue/table-editor.js';
+import { storedTable } from './dialogue/kept-table.js';
 import { keepFirstScreen, knownFirstScreen, sameOutput } from './console/first-screen.js';
 import { keptLanguage, pageLanguage } from './language/language.js';
 
@@ -45,22 +46,14 @@ const $ = (id) => document.getElementById(id);
 const language = pageLanguage(navigator.languages, keptLanguage(storage));
 document.documentElement.lang = language;
 
-// The module travels inside the page as base64, so that the page opens from
-// a file on disk with no request at all. It stands after the script, so that
-// the script runs (and shows a first screen it knows, console/first-screen.js)
-// before the parser has read it; it is compiled at once where the browser
-// allows it (the module is small), otherwise asynchronously.
+// The module travels inside the page, packed (host/packed.js), so that the
+// page opens from a file on disk with no request at all. It stands after the
+// script, so that the script runs (and shows a first screen it knows,
+// console/first-screen.js) before the parser has read it; it is compiled at
+// once where the browser allows it (the module is small), otherwise
+// asynchronously.
 async function embeddedModule() {
-  if (!$('bocal-wasm')) await new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve, { once: true }));
-  const base64 = $('bocal-wasm').textContent.trim();
-  let bytes;
-  if (typeof Uint8Array.fromBase64 === 'function') {
-    bytes = Uint8Array.fromBase64(base64);
-  } else {
-    const text = atob(base64);
-    bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-  }
+  const bytes = await unpack(await dataBlock('bocal-wasm'));
   try {
     return new WebAssembly.Module(bytes);
   } catch (error) {
@@ -69,20 +62,34 @@ async function embeddedModule() {
   }
 }
 
-// The panels' parts (src/panels.js): the page's second script, kept as text
+// The text of one of the data blocks after the script, once the parser has
+// read it.
+async function dataBlock(id) {
+  if (!$(id)) await new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve, { once: true }));
+  return $(id).textContent;
+}
+
+// The panels' parts (src/panels.js): the page's second script, kept packed
 // in the page and run here, once, when the first prompt is on screen.
 // Inserted as an inline script, it runs at once and is allowed by its hash,
 // as the first script is.
 let panelParts = null;
 async function loadPanels() {
   if (panelParts) return panelParts;
-  if (!$('bocal-panels')) await new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve, { once: true }));
   const script = document.createElement('script');
-  script.textContent = $('bocal-panels').textContent;
+  script.textContent = new TextDecoder().decode(await unpack(await dataBlock('bocal-panels')));
   document.head.append(script);
   panelParts = window.bocalPanels;
   if (!panelParts) throw new Error('the panels\' script did not run');
   return panelParts;
+}
+
+// The panels' markup waits in a template until their code has run: the
+// parser builds none of it before the first prompt, and it is put in place
+// before any panel is set up.
+function placePanelsMarkup() {
+  const template = $('panels-markup');
+  template.replaceWith(template.content);
 }
 
 // The panels once loaded; what a run reports before then (a table the
@@ -195,6 +202,7 @@ async function main() {
   if (!early) await firstPromptShown(terminal);
 
   panels.parts = await loadPanels();
+  placePanelsMarkup();
   announceReady(panels.parts);
   await setUpPanels(panels.parts, { module, terminal, runs, table });
   document.body.dataset.ready = 'true';

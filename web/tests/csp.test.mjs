@@ -11,6 +11,7 @@ import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { gunzipSync } from 'node:zlib';
 import { DRIVERS } from './drivers.mjs';
 import { noPageErrors, openPage, status, transcript, typeLine } from './in-page.mjs';
 import { SITE, WORKED_ANSWERS } from './paths.mjs';
@@ -68,8 +69,9 @@ test('the built page has one content policy, first in its head, naming the hashe
   assert.deepEqual(data.map((s) => s.attributes.trim()), [
     'type="application/json" id="bocal-first"', 'type="application/octet-stream" id="bocal-wasm"', 'type="text/plain" id="bocal-panels"',
   ], 'the first screen, the module and the panels\' script are data blocks');
-  // The panels' script, which the first runs once its prompt is shown.
-  const panels = data[2];
+  // The panels' script, which the first runs once its prompt is shown: the
+  // block holds it packed (gzip, then base64), and the hash is of the text run.
+  const panels = { text: gunzipSync(Buffer.from(data[2].text, 'base64')).toString('utf8') };
   const sheets = styles(BUILT);
   assert.equal(sheets.length, 1, 'one style sheet');
   for (const text of [running[0].text, panels.text, sheets[0].text]) assert.ok(!text.includes('\r'), 'no CR for the parser to change');

@@ -130,8 +130,8 @@ test('an empty table gives the program\'s own end-of-file report; the table is k
 });
 
 // The first frame is the console's: when the first prompt is on screen the
-// terminal holds it and the introduction and the run bar are not laid out
-// yet; showing them afterwards moves the terminal by nothing.
+// terminal holds it and the introduction and the run bar are neither shown
+// nor laid out yet; showing them afterwards moves the terminal by nothing.
 test('the first prompt is on screen before the rest of the page, and the rest moves nothing', async () => {
   const { page } = await openPage('served', {
     table: WORKED_TABLE,
@@ -142,7 +142,8 @@ test('the first prompt is on screen before the rest of the page, and the rest mo
           const box = document.getElementById('terminal').getBoundingClientRect();
           window.atFirstPrompt = {
             box: [box.x, box.y, box.width, box.height],
-            introShown: !document.getElementById('intro').hidden,
+            // Not built yet, or built and hidden.
+            introShown: document.getElementById('intro')?.hidden === false,
             runBarShown: !document.getElementById('run-bar').hidden,
             firstLine: window.bocalTerminal.buffer.active.getLine(0).translateToString(true),
           };

@@ -10,6 +10,7 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
+import { gzipSync } from 'node:zlib';
 import { build } from 'esbuild';
 import { zipFolder } from './zip.mjs';
 import { writeServedForm } from './served.mjs';
@@ -60,12 +61,15 @@ const script = inert(lf(await bundleScript(join(web, 'src', 'main.js'))), 'scrip
 // The panels' script, kept as text and run by the first once its prompt is
 // on screen (src/panels.js); it is allowed by its hash as the first is.
 const panels = inert(lf(await bundleScript(join(web, 'src', 'panels.js'), 'bocalPanels')), 'script');
+// The module and the panels' script travel packed: gzip (no name, no date,
+// so the same input gives the same bytes), then base64 (src/host/packed.js).
+const pack = (bytes) => gzipSync(bytes, { level: 9 }).toString('base64');
 const read = (...path) => lf(readFileSync(join(web, ...path), 'utf8'));
 const style = inert(read('node_modules', '@xterm', 'xterm', 'css', 'xterm.css')
   + read('src', 'style.css')
   + `@media print {\n${read('src', 'print.css')}}\n`, 'style');
 const wasmBytes = readFileSync(opts.wasm);
-const wasm = wasmBytes.toString('base64');
+const wasm = pack(wasmBytes);
 // The program's first screen on the example table, for the page to show
 // before it has compiled the module (web/src/console/first-screen.js).
 const first = await firstScreen(wasmBytes, readFileSync(join(web, '..', 'examples', 'quenvartis.dat'), 'utf8'));
@@ -151,7 +155,7 @@ const pageOf = ({ served }) => fill(template, {
   '/*WASM*/': wasm,
   '/*FIRST*/': inert(JSON.stringify(first), 'script'),
   '/*SCRIPT*/': script,
-  '/*PANELS*/': panels,
+  '/*PANELS*/': pack(Buffer.from(panels, 'utf8')),
   '<!--VERSION-->': version,
 });
 // The served form names its manifest: that link is how the page knows it is

@@ -1,5 +1,5 @@
-// The sensitivity table editor as a plain model: the table kept between
-// visits (or the example), and what is said of the table as edited, from
+// The sensitivity table editor as a plain model (the table kept between
+// visits is dialogue/kept-table.js): what is said of the table as edited, from
 // the program's own reading of it (dialogue/table-check.js). Checks run
 // asynchronously, one per edit; only the answer of the latest is shown, so
 // that a slow check of an older text never overwrites a newer one's. No DOM:
@@ -7,29 +7,6 @@
 import { wordsOf } from '../language/words.js';
 import { commaWarning, hasDecimalComma } from './answers.js';
 import { DIALOGUE_WORDS } from './words.js';
-
-export const TABLE_KEY = 'bocal.quenvartis.dat';
-
-// The table kept by an earlier visit, or the example. storage: a function
-// giving localStorage (merely reading it throws where the browser refuses
-// the page its storage).
-export function storedTable(storage, example) {
-  try {
-    const kept = storage().getItem(TABLE_KEY);
-    if (kept !== null) return kept;
-  } catch {
-    // Storage refused (private mode, file:// in some browsers): the example.
-  }
-  return example;
-}
-
-export function keepTable(storage, text) {
-  try {
-    storage().setItem(TABLE_KEY, text);
-  } catch {
-    // Not kept between visits; the run still uses the text as edited.
-  }
-}
 
 // What is said of a table: result, checkTable's answer for `text`; edited,
 // whether the maker changed it (not the page opening it); running, whether

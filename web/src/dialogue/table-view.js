@@ -1,7 +1,8 @@
 // The sensitivity table editor's view: the text area, the file loaded or
 // dropped on it, the example restored, the table downloaded; each edit kept
 // and checked by dialogue/table-editor.js, whose message it shows.
-import { keepTable, TableChecks } from './table-editor.js';
+import { keepTable } from './kept-table.js';
+import { TableChecks } from './table-editor.js';
 
 // doc: the page; text: the table shown at first; example: the example
 // table; storage: a function giving localStorage; check(text): the

@@ -6,7 +6,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { checkTable } from '../../src/dialogue/table-check.js';
-import { keepTable, storedTable, TABLE_KEY, TableChecks, tableMessage } from '../../src/dialogue/table-editor.js';
+import { keepTable, storedTable, TABLE_KEY } from '../../src/dialogue/kept-table.js';
+import { TableChecks, tableMessage } from '../../src/dialogue/table-editor.js';
 import { DECIMAL_COMMA_WARNING } from '../../src/dialogue/answers.js';
 import { WASM, WORKED_TABLE } from '../paths.mjs';
 

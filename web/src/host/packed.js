@@ -1,0 +1,29 @@
+// What the page carries packed: the program's module and the panels' code,
+// each gzipped, then written in base64 inside a data block of the page.
+//
+// The browser draws its first frame only once it has read the whole page,
+// these blocks too, although neither is needed before the first prompt:
+// packed, they are a third of their size, and the prompt comes sooner.
+// They are unpacked by the browser's own gzip stream where it has one (every
+// current browser), else by the same format's decoder in script.
+import { gunzipSync } from 'fflate';
+
+// The bytes of a block's base64 text (white space around it left out).
+export function base64Bytes(text) {
+  const clean = text.trim();
+  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(clean);
+  const binary = atob(clean);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+// The bytes packed in `text`. Decompression: the browser's gzip stream
+// class (DecompressionStream), or none to use the decoder in script. A
+// block that is not gzip, or cut short, is refused either way.
+export async function unpack(text, Decompression = globalThis.DecompressionStream) {
+  const packed = base64Bytes(text);
+  if (typeof Decompression !== 'function') return gunzipSync(packed);
+  const stream = new Blob([packed]).stream().pipeThrough(new Decompression('gzip'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
