@@ -23,7 +23,7 @@
 // not print as a number (null) as an empty field.
 import { NOTES } from '../quantities.js';
 import {
-  DIMENSIONS, FIT_CHOICES, checkRun, fromVersion1, isIsoDate, numberText, randomId, readNumberText,
+  DIMENSIONS, FIT_CHOICES, checkRun, fromVersion1, isIsoDate, lineAt, numberText, randomId, readNumberText,
 } from './record.js';
 import { wordsError } from './words.js';
 
@@ -315,5 +315,5 @@ function readRow(row, { names, comma, ids, newId, at }) {
     flags: { decimalComma, report },
     fit,
     conflictOf: null,
-  }, `line ${line}`);
+  }, lineAt(line));
 }
