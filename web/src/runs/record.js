@@ -41,7 +41,8 @@ export const isIsoDate = (t) => typeof t === 'string' && ISO_DATE.test(t) && !Nu
 
 export const randomId = () => globalThis.crypto.randomUUID();
 
-const show = (v) => JSON.stringify(v) ?? String(v);
+// NaN and the infinities by their names (JSON would write null).
+const show = (v) => (typeof v === 'number' && !Number.isFinite(v) ? String(v) : JSON.stringify(v) ?? String(v));
 
 // Where a fault is: a field of a run (where, as given), an entry of a list.
 const fieldOf = (where, field) => ['recordField', { where, field }];

@@ -144,6 +144,11 @@ const en = {
   headMeasuredNow: 'measured now',
   headDifference: 'difference',
   checkRegion: '{name}: proposal checked',
+  takesCaption: ({ name, takes, instrument, blind }) => `${name}: the tuner's takes, ${takes === 1 ? 'one' : takes} of each note, in cents (${instrument}${blind ? ', measured blind' : ''})`,
+  headTakes: 'takes (cents)',
+  headMean: 'mean (cents)',
+  headSpread: 'spread (cents)',
+  takesRegion: '{name}: the tuner\'s takes',
   chooseRuns: 'Choose one or more runs in the list to show them.',
   showing: ({ n }) => `Showing ${n === 1 ? 'one run' : `${n} runs`} below the list.`,
 
@@ -268,6 +273,7 @@ const en = {
   csvIsoDate: 'an ISO 8601 date',
   csvFlag: '1 or 0',
   csvFit: 'auto, in or out',
+  csvTakes: ({ comma }) => `numbers of cents separated by spaces (each with ${comma ? 'a decimal comma or point' : 'a decimal point'})`,
   csvSameId: 'line {line}, field {field} (id): "{id}" is also the id of line {other}',
 
   // The workbook (runs/workbook.js).
@@ -455,6 +461,11 @@ const fr = {
   headMeasuredNow: 'mesuré maintenant',
   headDifference: 'différence',
   checkRegion: '{name} : proposition contrôlée',
+  takesCaption: ({ name, takes, instrument, blind }) => `${name} : les prises de l’accordeur, ${takes === 1 ? 'une' : takes} par note, en cents (${instrument}${blind ? ', mesuré à l’aveugle' : ''})`,
+  headTakes: 'prises (cents)',
+  headMean: 'moyenne (cents)',
+  headSpread: 'dispersion (cents)',
+  takesRegion: '{name} : prises de l’accordeur',
   chooseRuns: 'Cochez un ou plusieurs essais dans la liste pour les afficher.',
   showing: ({ n }) => (n === 1 ? 'Un essai affiché sous la liste.' : `${n} essais affichés sous la liste.`),
 
@@ -573,6 +584,7 @@ const fr = {
   csvIsoDate: 'une date ISO 8601',
   csvFlag: '1 ou 0',
   csvFit: 'auto, in ou out',
+  csvTakes: ({ comma }) => `des nombres de cents séparés par des espaces (chacun avec ${comma ? 'une virgule ou un point décimal' : 'un point décimal'})`,
   csvSameId: 'ligne {line}, champ {field} (id) : « {id} » est aussi l’identifiant de la ligne {other}',
 
   workbookNotJson: 'le classeur n’est pas un texte JSON ({detail})',
