@@ -338,7 +338,7 @@ function readRow(row, { names, comma, ids, newId, at }) {
   const proposed = Object.fromEntries(DIMENSIONS.map((d) => [d, f.double()]));
   const predicted = Array.from({ length: 6 }, f.double);
   const measured = { date, table, deviations, dimensions, proposed, predicted, note };
-  if (names !== CSV_HEADER) return fromVersion1(measured, { newId, now: at });
+  if (names === CSV_HEADER_V1) return fromVersion1(measured, { newId, now: at });
 
   const idAt = f.at();
   let id = f.text();

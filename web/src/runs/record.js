@@ -126,11 +126,13 @@ function date(v, where) {
   return v;
 }
 
-// The tuner's figures: finite doubles, whatever the form the record is
-// read from (JSON holds every finite double as it is).
-function cents(v, where) {
-  if (typeof v !== 'number' || !Number.isFinite(v)) throw wordsError('recordNotFinite', { at: where, value: show(v) });
-  return v;
+// The tuner's figures: finite doubles. JSON holds each as it is but
+// negative zero, which is stored as "-0" (stored: the record is read from
+// its JSON form).
+function cents(v, where, stored) {
+  const x = stored && v === '-0' ? -0 : v;
+  if (typeof x !== 'number' || !Number.isFinite(x)) throw wordsError('recordNotFinite', { at: where, value: show(x) });
+  return x;
 }
 
 export const TAKES_LIMITS = Object.freeze({ min: 1, max: 9 });
@@ -140,7 +142,7 @@ const NOTE_KEYS = ['takes', 'mean', 'spread'];
 // The tuner's measurement of the six notes, checked: each note taken at
 // least as many times as asked for (the maker may have lowered the number
 // once a note was taken), its spread never below zero.
-function measurement(v, where) {
+function measurement(v, where, stored) {
   if (!isObject(v) || !MEASUREMENT_KEYS.every((k) => k in v)) throw wordsError('recordNotMeasurement', { at: where });
   const { takes } = v;
   if (!Number.isInteger(takes) || takes < TAKES_LIMITS.min || takes > TAKES_LIMITS.max) {
@@ -158,11 +160,11 @@ function measurement(v, where) {
     if (!Array.isArray(n.takes)) throw wordsError('recordNotList', { at: takesAt });
     if (n.takes.length < takes) throw wordsError('recordFewTakes', { at: takesAt, count: n.takes.length, takes });
     const spreadAt = subOf(at, 'spread');
-    const spread = cents(n.spread, spreadAt);
+    const spread = cents(n.spread, spreadAt, stored);
     if (spread < 0) throw wordsError('recordNegativeSpread', { at: spreadAt, value: show(spread) });
     return {
-      takes: n.takes.map((c, k) => cents(c, itemOf(takesAt, k + 1))),
-      mean: cents(n.mean, subOf(at, 'mean')),
+      takes: n.takes.map((c, k) => cents(c, itemOf(takesAt, k + 1), stored)),
+      mean: cents(n.mean, subOf(at, 'mean'), stored),
       spread,
     };
   });
@@ -217,7 +219,7 @@ function readRun(r, where, decode) {
     throw wordsError('recordNotConflict', { at: at('conflictOf'), value: show(r.conflictOf) });
   }
   out.conflictOf = r.conflictOf;
-  if (r.measurement !== undefined) out.measurement = measurement(r.measurement, at('measurement'));
+  if (r.measurement !== undefined) out.measurement = measurement(r.measurement, at('measurement'), decode === decodeNumber);
   return out;
 }
 
@@ -242,8 +244,14 @@ export function encodeRun(run) {
     dimensions: dims(r.dimensions),
     proposed: dims(r.proposed),
     predicted: enc(r.predicted),
+    ...(r.measurement ? { measurement: encodeMeasurement(r.measurement) } : {}),
   };
 }
+
+const encodeMeasurement = (m) => ({
+  ...m,
+  notes: m.notes.map((n) => ({ takes: n.takes.map(encodeNumber), mean: encodeNumber(n.mean), spread: encodeNumber(n.spread) })),
+});
 
 // The record from its JSON form; throws an Error naming the field.
 export function decodeRun(v, where = RUN) {

@@ -87,7 +87,7 @@ test('workbook: a text that is not one is refused, naming where', () => {
     ['runs not a list', edit((d) => { d.runs = {}; }), /^the workbook's runs is not a list$/],
     ['a deviation spelled Infinity', edit((d) => { d.runs[3].deviations[2] = 'Infinity'; }), /^run 4: deviations\[3\] is "Infinity", not a number, "NaN", "Inf", "-Inf" or "-0"$/],
     ['a flag missing', edit((d) => delete d.runs[5].flags.decimalComma), /^run 6: flags\.decimalComma is undefined, not true or false$/],
-    ['a run twice', edit((d) => d.runs.push(d.runs[0])), /^run 13: id "awkward-1" is also run 1's$/],
+    ['a run twice', edit((d) => d.runs.push(d.runs[0])), /^run 15: id "awkward-1" is also run 1's$/],
     ['a deletion twice', edit((d) => d.deleted.push(d.deleted[0])), /^deletion 3: id "gone-1" is also deletion 1's$/],
     ['an adopted table without what it replaced', edit((d) => delete d.adopted[0].replaced), /^adopted table 1: replaced is undefined, not a text$/],
     ['no tuner', edit((d) => delete d.tuner), /^the workbook has no tuner$/],
