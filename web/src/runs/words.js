@@ -273,7 +273,7 @@ const en = {
   csvIsoDate: 'an ISO 8601 date',
   csvFlag: '1 or 0',
   csvFit: 'auto, in or out',
-  csvTakes: ({ comma }) => `numbers of cents separated by spaces (each with ${comma ? 'a decimal comma or point' : 'a decimal point'})`,
+  csvTakes: ({ comma }) => `a list of numbers of cents separated by spaces (each with ${comma ? 'a decimal comma or point' : 'a decimal point'})`,
   csvSameId: 'line {line}, field {field} (id): "{id}" is also the id of line {other}',
 
   // The workbook (runs/workbook.js).
@@ -584,7 +584,7 @@ const fr = {
   csvIsoDate: 'une date ISO 8601',
   csvFlag: '1 ou 0',
   csvFit: 'auto, in ou out',
-  csvTakes: ({ comma }) => `des nombres de cents séparés par des espaces (chacun avec ${comma ? 'une virgule ou un point décimal' : 'un point décimal'})`,
+  csvTakes: ({ comma }) => `une suite de nombres de cents séparés par des espaces (chacun avec ${comma ? 'une virgule ou un point décimal' : 'un point décimal'})`,
   csvSameId: 'ligne {line}, champ {field} (id) : « {id} » est aussi l’identifiant de la ligne {other}',
 
   workbookNotJson: 'le classeur n’est pas un texte JSON ({detail})',
