@@ -143,12 +143,14 @@ function consoleRuns(module, terminal, onEnd) {
 const record = { history: null, problem: null };
 
 // A run that ended with its report goes into the record (the panel adds
-// what the maker noted for it). A run whose answers held a decimal comma,
-// or whose report gives no usable proposal, is marked, and the learned
-// table leaves it out until the maker puts it back.
+// what the maker noted for it), with the tuner's takes when its six
+// deviations are the six the Measure panel measured. A run whose answers
+// held a decimal comma, or whose report gives no usable proposal, is
+// marked, and the learned table leaves it out until the maker puts it back.
 async function keepRun(parts, { shown, decimalComma, values }) {
   if (!record.history || !values) return;
-  const fields = parts.runModel.reportedRun(values, shown.report, { decimalComma, unusable: shown.unusable }, new Date().toISOString());
+  const taken = parts.measure.takenFor(values.dev);
+  const fields = parts.runModel.reportedRun(values, shown.report, { decimalComma, unusable: shown.unusable }, new Date().toISOString(), taken);
   const done = await record.history.record(fields);
   if (done.ok && !record.problem) parts.status.setStoreStatus(document, null);
 }

@@ -250,12 +250,15 @@ test('an octave error on any of the six notes is caught and said; a flat attack 
   }
 });
 
-// re1 played three times, blind: while each take is captured the needle and
-// the deviation are hidden (the note heard is named), the take's value is
-// shown once it is in, and the three are averaged, their spread shown.
-const THREE = [{ midi: 62, cents: 10 }, { midi: 62, cents: 11 }, { midi: 62, cents: 12.6 }];
+// Each of the six notes played three times, blind: while each take is
+// captured the needle and the deviation are hidden (the note heard is
+// named), the take's value is shown once it is in, and the three are
+// averaged, their spread shown. The run answered with the six means keeps
+// the takes, and shows them when shown again.
+const THREE_CENTS = [[10, 11, 12.6], [-7, -6, -8.5], [3, 3.5, 2.4], [-15, -14.2, -16], [20, 21.5, 20.5], [-1, 0, -0.4]];
+const THREE = [62, 66, 69, 74, 78, 81].flatMap((midi, i) => THREE_CENTS[i].map((cents) => ({ midi, cents })));
 
-test('three takes, blind: the reading hidden while each take is captured, the takes averaged with their spread', { skip: chromiumMissing() }, async (t) => {
+test('three takes, blind: the reading hidden while each take is captured, the takes averaged with their spread and kept with the run', { skip: chromiumMissing() }, async (t) => {
   const wav = join(work, 'three.wav');
   tonesWav(wav, THREE);
   const blind = await launchBrowser({}, fakeMicrophone(wav));
@@ -292,6 +295,48 @@ test('three takes, blind: the reading hidden while each take is captured, the ta
     assert.match(row.takes, /^\+10\.\d · \+1[01]\.\d · \+12\.\d$/);
     assert.ok(Math.abs(Number(row.spread) - 2.6) <= 0.3, `spread ${row.spread}`);
     assert.match(await page.textContent('#capture-prompt'), /^re1 captured: \+11\.\d cents, the mean of 3 takes, 2\.\d cents apart\./);
+
+    // The other five, three takes each, then the run answered with the six
+    // means.
+    await page.waitForFunction(() => !document.getElementById('use-captures').disabled, null, { timeout: 120000 });
+    const means = await page.evaluate(captured);
+    await page.click('#use-captures');
+    await page.fill('#dim-d0', WORKED_ANSWERS[1]);
+    await page.fill('#dim-dL', WORKED_ANSWERS[2]);
+    await page.fill('#dim-l', WORKED_ANSWERS[3]);
+    await page.click('#send-answers');
+    await page.waitForFunction(() => document.getElementById('status').dataset.status === '0', null, { timeout: 10000 });
+    await page.waitForFunction(() => document.querySelectorAll('#runs tbody tr').length === 1);
+    const [kept] = await page.evaluate(() => new Promise((resolve) => {
+      const open = indexedDB.open('bocal-record');
+      open.onsuccess = () => {
+        const get = open.result.transaction('runs').objectStore('runs').getAll();
+        get.onsuccess = () => resolve(get.result);
+      };
+    }));
+    const m = kept.measurement;
+    assert.deepEqual([m.takes, m.blind, m.instrument, m.notes.length], [3, true, 'other', 6]);
+    m.notes.forEach((n, i) => {
+      const label = `note ${i + 1}: takes ${n.takes.join(' ')}, mean ${n.mean}, spread ${n.spread}`;
+      assert.equal(n.takes.length, 3, label);
+      n.takes.forEach((c, k) => assert.ok(Math.abs(c - THREE_CENTS[i][k]) <= 0.3, `${label}: take ${k + 1} played at ${THREE_CENTS[i][k]}`));
+      assert.ok(Math.abs(n.mean - (n.takes[0] + n.takes[1] + n.takes[2]) / 3) < 1e-9, label);
+      assert.equal(n.mean, means[i], `${label}: the mean the panel showed`);
+      assert.equal(n.spread, Math.max(...n.takes) - Math.min(...n.takes), label);
+      assert.equal(kept.deviations[i], Math.fround(Number(fieldText(n.mean))), `${label}: the deviation sent`);
+    });
+    t.diagnostic(`kept with the run: ${m.notes.map((n) => `${n.takes.map((c) => c.toFixed(2)).join('/')} spread ${n.spread.toFixed(2)}`).join('; ')}`);
+
+    // Shown again, the run lists each note's takes, mean and spread.
+    await page.check('#runs tbody tr:nth-child(1) input');
+    await page.click('#show-runs');
+    assert.equal(await page.textContent('.shown-run .run-takes caption'), 'run 1: the tuner\'s takes, 3 of each note, in cents (other, by key, measured blind)');
+    assert.deepEqual(await page.$$eval('.shown-run .run-takes thead th', (h) => h.map((x) => x.textContent)), ['note', 'takes (cents)', 'mean (cents)', 'spread (cents)']);
+    const shown = await page.$$eval('.shown-run .run-takes tbody tr', (r) => r.map((x) => [...x.cells].map((c) => c.textContent)));
+    const tenth = (c) => c.toFixed(1).replace('-', '\u2212');
+    assert.deepEqual(shown, m.notes.map((n, i) => [['re1', 'fa#1', 'la1', 're2', 'fa#2', 'la2'][i], n.takes.map(tenth).join(' · '), tenth(n.mean), tenth(n.spread)]));
+    assert.match(shown[0][1], /^10\.\d · 1[01]\.\d · 12\.\d$/);
+    assert.match(shown[1][1], /^\u22127\.\d · \u22126\.\d · \u22128\.\d$/);
     assert.deepEqual(errors, []);
   } finally {
     await blind.close();

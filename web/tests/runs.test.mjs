@@ -20,6 +20,7 @@ import { newRun } from '../src/runs/record.js';
 import { learnTable } from '../src/runs/estimate.js';
 import { tableText } from '../src/runs/estimate-view.js';
 import { axeViolations, describeViolations } from './axe.mjs';
+import { counter, measurement, run as madeRun } from './runs/fixtures.mjs';
 
 const PAGE = pathToFileURL(join(SITE, 'index.html')).href;
 const skip = chromiumMissing();
@@ -500,6 +501,22 @@ test('in French, kept from an earlier visit: the panel\'s words, its numbers wit
 
   await give(page, '#import-runs', '', 'vide.csv');
   await says(page, /^vide\.csv n’a pas été importé : ligne 1 : le fichier est vide ; la ligne d’en-tête manque$/);
+  assert.equal(await text('#delete-runs'), 'Supprimer tous les essais');
+  // A run typed by hand shows no takes; one measured with the tuner,
+  // imported, shows each note's takes, mean and spread in French.
+  assert.equal(await page.locator('.shown-run .run-takes').count(), 0);
+  const measured = madeRun({ measurement: measurement() }, counter('measured'));
+  await give(page, '#import-runs', runsToCsv([measured], 'fr'), 'mesuré.csv');
+  await says(page, /^mesuré\.csv : 1 essai ajouté\.$/);
+  await page.uncheck('#runs tbody tr:nth-child(1) input');
+  await page.check(`#runs tbody input[data-id="${measured.id}"]`);
+  await page.click('#show-runs');
+  assert.equal(await text('.shown-run .run-takes caption'), 'bocal 2 : les prises de l’accordeur, 3 par note, en cents (basson)');
+  assert.deepEqual(await page.$$eval('.shown-run .run-takes thead th', (h) => h.map((x) => x.textContent)), ['note', 'prises (cents)', 'moyenne (cents)', 'dispersion (cents)']);
+  assert.deepEqual((await page.$$eval('.shown-run .run-takes tbody tr', (r) => r.map((x) => [...x.cells].map((c) => c.textContent)))).slice(0, 2), [
+    ['re1', '10,2 · 11,1 · 12,6', '11,3', '2,4'],
+    ['fa#1', '\u22127,4 · \u22127,1 · \u22127,9', '\u22127,5', '0,8'],
+  ]);
 
   const axe = { name: 'Chromium', evaluate: (fn, ...args) => page.evaluate(`(${fn}).apply(null, ${JSON.stringify(args)})`) };
   for (const width of [1280, 390]) {

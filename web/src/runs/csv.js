@@ -21,9 +21,16 @@
 // written in JavaScript's shortest text. NaN and the infinities are
 // written NaN, Inf and -Inf, negative zero -0, and a value the report did
 // not print as a number (null) as an empty field.
+//
+// A file holding a run measured with the tuner has the tuner's columns
+// too (CSV_TAKES): how many takes each note was asked for, blind
+// measuring, the tuner's instrument, and each note's takes, mean and
+// spread, in cents, as doubles; a note's takes are one text field, the
+// numbers separated by spaces. A run typed by hand leaves them empty, and
+// a file of such runs only is written without them, as before.
 import { NOTES } from '../quantities.js';
 import {
-  DIMENSIONS, FIT_CHOICES, checkRun, fromVersion1, isIsoDate, numberText, randomId, readNumberText,
+  DIMENSIONS, FIT_CHOICES, checkRun, fromVersion1, isIsoDate, lineAt, numberText, randomId, readNumberText, runAt,
 } from './record.js';
 import { wordsError } from './words.js';
 
@@ -55,6 +62,17 @@ export const CSV_HEADER = [
   'flag_report',
   'fit',
 ];
+
+// The tuner's columns, after those.
+export const CSV_TAKES = [
+  'tuner_takes',
+  'tuner_blind',
+  'tuner_instrument',
+  ...NOTES.map((n) => `takes_${n}`),
+  ...NOTES.map((n) => `mean_${n}`),
+  ...NOTES.map((n) => `spread_${n}`),
+];
+const WITH_TAKES = [...CSV_HEADER, ...CSV_TAKES];
 
 export const CONVENTIONS = Object.freeze({
   en: Object.freeze({ separator: ',', decimal: '.', mark: '' }),
@@ -94,9 +112,10 @@ const pageNumber = (x, { decimal }) => special(x) ?? (Object.is(x, -0) ? '-0' : 
 export function runsToCsv(runs, conventionName = 'en') {
   const c = convention(conventionName);
   if (!Array.isArray(runs)) throw new Error('the runs are not a list');
-  const lines = [CSV_HEADER.join(c.separator)];
-  runs.forEach((r, i) => {
-    const run = checkRun(r, `run ${i + 1}`);
+  const checked = runs.map((r, i) => checkRun(r, runAt(i + 1)));
+  const takes = checked.some((r) => r.measurement);
+  const lines = [(takes ? WITH_TAKES : CSV_HEADER).join(c.separator)];
+  checked.forEach((run) => {
     const t = (s) => textField(s, c);
     const p = (x) => programNumber(x, c);
     const d = (x) => pageNumber(x, c);
@@ -120,9 +139,24 @@ export function runsToCsv(runs, conventionName = 'en') {
       run.flags.report ? '1' : '0',
       t(run.fit),
     ];
+    if (takes) fields.push(...measurementFields(run.measurement, c));
     lines.push(fields.join(c.separator));
   });
   return c.mark + lines.map((l) => `${l}\r\n`).join('');
+}
+
+// The tuner's columns of a run: empty when it has no measurement.
+function measurementFields(m, c) {
+  if (!m) return CSV_TAKES.map(() => '');
+  const d = (x) => pageNumber(x, c);
+  return [
+    String(m.takes),
+    m.blind ? '1' : '0',
+    textField(m.instrument, c),
+    ...m.notes.map((n) => textField(n.takes.map(d).join(' '), c)),
+    ...m.notes.map((n) => d(n.mean)),
+    ...m.notes.map((n) => d(n.spread)),
+  ];
 }
 
 // The records of a CSV text: each a list of field texts with the number of
@@ -215,18 +249,24 @@ export function csvToRuns(text, { newId = randomId, now = new Date() } = {}) {
   return rows.slice(1).map((row) => readRow(row, read));
 }
 
-// The columns the header names: the record's own, or those of a file
-// written before them.
+// The columns the header names: the record's own with the tuner's, the
+// record's own alone, or those of a file written before them.
 function headerNames(header) {
-  let names = CSV_HEADER;
-  for (let i = 0; i < CSV_HEADER.length; i++) {
-    if (header.fields[i] === CSV_HEADER[i]) continue;
+  let names = WITH_TAKES;
+  for (let i = 0; i < WITH_TAKES.length; i++) {
+    if (header.fields[i] === WITH_TAKES[i]) continue;
     if (i === CSV_HEADER_V1.length && header.fields.length === i) {
       names = CSV_HEADER_V1;
       break;
     }
+    // A file without the tuner's columns; any other column after the
+    // record's own is one too many.
+    if (i === CSV_HEADER.length) {
+      names = CSV_HEADER;
+      break;
+    }
     const found = header.fields[i] === undefined ? ['csvNothing'] : ['csvQuoted', { text: header.fields[i] }];
-    throw wordsError('csvHeaderField', { line: header.line, field: i + 1, found, name: CSV_HEADER[i] });
+    throw wordsError('csvHeaderField', { line: header.line, field: i + 1, found, name: WITH_TAKES[i] });
   }
   if (header.fields.length > names.length) {
     throw wordsError('csvHeaderLong', { line: header.line, field: names.length + 1, count: names.length });
@@ -256,11 +296,21 @@ function fieldReader({ line, fields }, names, comma) {
     at: () => i,
     value,
     double: () => number(true, Number),
+    finite: () => number(false, Number),
     text: () => {
       const t = fields[i++];
       return NEUTRALISED.test(t) ? t.slice(1) : t;
     },
     take: (n, nullable) => Array.from({ length: n }, () => value(nullable)),
+    // A note's takes: numbers separated by spaces, in a text field.
+    takes: () => {
+      const k = i;
+      const t = NEUTRALISED.test(fields[k]) ? fields[k].slice(1) : fields[k];
+      i++;
+      const parts = t.trim() === '' ? [] : t.trim().split(/\s+/).map((x) => (comma ? x.replace(',', '.') : x));
+      if (parts.length === 0 || !parts.every((x) => NUMBER.test(x))) throw fault(k, ['csvTakes', { comma }]);
+      return parts.map(Number);
+    },
     flag: () => {
       const k = i++;
       const t = fields[k].trim().toLowerCase();
@@ -288,7 +338,7 @@ function readRow(row, { names, comma, ids, newId, at }) {
   const proposed = Object.fromEntries(DIMENSIONS.map((d) => [d, f.double()]));
   const predicted = Array.from({ length: 6 }, f.double);
   const measured = { date, table, deviations, dimensions, proposed, predicted, note };
-  if (names !== CSV_HEADER) return fromVersion1(measured, { newId, now: at });
+  if (names === CSV_HEADER_V1) return fromVersion1(measured, { newId, now: at });
 
   const idAt = f.at();
   let id = f.text();
@@ -301,6 +351,7 @@ function readRow(row, { names, comma, ids, newId, at }) {
   const fitAt = f.at();
   const fit = f.text();
   if (!FIT_CHOICES.includes(fit)) throw f.fault(fitAt, ['csvFit']);
+  const measurement = names === WITH_TAKES ? readMeasurement(f, fields) : null;
   return checkRun({
     id,
     version: newId(),
@@ -315,5 +366,19 @@ function readRow(row, { names, comma, ids, newId, at }) {
     flags: { decimalComma, report },
     fit,
     conflictOf: null,
-  }, `line ${line}`);
+    ...(measurement ? { measurement } : {}),
+  }, lineAt(line));
+}
+
+// The tuner's columns of a line (f at the first of them): none when all
+// are empty, else each must hold its value.
+function readMeasurement(f, fields) {
+  if (fields.slice(f.at()).every((t) => t === '')) return null;
+  const takes = f.finite();
+  const blind = f.flag();
+  const instrument = f.text();
+  const lists = NOTES.map(() => f.takes());
+  const means = NOTES.map(() => f.finite());
+  const spreads = NOTES.map(() => f.finite());
+  return { takes, blind, instrument, notes: NOTES.map((_, j) => ({ takes: lists[j], mean: means[j], spread: spreads[j] })) };
 }

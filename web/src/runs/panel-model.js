@@ -220,8 +220,10 @@ export class RunRecord {
 // program read; report, the proposal its report gives (reportValues's
 // answer); marks, whether an answer held a decimal comma and whether the
 // report gives no usable proposal, for which the learned table leaves the
-// run out until the maker puts it back.
-export function reportedRun(read, report, { decimalComma, unusable }, date) {
+// run out until the maker puts it back; taken, the tuner's takes when the
+// run was answered with its six values (the sequence's result()), else
+// null: a run typed by hand has no measurement field at all.
+export function reportedRun(read, report, { decimalComma, unusable }, date, taken = null) {
   return {
     date,
     table: [read.sdd0, read.sddL, read.sdl],
@@ -230,6 +232,19 @@ export function reportedRun(read, report, { decimalComma, unusable }, date) {
     proposed: Object.fromEntries(DIMENSIONS.map((k, i) => [k, report.dimensions[i].value])),
     predicted: report.predicted.map((p) => p.value),
     flags: { decimalComma, report: unusable },
+    ...(taken ? { measurement: measurementOf(taken) } : {}),
+  };
+}
+
+// The record's measurement from the sequence's result(): { takes, blind,
+// instrument, notes: [{ note, takes, cents, spread }] }, the notes in the
+// program's order.
+export function measurementOf({ takes, blind, instrument, notes }) {
+  return {
+    takes,
+    blind,
+    instrument,
+    notes: notes.map((n) => ({ takes: [...n.takes], mean: n.cents, spread: n.spread })),
   };
 }
 

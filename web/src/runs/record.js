@@ -9,16 +9,26 @@
 //     table: 3 rows of 6, deviations: 6, dimensions: { d0, dL, l },
 //     proposed: { d0, dL, l } each number | null, predicted: 6 number | null,
 //     flags: { decimalComma, report }, fit: 'auto' | 'in' | 'out',
-//     conflictOf: id | null }
+//     conflictOf: id | null,
+//     measurement (only for a run answered with the tuner's six values):
+//       { takes: how many takes each note was asked for (1 to 9), blind,
+//         instrument: the tuner's instrument,
+//         notes: 6 { takes: each take's deviation (cents), mean, spread } } }
 //
 // A deletion is a tombstone { id, deleted }; an adopted table is
 // { id, date, table, replaced }, the two tables as texts the program reads.
 //
 // The program's values (table, deviations, dimensions, proposed,
 // predicted) are 32-bit reals held in doubles. Any number may be NaN,
-// Infinity or -0: the report of an unusable run is still a run.
+// Infinity or -0: the report of an unusable run is still a run. The
+// tuner's figures are doubles, and always finite.
+//
+// A fault is thrown as an Error with its words (runs/words.js), so that the
+// page says it in its language; `where`, naming the run, is a text or such
+// words.
 
-import { DIMENSIONS } from '../quantities.js';
+import { DIMENSIONS, NOTES } from '../quantities.js';
+import { wordsError } from './words.js';
 
 const ISO_DATE = /^\d{4}-\d{2}-\d{2}(T\d{2}:\d{2}(:\d{2}(\.\d+)?)?(Z|[+-]\d{2}:\d{2})?)?$/;
 export { DIMENSIONS };
@@ -31,12 +41,27 @@ export const isIsoDate = (t) => typeof t === 'string' && ISO_DATE.test(t) && !Nu
 
 export const randomId = () => globalThis.crypto.randomUUID();
 
-const show = (v) => JSON.stringify(v) ?? String(v);
+// NaN and the infinities by their names (JSON would write null).
+const show = (v) => (typeof v === 'number' && !Number.isFinite(v) ? String(v) : JSON.stringify(v) ?? String(v));
+
+// Where a fault is: a field of a run (where, as given), an entry of a list.
+const fieldOf = (where, field) => ['recordField', { where, field }];
+const itemOf = (at, n) => ['recordItem', { at, n }];
+const subOf = (at, field) => ['recordSubfield', { at, field }];
+// How the record's own callers name a record: run n (or "run" alone), a
+// line of a CSV file, a run, deletion or adopted table of one side of a
+// merge (side 'local' or 'incoming', kind 'run', 'deletion' or 'adopted').
+export const runAt = (n) => ['recordRun', { n }];
+export const lineAt = (line) => ['recordLine', { line }];
+export const sideAt = (side, kind, n) => ['recordSide', { side, kind, n }];
+export const deletionAt = (n) => ['recordDeletion', { n }];
+export const adoptedAt = (n) => ['recordAdopted', { n }];
+const RUN = runAt(0);
 
 // A moment given as a Date or an ISO text, as an ISO text.
-function isoText(now, where) {
+function isoText(now, where = ['recordMoment']) {
   const t = now instanceof Date ? now.toISOString() : now;
-  if (!isIsoDate(t)) throw new Error(`${where} ${show(t)} is not an ISO 8601 date`);
+  if (!isIsoDate(t)) throw wordsError('recordNotDate', { at: where, value: show(t) });
   return t;
 }
 
@@ -59,102 +84,148 @@ export function decodeNumber(v, nullable, where) {
   if (v === null && nullable) return null;
   if (typeof v === 'number') return v;
   if (typeof v === 'string' && SPECIAL.has(v)) return SPECIAL.get(v);
-  const allowed = nullable ? 'a number, null, "NaN", "Inf", "-Inf" or "-0"' : 'a number, "NaN", "Inf", "-Inf" or "-0"';
-  throw new Error(`${where} is ${show(v)}, not ${allowed}`);
+  throw wordsError('recordNotStored', { at: where, value: show(v), nullable });
 }
 
 // The check of a record held as numbers (as the store and the page hold it).
 const asIs = (x, nullable, where) => {
   if (typeof x === 'number' || (x === null && nullable)) return x;
-  throw new Error(`${where} is ${show(x)}, not a number${nullable ? ' or null' : ''}`);
+  throw wordsError('recordNotNumber', { at: where, value: show(x), nullable });
 };
 
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
 export function numberList(v, length, nullable, where, decode) {
-  if (!Array.isArray(v)) throw new Error(`${where} is not a list`);
-  if (v.length !== length) throw new Error(`${where} has ${v.length} values, not ${length}`);
-  return v.map((x, i) => decode(x, nullable, `${where}[${i + 1}]`));
+  if (!Array.isArray(v)) throw wordsError('recordNotList', { at: where });
+  if (v.length !== length) throw wordsError('recordCount', { at: where, count: v.length, wanted: length });
+  return v.map((x, i) => decode(x, nullable, itemOf(where, i + 1)));
 }
 
 export function dimensionSet(v, nullable, where, decode) {
-  if (!isObject(v)) throw new Error(`${where} is not an object with d0, dL and l`);
+  if (!isObject(v)) throw wordsError('recordNotDimensions', { at: where });
   const out = {};
   for (const k of DIMENSIONS) {
-    if (!(k in v)) throw new Error(`${where} has no ${k}`);
-    out[k] = decode(v[k], nullable, `${where}.${k}`);
+    if (!(k in v)) throw wordsError('recordNoKey', { at: where, key: k });
+    out[k] = decode(v[k], nullable, subOf(where, k));
   }
   return out;
 }
 
 function text(v, where) {
-  if (typeof v !== 'string') throw new Error(`${where} is ${show(v)}, not a text`);
+  if (typeof v !== 'string') throw wordsError('recordNotText', { at: where, value: show(v) });
   return v;
 }
 
 function nonEmpty(v, where) {
-  if (typeof v !== 'string' || v === '') throw new Error(`${where} is ${show(v)}, not an id`);
+  if (typeof v !== 'string' || v === '') throw wordsError('recordNotId', { at: where, value: show(v) });
   return v;
 }
 
 function date(v, where) {
-  if (!isIsoDate(v)) throw new Error(`${where} ${show(v)} is not an ISO 8601 date`);
+  if (!isIsoDate(v)) throw wordsError('recordNotDate', { at: where, value: show(v) });
   return v;
 }
 
+// The tuner's figures: finite doubles. JSON holds each as it is but
+// negative zero, which is stored as "-0" (stored: the record is read from
+// its JSON form).
+function cents(v, where, stored) {
+  const x = stored && v === '-0' ? -0 : v;
+  if (typeof x !== 'number' || !Number.isFinite(x)) throw wordsError('recordNotFinite', { at: where, value: show(x) });
+  return x;
+}
+
+export const TAKES_LIMITS = Object.freeze({ min: 1, max: 9 });
+const MEASUREMENT_KEYS = ['takes', 'blind', 'instrument', 'notes'];
+const NOTE_KEYS = ['takes', 'mean', 'spread'];
+
+// The tuner's measurement of the six notes, checked: each note taken at
+// least as many times as asked for (the maker may have lowered the number
+// once a note was taken), its spread never below zero.
+function measurement(v, where, stored) {
+  if (!isObject(v) || !MEASUREMENT_KEYS.every((k) => k in v)) throw wordsError('recordNotMeasurement', { at: where });
+  const { takes } = v;
+  if (!Number.isInteger(takes) || takes < TAKES_LIMITS.min || takes > TAKES_LIMITS.max) {
+    throw wordsError('recordTakesCount', { at: subOf(where, 'takes'), value: show(takes), ...TAKES_LIMITS });
+  }
+  if (typeof v.blind !== 'boolean') throw wordsError('recordNotFlag', { at: subOf(where, 'blind'), value: show(v.blind) });
+  const instrument = text(v.instrument, subOf(where, 'instrument'));
+  const notesAt = subOf(where, 'notes');
+  if (!Array.isArray(v.notes)) throw wordsError('recordNotList', { at: notesAt });
+  if (v.notes.length !== NOTES.length) throw wordsError('recordCount', { at: notesAt, count: v.notes.length, wanted: NOTES.length });
+  const notes = v.notes.map((n, i) => {
+    const at = itemOf(notesAt, i + 1);
+    if (!isObject(n) || !NOTE_KEYS.every((k) => k in n)) throw wordsError('recordNotNoteTakes', { at, note: NOTES[i] });
+    const takesAt = subOf(at, 'takes');
+    if (!Array.isArray(n.takes)) throw wordsError('recordNotList', { at: takesAt });
+    if (n.takes.length < takes) throw wordsError('recordFewTakes', { at: takesAt, count: n.takes.length, takes });
+    const spreadAt = subOf(at, 'spread');
+    const spread = cents(n.spread, spreadAt, stored);
+    if (spread < 0) throw wordsError('recordNegativeSpread', { at: spreadAt, value: show(spread) });
+    return {
+      takes: n.takes.map((c, k) => cents(c, itemOf(takesAt, k + 1), stored)),
+      mean: cents(n.mean, subOf(at, 'mean'), stored),
+      spread,
+    };
+  });
+  return { takes, blind: v.blind, instrument, notes };
+}
+
 // Checks one record and returns a fresh copy with its fields in the order
-// above (fields of no meaning here are left out); `decode` turns each
-// stored number into a number (or null where allowed) or throws. `where`
-// names the run in messages.
+// above (fields of no meaning here are left out; a run with no measurement
+// has no such field); `decode` turns each stored number into a number (or
+// null where allowed) or throws. `where` names the run in messages.
 function readRun(r, where, decode) {
-  if (!isObject(r)) throw new Error(`${where} is not a run record`);
-  const id = nonEmpty(r.id, `${where}: id`);
-  const version = nonEmpty(r.version, `${where}: version`);
-  if (!Array.isArray(r.previous)) throw new Error(`${where}: previous is not a list of version ids`);
-  const previous = r.previous.map((p, i) => nonEmpty(p, `${where}: previous[${i + 1}]`));
-  if (previous.includes(version)) throw new Error(`${where}: previous holds the version ${show(version)} itself`);
+  if (!isObject(r)) throw wordsError('recordNotRun', { where });
+  const at = (field) => fieldOf(where, field);
+  const id = nonEmpty(r.id, at('id'));
+  const version = nonEmpty(r.version, at('version'));
+  if (!Array.isArray(r.previous)) throw wordsError('recordPreviousNotList', { at: at('previous') });
+  const previous = r.previous.map((p, i) => nonEmpty(p, at(`previous[${i + 1}]`)));
+  if (previous.includes(version)) throw wordsError('recordPreviousSelf', { at: at('previous'), version: show(version) });
   const out = {
     id,
     version,
     previous,
-    date: date(r.date, `${where}: date`),
-    changed: date(r.changed, `${where}: changed`),
-    bocal: text(r.bocal, `${where}: bocal`),
-    instrument: text(r.instrument, `${where}: instrument`),
-    note: text(r.note, `${where}: note`),
+    date: date(r.date, at('date')),
+    changed: date(r.changed, at('changed')),
+    bocal: text(r.bocal, at('bocal')),
+    instrument: text(r.instrument, at('instrument')),
+    note: text(r.note, at('note')),
   };
-  if (!isObject(r.conditions)) throw new Error(`${where}: conditions is not an object`);
+  if (!isObject(r.conditions)) throw wordsError('recordNotObject', { at: at('conditions') });
   out.conditions = {};
   for (const k of Object.keys(CONDITION_DEFAULTS)) {
-    if (!(k in r.conditions)) throw new Error(`${where}: conditions has no ${k}`);
+    if (!(k in r.conditions)) throw wordsError('recordNoKey', { at: at('conditions'), key: k });
     out.conditions[k] = CONDITION_NUMBERS.includes(k)
-      ? decode(r.conditions[k], true, `${where}: conditions.${k}`)
-      : text(r.conditions[k], `${where}: conditions.${k}`);
+      ? decode(r.conditions[k], true, at(`conditions.${k}`))
+      : text(r.conditions[k], at(`conditions.${k}`));
   }
-  if (!Array.isArray(r.table) || r.table.length !== 3) throw new Error(`${where}: table does not have three rows`);
-  out.table = r.table.map((row, i) => numberList(row, 6, false, `${where}: table row ${i + 1}`, decode));
-  out.deviations = numberList(r.deviations, 6, false, `${where}: deviations`, decode);
-  out.dimensions = dimensionSet(r.dimensions, false, `${where}: dimensions`, decode);
-  out.proposed = dimensionSet(r.proposed, true, `${where}: proposed`, decode);
-  out.predicted = numberList(r.predicted, 6, true, `${where}: predicted`, decode);
-  if (!isObject(r.flags)) throw new Error(`${where}: flags is not an object`);
+  if (!Array.isArray(r.table) || r.table.length !== 3) throw wordsError('recordNotRows', { at: at('table') });
+  out.table = r.table.map((row, i) => numberList(row, 6, false, fieldOf(where, ['recordTableRow', { n: i + 1 }]), decode));
+  out.deviations = numberList(r.deviations, 6, false, at('deviations'), decode);
+  out.dimensions = dimensionSet(r.dimensions, false, at('dimensions'), decode);
+  out.proposed = dimensionSet(r.proposed, true, at('proposed'), decode);
+  out.predicted = numberList(r.predicted, 6, true, at('predicted'), decode);
+  if (!isObject(r.flags)) throw wordsError('recordNotObject', { at: at('flags') });
   out.flags = {};
   for (const k of FLAGS) {
-    if (typeof r.flags[k] !== 'boolean') throw new Error(`${where}: flags.${k} is ${show(r.flags[k])}, not true or false`);
+    if (typeof r.flags[k] !== 'boolean') throw wordsError('recordNotFlag', { at: at(`flags.${k}`), value: show(r.flags[k]) });
     out.flags[k] = r.flags[k];
   }
-  if (!FIT_CHOICES.includes(r.fit)) throw new Error(`${where}: fit is ${show(r.fit)}, not "auto", "in" or "out"`);
+  if (!FIT_CHOICES.includes(r.fit)) throw wordsError('recordNotFit', { at: at('fit'), value: show(r.fit) });
   out.fit = r.fit;
   if (r.conflictOf !== null && (typeof r.conflictOf !== 'string' || r.conflictOf === '')) {
-    throw new Error(`${where}: conflictOf is ${show(r.conflictOf)}, not an id or null`);
+    throw wordsError('recordNotConflict', { at: at('conflictOf'), value: show(r.conflictOf) });
   }
   out.conflictOf = r.conflictOf;
+  if (r.measurement !== undefined) out.measurement = measurement(r.measurement, at('measurement'), decode === decodeNumber);
   return out;
 }
 
 // A record checked as the page and the store hold it (numbers, not stored
 // texts). Throws an Error naming the field.
-export function checkRun(r, where = 'run') {
+export function checkRun(r, where = RUN) {
   return readRun(r, where, asIs);
 }
 
@@ -173,46 +244,53 @@ export function encodeRun(run) {
     dimensions: dims(r.dimensions),
     proposed: dims(r.proposed),
     predicted: enc(r.predicted),
+    ...(r.measurement ? { measurement: encodeMeasurement(r.measurement) } : {}),
   };
 }
 
+const encodeMeasurement = (m) => ({
+  ...m,
+  notes: m.notes.map((n) => ({ takes: n.takes.map(encodeNumber), mean: encodeNumber(n.mean), spread: encodeNumber(n.spread) })),
+});
+
 // The record from its JSON form; throws an Error naming the field.
-export function decodeRun(v, where = 'run') {
+export function decodeRun(v, where = RUN) {
   return readRun(v, where, decodeNumber);
 }
 
-export function checkTombstone(t, where = 'deletion') {
-  if (!isObject(t)) throw new Error(`${where} is not a deletion record`);
-  return { id: nonEmpty(t.id, `${where}: id`), deleted: date(t.deleted, `${where}: deleted`) };
+export function checkTombstone(t, where = deletionAt(0)) {
+  if (!isObject(t)) throw wordsError('recordNotDeletion', { where });
+  return { id: nonEmpty(t.id, fieldOf(where, 'id')), deleted: date(t.deleted, fieldOf(where, 'deleted')) };
 }
 
-export function checkAdopted(a, where = 'adopted table') {
-  if (!isObject(a)) throw new Error(`${where} is not an adopted table record`);
+export function checkAdopted(a, where = adoptedAt(0)) {
+  if (!isObject(a)) throw wordsError('recordNotAdoptedTable', { where });
   return {
-    id: nonEmpty(a.id, `${where}: id`),
-    date: date(a.date, `${where}: date`),
-    table: text(a.table, `${where}: table`),
-    replaced: text(a.replaced, `${where}: replaced`),
+    id: nonEmpty(a.id, fieldOf(where, 'id')),
+    date: date(a.date, fieldOf(where, 'date')),
+    table: text(a.table, fieldOf(where, 'table')),
+    replaced: text(a.replaced, fieldOf(where, 'replaced')),
   };
 }
 
 // The fields a maker or the page may give a run; the others (id, version,
 // previous, changed) belong to the record.
 const OWN_FIELDS = ['id', 'version', 'previous', 'changed'];
-const GIVEN_FIELDS = ['date', 'bocal', 'instrument', 'note', 'conditions', 'table', 'deviations', 'dimensions', 'proposed', 'predicted', 'flags', 'fit', 'conflictOf'];
+const GIVEN_FIELDS = ['date', 'bocal', 'instrument', 'note', 'conditions', 'table', 'deviations', 'dimensions', 'proposed', 'predicted', 'flags', 'fit', 'conflictOf', 'measurement'];
 
 // A new run from what the page read of it: table, deviations, dimensions,
 // proposed and predicted must be given; the rest has defaults (a fresh id
 // and version, made now, no bocal or instrument named, no note, no
-// conditions, no flag, fit 'auto'). `conditions` and `flags` may be given
-// in part. options: { newId, now } (a Date or an ISO text).
+// conditions, no flag, fit 'auto', no measurement). `conditions` and
+// `flags` may be given in part. options: { newId, now } (a Date or an ISO
+// text).
 export function newRun(fields, { newId = randomId, now = new Date() } = {}) {
-  if (!isObject(fields)) throw new Error('a new run is made from an object of its fields');
+  if (!isObject(fields)) throw wordsError('recordNewNotObject');
   for (const k of Object.keys(fields)) {
-    if (OWN_FIELDS.includes(k)) throw new Error(`a new run's ${k} is the record's to set`);
-    if (!GIVEN_FIELDS.includes(k)) throw new Error(`a run has no field ${show(k)}`);
+    if (OWN_FIELDS.includes(k)) throw wordsError('recordNewOwn', { field: k });
+    if (!GIVEN_FIELDS.includes(k)) throw wordsError('recordNoField', { field: show(k) });
   }
-  const at = isoText(now, 'the moment');
+  const at = isoText(now);
   const date = fields.date ?? at;
   return checkRun({
     id: newId(),
@@ -228,7 +306,7 @@ export function newRun(fields, { newId = randomId, now = new Date() } = {}) {
     flags: { decimalComma: false, report: false, ...fields.flags },
     fit: fields.fit ?? 'auto',
     conflictOf: fields.conflictOf ?? null,
-  }, 'the new run');
+  }, ['recordNewRun']);
 }
 
 // A new version of a run: `changes` replace its fields (`conditions` and
@@ -236,10 +314,10 @@ export function newRun(fields, { newId = randomId, now = new Date() } = {}) {
 // The old version goes at the end of `previous`. now: a Date or an ISO text.
 export function editRun(run, changes, now = new Date(), newId = randomId) {
   const old = checkRun(run);
-  if (!isObject(changes)) throw new Error('the changes to a run are an object of its fields');
+  if (!isObject(changes)) throw wordsError('recordChangesNotObject');
   for (const k of Object.keys(changes)) {
-    if (OWN_FIELDS.includes(k)) throw new Error(`a run's ${k} cannot be changed`);
-    if (!GIVEN_FIELDS.includes(k)) throw new Error(`a run has no field ${show(k)}`);
+    if (OWN_FIELDS.includes(k)) throw wordsError('recordUnchangeable', { field: k });
+    if (!GIVEN_FIELDS.includes(k)) throw wordsError('recordNoField', { field: show(k) });
   }
   return checkRun({
     ...old,
@@ -248,8 +326,8 @@ export function editRun(run, changes, now = new Date(), newId = randomId) {
     flags: { ...old.flags, ...changes.flags },
     version: newId(),
     previous: [...old.previous, old.version],
-    changed: isoText(now, 'the moment'),
-  }, 'the changed run');
+    changed: isoText(now),
+  }, ['recordChangedRun']);
 }
 
 // A version-1 record (the page's earlier history) as version 2: nothing of
@@ -262,10 +340,10 @@ export function editRun(run, changes, now = new Date(), newId = randomId) {
 // as no options).
 export function fromVersion1(v1, options) {
   const { newId = randomId, now = new Date() } = isObject(options) ? options : {};
-  if (!isObject(v1)) throw new Error('a version-1 run is not a run record');
+  if (!isObject(v1)) throw wordsError('recordNotVersion1');
   const printed = [...DIMENSIONS.map((k) => v1.proposed?.[k]), ...(Array.isArray(v1.predicted) ? v1.predicted : [])];
   const unusable = printed.some((v) => !Number.isFinite(v));
-  const at = isoText(now, 'the moment');
+  const at = isoText(now);
   return checkRun({
     id: newId(),
     version: newId(),
@@ -284,7 +362,7 @@ export function fromVersion1(v1, options) {
     flags: { decimalComma: false, report: unusable },
     fit: 'auto',
     conflictOf: null,
-  }, 'the version-1 run');
+  }, ['recordVersion1Run']);
 }
 
 // Whether the learned table takes the run in: the maker's choice, else

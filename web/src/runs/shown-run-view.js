@@ -1,11 +1,14 @@
 // The runs chosen in the list shown again below it: each one's chart and
-// dimensions, present and proposed, and when it was made from an earlier
-// run's proposal, what that proposal predicted beside what was then
-// measured. p: the panel (runs/panel-view.js).
+// dimensions, present and proposed, the tuner's takes of each note when it
+// was measured with the tuner, and when it was made from an earlier run's
+// proposal, what that proposal predicted beside what was then measured.
+// p: the panel (runs/panel-view.js).
 import { chartSvg } from '../charts/chart.js';
 import { DIMENSIONS, NOTES } from '../quantities.js';
 import { cell, dateText, Name, numberText, runName, scrollBox } from './view-parts.js';
 import { figure } from './words.js';
+import { TUNER_WORDS } from '../tuner/words.js';
+import { wordsOf } from '../language/words.js';
 
 const headRow = (doc, titles) => {
   const row = doc.createElement('tr');
@@ -47,8 +50,31 @@ function runView(p, run, number, check) {
   // as the list shows them, the chart putting them in the page's language.
   chart.innerHTML = chartSvg(run.deviations, run.predicted.map((v) => ({ text: numberText(v), value: v })), { language });
   article.append(chart, runTable(p, run, name));
+  if (run.measurement) article.append(takesView(p, run.measurement, name));
   if (check) article.append(checkView(p, check, name));
   return article;
+}
+
+// The tuner's takes the run was answered with: each note's takes, their
+// mean (the deviation sent) and the spread between them, in cents, to the
+// tenth the tuner shows.
+function takesView({ doc, words, language }, m, name) {
+  const table = doc.createElement('table');
+  table.className = 'run-takes';
+  const tuner = wordsOf(TUNER_WORDS, language);
+  const known = Object.hasOwn(TUNER_WORDS.en, `instrument.${m.instrument}`);
+  const instrument = known ? tuner(`instrument.${m.instrument}`) : m.instrument;
+  table.append(cell(doc, 'caption', words('takesCaption', { name, takes: m.takes, instrument, blind: m.blind })));
+  const head = doc.createElement('thead');
+  head.append(headRow(doc, [words('headNote'), words('headTakes'), words('headMean'), words('headSpread')]));
+  const body = doc.createElement('tbody');
+  const cents = (v) => figure(v, language, 1, true);
+  NOTES.forEach((n, j) => {
+    const note = m.notes[j];
+    body.append(bodyRow(doc, n, [note.takes.map(cents).join(' · '), cents(note.mean), cents(note.spread)]));
+  });
+  table.append(head, body);
+  return scrollBox(doc, table, words('takesRegion', { name }));
 }
 
 // The loop's own check of the model: this bocal was made from an earlier

@@ -9,7 +9,7 @@
 //     table: the table in use, as the program reads it,
 //     tuner: the tuner's settings (plain JSON data) or null }
 import {
-  checkAdopted, checkRun, checkTombstone, decodeRun, encodeRun, isIsoDate, randomId,
+  adoptedAt, checkAdopted, checkRun, checkTombstone, decodeRun, deletionAt, encodeRun, isIsoDate, randomId, runAt, sideAt,
 } from './record.js';
 import { wordsError } from './words.js';
 
@@ -48,15 +48,15 @@ function list(v, name) {
 function distinct(records, where) {
   const first = new Map();
   records.forEach((r, i) => {
-    if (first.has(r.id)) throw new Error(`${where(i)}: id ${show(r.id)} is also ${where(first.get(r.id))}'s`);
+    if (first.has(r.id)) throw wordsError('workbookSameId', { where: where(i), id: show(r.id), other: where(first.get(r.id)) });
     first.set(r.id, i);
   });
   return records;
 }
 
-const runWhere = (i) => `run ${i + 1}`;
-const deletedWhere = (i) => `deletion ${i + 1}`;
-const adoptedWhere = (i) => `adopted table ${i + 1}`;
+const runWhere = (i) => runAt(i + 1);
+const deletedWhere = (i) => deletionAt(i + 1);
+const adoptedWhere = (i) => adoptedAt(i + 1);
 
 // The workbook's text from { runs, deleted, adopted, table, tuner, saved }
 // (saved: an ISO text, else `now`, a Date or an ISO text). One run, one
@@ -191,9 +191,9 @@ export function mergeWorkbook(local, incoming, { newId = randomId } = {}) {
 function mergeSide(s, name) {
   if (!isObject(s)) throw new Error(`the ${name} side of a merge is not an object with runs, deleted and adopted`);
   return {
-    runs: (s.runs ?? []).map((r, i) => checkRun(r, `${name} run ${i + 1}`)),
-    deleted: (s.deleted ?? []).map((t, i) => checkTombstone(t, `${name} deletion ${i + 1}`)),
-    adopted: (s.adopted ?? []).map((a, i) => checkAdopted(a, `${name} adopted table ${i + 1}`)),
+    runs: (s.runs ?? []).map((r, i) => checkRun(r, sideAt(name, 'run', i + 1))),
+    deleted: (s.deleted ?? []).map((t, i) => checkTombstone(t, sideAt(name, 'deletion', i + 1))),
+    adopted: (s.adopted ?? []).map((a, i) => checkAdopted(a, sideAt(name, 'adopted', i + 1))),
   };
 }
 

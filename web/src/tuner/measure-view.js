@@ -16,6 +16,15 @@ import { wordsOf } from '../language/words.js';
 import { applyWords } from '../language/apply.js';
 import { numberText } from '../language/numbers.js';
 
+// The sequence of the panel set up on this page, for the run that ends to
+// find whether it was answered with the six notes measured.
+let measuring = null;
+
+// What a run answered with these deviations (the six the program read)
+// keeps of the tuner's takes: the sequence's result() when they are the
+// six the panel measured, else null.
+export const takenFor = (deviations) => (measuring ? measuring.resultFor(deviations) : null);
+
 // doc: the page; storage: a function giving localStorage; fill(values):
 // puts six texts into the answer form; language: the page's, 'en' or 'fr'.
 // Returns { stop, sequence, setLanguage }: sequence.result() is what a run
@@ -23,6 +32,7 @@ import { numberText } from '../language/numbers.js';
 export function setUpMeasure(doc, { storage, fill, language = 'en', navigator = globalThis.navigator }) {
   const $ = (id) => doc.getElementById(id);
   const sequence = new NoteSequence(readSettings(storage), { language });
+  measuring = sequence;
   const view = measureView(doc, $, sequence);
   const microphone = microphoneSwitch(doc, $, sequence, view, navigator);
   view.words();

@@ -219,6 +219,16 @@ export class NoteSequence {
     };
   }
 
+  // What the record keeps of the six (result()) for a run answered with
+  // them: deviations, the six the program read (32-bit reals), each the
+  // one it reads from fieldTexts()'s text; else null (a run typed by hand,
+  // or the six not all captured).
+  resultFor(deviations) {
+    const texts = this.fieldTexts();
+    if (!texts || !Array.isArray(deviations) || deviations.length !== texts.length) return null;
+    return texts.every((t, i) => Math.fround(Number(t)) === deviations[i]) ? this.result() : null;
+  }
+
   // Each note's takes' deviations so far.
   takes() {
     return this.noteTakes.map((t) => t.map((c) => c.cents));

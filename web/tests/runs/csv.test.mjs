@@ -2,8 +2,8 @@
 // earlier CSV files read.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { CSV_HEADER, CSV_HEADER_V1, csvToRuns, runsToCsv } from '../../src/runs/csv.js';
-import { assertSameRecords, awkwardRuns, bits, counter, run } from './fixtures.mjs';
+import { CSV_HEADER, CSV_HEADER_V1, CSV_TAKES, csvToRuns, runsToCsv } from '../../src/runs/csv.js';
+import { assertSameRecords, awkwardRuns, bits, counter, measurement, run } from './fixtures.mjs';
 
 const NOW = '2027-06-01T00:00:00.000Z';
 const read = (text) => csvToRuns(text, { newId: counter('new'), now: NOW });
@@ -195,4 +195,65 @@ test('CSV: an error names the line and the field', () => {
     if (message === null) assert.equal(bits(read(text)[0].dimensions.d0), bits(f(2.8)), name);
     else assert.throws(() => read(text), { message }, name);
   }
+});
+
+// The tuner's columns, in order.
+const TAKES_HEADER = 'tuner_takes,tuner_blind,tuner_instrument,takes_re1,takes_fa#1,takes_la1,takes_re2,takes_fa#2,takes_la2,'
+  + 'mean_re1,mean_fa#1,mean_la1,mean_re2,mean_fa#2,mean_la2,spread_re1,spread_fa#1,spread_la1,spread_re2,spread_fa#2,spread_la2';
+
+test('CSV: a run measured with the tuner has its takes in the tuner\'s columns, and one typed by hand leaves them empty', () => {
+  assert.equal(CSV_TAKES.join(','), TAKES_HEADER);
+  const measured = run({ measurement: measurement({ blind: true, instrument: 'bassoon' }) }, counter('m'));
+  const typed = run({}, counter('t'));
+  const m = measured.measurement.notes;
+  const texts = {
+    en: ['3', '1', 'bassoon', '10.2 11.05 12.6', "'-7.4 -7.1 -7.9", '3.1 3.1 3.1', "'-15.62 -15.1 -16", '22.2 21.93 22.5', "'-0.8 -0.81 0.3"],
+    fr: ['3', '1', 'bassoon', '10,2 11,05 12,6', "'-7,4 -7,1 -7,9", '3,1 3,1 3,1', "'-15,62 -15,1 -16", '22,2 21,93 22,5', "'-0,8 -0,81 0,3"],
+  };
+  for (const [convention, separator] of [['en', ','], ['fr', ';']]) {
+    const csv = runsToCsv([measured, typed], convention);
+    const [header, first, second] = csv.replace(/^\uFEFF/, '').split('\r\n');
+    assert.equal(header, `${V1_HEADER},${ADDED},${TAKES_HEADER}`.replaceAll(',', separator), convention);
+    const quoted = (t) => (t.includes(separator) ? `"${t}"` : t);
+    const mean = m.map((n) => String(n.mean).replace('.', convention === 'fr' ? ',' : '.'));
+    const spread = m.map((n) => String(n.spread).replace('.', convention === 'fr' ? ',' : '.'));
+    assert.ok(first.endsWith([...texts[convention].map(quoted), ...mean, ...spread].join(separator)), `${convention}: ${first}`);
+    assert.ok(second.endsWith(`auto${separator.repeat(CSV_TAKES.length)}`), `${convention}: the run typed by hand: ${second}`);
+    assertSameRecords(read(csv), [measured, typed], ['version', 'changed']);
+  }
+  // Runs typed by hand alone are written as before the tuner's columns.
+  assert.equal(runsToCsv([typed]).split('\r\n')[0], `${V1_HEADER},${ADDED}`);
+});
+
+test('CSV: the tuner\'s columns filled in part, or a take that is not a number, are refused, naming the line and the field', () => {
+  const csv = runsToCsv([run({ measurement: measurement() })], 'en');
+  const [header, line] = csv.split('\r\n');
+  const fields = line.split(',');
+  const at = (name) => [...CSV_HEADER, ...CSV_TAKES].indexOf(name);
+  const withField = (name, text) => [header, fields.map((x, k) => (k === at(name) ? text : x)).join(',')].join('\r\n');
+  const frCsv = runsToCsv([run({ measurement: measurement() })], 'fr').split('\r\n');
+  const frField = (name, text) => [frCsv[0], frCsv[1].split(';').map((x, k) => (k === at(name) ? text : x)).join(';')].join('\r\n');
+  const cases = [
+    ['the number of takes left out', withField('tuner_takes', ''), /^line 2, field 50 \(tuner_takes\): "" is not a number \(with a decimal point\), NaN, Inf or -Inf$/],
+    ['a number of takes not whole', withField('tuner_takes', '2.5'), /^line 2: measurement\.takes is 2\.5, not a whole number from 1 to 9$/],
+    ['blind in words', withField('tuner_blind', 'maybe'), /^line 2, field 51 \(tuner_blind\): "maybe" is not 1 or 0$/],
+    ['a note\'s takes left out', withField('takes_la1', ''), /^line 2, field 55 \(takes_la1\): "" is not a list of numbers of cents separated by spaces \(each with a decimal point\)$/],
+    ['a take in words', withField('takes_re2', '1.5 two 3'), /^line 2, field 56 \(takes_re2\): "1\.5 two 3" is not a list of numbers of cents/],
+    ['takes with a comma in the English convention', withField('takes_re1', '"10,2 11,05"'), /^line 2, field 53 \(takes_re1\): "10,2 11,05" is not a list of numbers/],
+    ['a take NaN', withField('takes_re1', 'NaN 1 2'), /^line 2, field 53 \(takes_re1\): "NaN 1 2" is not a list of numbers/],
+    ['fewer takes than asked for', withField('takes_la2', '0.5 1'), /^line 2: measurement\.notes\[6\]\.takes holds 2 takes, fewer than the 3 each note was to be taken$/],
+    ['a mean NaN', withField('mean_fa#1', 'NaN'), /^line 2: measurement\.notes\[2\]\.mean is NaN, not a finite number of cents$/],
+    ['a spread left out', withField('spread_la2', ''), /^line 2, field 70 \(spread_la2\): "" is not a number/],
+    ['a spread below zero', withField('spread_re1', '-1'), /^line 2: measurement\.notes\[1\]\.spread is -1: a spread between takes is never below zero$/],
+    ['a tuner\'s column misnamed', csv.replace(',tuner_blind,', ',tuner_blnd,'), /^line 1, field 51: the header has "tuner_blnd" where "tuner_blind" belongs$/],
+    ['the tuner\'s columns cut short', csv.replace(/,takes_re1.*\r\n/, '\r\n'), /^line 1, field 53: the header has nothing where "takes_re1" belongs$/],
+    ['a column after them', csv.replace(',spread_la2', ',spread_la2,more'), /^line 1, field 71: the header has more than 70 fields$/],
+    ['two decimal commas in a take', frField('takes_re1', '10,2,1 11 12'), /^line 2, field 53 \(takes_re1\): "10,2,1 11 12" is not a list of numbers of cents separated by spaces \(each with a decimal comma or point\)$/],
+  ];
+  for (const [name, text, message] of cases) assert.throws(() => read(text), { message }, name);
+  // Emptied altogether, they are a run typed by hand.
+  const empty = [header, fields.map((x, k) => (k >= CSV_HEADER.length ? '' : x)).join(',')].join('\r\n');
+  assert.equal(Object.hasOwn(read(empty)[0], 'measurement'), false);
+  // In the French convention a take may have a decimal comma or a point.
+  assert.deepEqual(read(frField('takes_re1', '10,2 11.05 12,6'))[0].measurement.notes[0].takes, [10.2, 11.05, 12.6]);
 });

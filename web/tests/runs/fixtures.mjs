@@ -34,6 +34,19 @@ export function run(fields = {}, newId = counter('run')) {
   }, { newId, now: '2027-01-14T20:00:01.000Z' });
 }
 
+// The tuner's takes of the six notes as a run measured with it keeps them:
+// three takes of each, their mean and spread.
+export const TAKES = [[10.2, 11.05, 12.6], [-7.4, -7.1, -7.9], [3.1, 3.1, 3.1], [-15.62, -15.1, -16], [22.2, 21.93, 22.5], [-0.8, -0.81, 0.3]];
+export function measurement(fields = {}) {
+  return {
+    takes: 3,
+    blind: false,
+    instrument: 'bassoon',
+    notes: TAKES.map((t) => ({ takes: [...t], mean: t.reduce((a, b) => a + b, 0) / t.length, spread: Math.max(...t) - Math.min(...t) })),
+    ...fields,
+  };
+}
+
 // A run as the page's first version kept it (no id, no bocal, no
 // conditions).
 export function version1Run(overrides = {}) {
@@ -93,6 +106,28 @@ export function awkwardRuns(newId = counter('awkward')) {
     run({ note: "'=already quoted", bocal: "'tis", conditions: { reed: '\rcr', player: "''@two" } }, newId),
     run({ deviations: [6.3, 0.1, 1073741800, 1 / 3, 1e21, 5e-324], dimensions: { d0: 2.8, dL: 8.6, l: Number.MAX_VALUE } }, newId),
   ];
+  // Runs measured with the tuner: its takes plain; and awkward, each note
+  // taken more often than the one take asked for (the number was lowered
+  // after), with negative zero, the smallest doubles, any finite double and
+  // an instrument named with the separators, quotes and a formula's start.
+  runs.push(run({ measurement: measurement() }, newId));
+  runs.push(run({
+    note: 'measured, awkward',
+    measurement: {
+      takes: 1,
+      blind: true,
+      instrument: '=other; "x", y',
+      notes: [
+        { takes: [-0], mean: -0, spread: 0 },
+        { takes: [5e-324, -5e-324, 0.1 + 0.2], mean: 0.1, spread: Number.MIN_VALUE },
+        ...Array.from({ length: 4 }, (_, j) => ({
+          takes: Array.from({ length: 1 + 2 * j }, () => anyDouble(rand)),
+          mean: anyDouble(rand),
+          spread: Math.abs(anyDouble(rand)),
+        })),
+      ],
+    },
+  }, newId));
   for (let k = 0; k < 4; k++) {
     const d = k % 2 === 0 ? () => anyFloat32(rand) : () => anyDouble(rand);
     runs.push(run({

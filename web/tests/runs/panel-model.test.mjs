@@ -113,6 +113,39 @@ test('a run that ended with its report: the program\'s values and the proposal a
   assert.equal(run.flags.decimalComma, true);
 });
 
+test('a run answered with the tuner\'s six values keeps its takes; one typed by hand keeps no measurement at all', () => {
+  const read = {
+    sdd0: TABLE[0], sddL: TABLE[1], sdl: TABLE[2], dev: [10.5, -2.8, 0.2, 5, 1.5, -7.5].map(Math.fround), d0: 4.25, dL: 9.5, l: 120,
+  };
+  const report = { dimensions: [4.3, 9.4, 116].map((value) => ({ value })), predicted: [0, 0, 0, 0, 0, 0].map((value) => ({ value })) };
+  // The sequence's result(), as tuner/sequence.js gives it.
+  const takes = [[10, 11], [-3, -2.6], [0, 0.4], [5, 5], [1, 2], [-8, -7]];
+  const taken = {
+    takes: 2,
+    blind: false,
+    instrument: 'bassoon',
+    notes: ['re1', 'fa#1', 'la1', 're2', 'fa#2', 'la2'].map((note, i) => ({
+      note, takes: takes[i], cents: (takes[i][0] + takes[i][1]) / 2, spread: Math.abs(takes[i][1] - takes[i][0]),
+    })),
+  };
+  const typed = { note: '', bocal: '2', instrument: 'basson', temperature: '', reed: '', player: '' };
+  const settings = { referenceA: 440, transposition: 'C' };
+  const marks = { decimalComma: false, unusable: false };
+  const measured = keptRun(reportedRun(read, report, marks, '2027-01-01T00:00:00.000Z', taken), typed, settings);
+  assert.deepEqual(measured.measurement, {
+    takes: 2,
+    blind: false,
+    instrument: 'bassoon',
+    notes: taken.notes.map((n) => ({ takes: n.takes, mean: n.cents, spread: n.spread })),
+  });
+  assert.notEqual(measured.measurement.notes[0].takes, taken.notes[0].takes, 'a copy of the sequence\'s lists');
+  for (const none of [undefined, null]) {
+    const fields = reportedRun(read, report, marks, '2027-01-01T00:00:00.000Z', none);
+    assert.equal(Object.hasOwn(fields, 'measurement'), false);
+    assert.equal(Object.hasOwn(keptRun(fields, typed, settings), 'measurement'), false);
+  }
+});
+
 test('the list\'s words: its caption, its delete button and question, a run\'s marks, the trend\'s caption', async () => {
   const runs = [run(1, '2', 'bassoon'), run(2, '', 'bassoon'), run(3, '3B', 'cor anglais')];
   const model = await recordOf(runs);

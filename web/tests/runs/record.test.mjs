@@ -1,12 +1,13 @@
 // The run record: its check, new runs and new versions, version-1 runs
-// taken in, whether the learned table takes a run, the numbers' texts.
+// taken in, the tuner's takes kept with a run, whether the learned table
+// takes a run, the numbers' texts.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   checkRun, decimalValue, decodeRun, editRun, encodeRun, float32Text, fromVersion1, inFit, newRun, numberText, readNumberText,
 } from '../../src/runs/record.js';
 import {
-  TABLE, anyDouble, anyFloat32, assertSameRecords, awkwardRuns, bits, counter, run, seededRandom,
+  TABLE, anyDouble, anyFloat32, assertSameRecords, awkwardRuns, bits, counter, measurement, run, seededRandom,
 } from './fixtures.mjs';
 
 // The least number of significant digits of a decimal that rounds to the
@@ -288,4 +289,59 @@ test('JSON form: the runs come back bit for bit through JSON text, the four valu
     f(r);
     assert.throws(() => decodeRun(r, 'run 2'), { message });
   }
+});
+
+test('the tuner\'s measurement: kept with the run as given, through a new version too; a run without one has no such field', () => {
+  const plain = run();
+  assert.equal(Object.hasOwn(plain, 'measurement'), false);
+  assert.equal(Object.hasOwn(checkRun(plain), 'measurement'), false);
+  assert.equal(Object.hasOwn(decodeRun(JSON.parse(JSON.stringify(encodeRun(plain)))), 'measurement'), false);
+  assert.equal(Object.hasOwn(editRun(plain, { note: 'x' }, '2027-02-01'), 'measurement'), false);
+  const measured = run({ measurement: measurement() });
+  assert.deepEqual(measured.measurement, measurement());
+  assert.equal(Object.keys(measured).at(-1), 'measurement');
+  const copy = checkRun(measured);
+  assert.notEqual(copy.measurement.notes[0].takes, measured.measurement.notes[0].takes);
+  assert.deepEqual(editRun(measured, { note: 'reamed' }, '2027-02-01').measurement, measurement());
+  // The number of takes lowered once the notes were taken: a note may hold
+  // more takes than that.
+  assert.equal(checkRun({ ...measured, measurement: measurement({ takes: 2 }) }).measurement.takes, 2);
+  // Negative zero as JSON holds it, as the program's values are.
+  const zero = run({ measurement: measurement({ notes: measurement().notes.map((n, i) => (i ? n : { takes: [-0, 0, -0], mean: -0, spread: 0 })) }) });
+  const json = JSON.parse(JSON.stringify(encodeRun(zero)));
+  assert.deepEqual(json.measurement.notes[0], { takes: ['-0', 0, '-0'], mean: '-0', spread: 0 });
+  assertSameRecords([decodeRun(json)], [zero]);
+});
+
+test('the tuner\'s measurement: a malformed one is refused with the field named', () => {
+  const good = run({ measurement: measurement() });
+  const edit = (f) => {
+    const r = structuredClone(good);
+    f(r.measurement, r);
+    return r;
+  };
+  const cases = [
+    ['null', edit((m, r) => { r.measurement = null; }), /^run: measurement is not an object with takes, blind, instrument and notes$/],
+    ['no blind', edit((m) => delete m.blind), /^run: measurement is not an object with takes, blind, instrument and notes$/],
+    ['no takes at all', edit((m) => { m.takes = 0; }), /^run: measurement\.takes is 0, not a whole number from 1 to 9$/],
+    ['a part of a take', edit((m) => { m.takes = 2.5; }), /^run: measurement\.takes is 2\.5, not a whole number from 1 to 9$/],
+    ['more takes than the tuner takes', edit((m) => { m.takes = 10; }), /^run: measurement\.takes is 10, not a whole number/],
+    ['blind as a word', edit((m) => { m.blind = 'yes'; }), /^run: measurement\.blind is "yes", not true or false$/],
+    ['an instrument that is a number', edit((m) => { m.instrument = 3; }), /^run: measurement\.instrument is 3, not a text$/],
+    ['five notes', edit((m) => m.notes.pop()), /^run: measurement\.notes has 5 values, not 6$/],
+    ['notes not a list', edit((m) => { m.notes = {}; }), /^run: measurement\.notes is not a list$/],
+    ['a note as a list', edit((m) => { m.notes[2] = [1, 2, 3]; }), /^run: measurement\.notes\[3\] \(la1\) is not an object with takes, mean and spread$/],
+    ['a note without its spread', edit((m) => delete m.notes[4].spread), /^run: measurement\.notes\[5\] \(fa#2\) is not an object/],
+    ['takes as a text', edit((m) => { m.notes[3].takes = '1 2 3'; }), /^run: measurement\.notes\[4\]\.takes is not a list$/],
+    ['fewer takes than asked for', edit((m) => m.notes[0].takes.pop()), /^run: measurement\.notes\[1\]\.takes holds 2 takes, fewer than the 3 each note was to be taken$/],
+    ['a take not a number', edit((m) => { m.notes[1].takes[2] = NaN; }), /^run: measurement\.notes\[2\]\.takes\[3\] is NaN, not a finite number of cents$/],
+    ['a take infinite', edit((m) => { m.notes[1].takes[0] = -Infinity; }), /^run: measurement\.notes\[2\]\.takes\[1\] is -Infinity, not a finite number/],
+    ['a mean as a text', edit((m) => { m.notes[5].mean = '1'; }), /^run: measurement\.notes\[6\]\.mean is "1", not a finite number of cents$/],
+    ['a spread below zero', edit((m) => { m.notes[4].spread = -0.5; }), /^run: measurement\.notes\[5\]\.spread is -0\.5: a spread between takes is never below zero$/],
+  ];
+  for (const [name, r, message] of cases) assert.throws(() => checkRun(r), { message }, name);
+  // In the JSON form, "-0" is negative zero and nothing else is a text.
+  const json = JSON.parse(JSON.stringify(encodeRun(good)));
+  json.measurement.notes[0].mean = 'NaN';
+  assert.throws(() => decodeRun(json, 'run 2'), { message: /^run 2: measurement\.notes\[1\]\.mean is "NaN", not a finite number of cents$/ });
 });

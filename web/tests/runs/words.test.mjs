@@ -11,14 +11,14 @@ import {
 } from '../../src/runs/panel-model.js';
 import { estimatePanel, learnedFromText, withError } from '../../src/runs/estimate-panel.js';
 import { learnTable } from '../../src/runs/estimate.js';
-import { csvToRuns } from '../../src/runs/csv.js';
-import { readWorkbook } from '../../src/runs/workbook.js';
+import { csvToRuns, runsToCsv } from '../../src/runs/csv.js';
+import { readWorkbook, workbookText } from '../../src/runs/workbook.js';
 import { numberText } from '../../src/runs/view-parts.js';
 import { messageOf, RUNS_WORDS } from '../../src/runs/words.js';
 import { missingWords, wordsOf } from '../../src/language/words.js';
 import { CONSTANTS, runsFrom, TABLE } from '../bocal-runs.mjs';
 import { gaussian, seededRandom } from '../tones.mjs';
-import { counter, run as runOf } from './fixtures.mjs';
+import { counter, measurement, run as runOf } from './fixtures.mjs';
 
 // Runs with ids of their own.
 const ids = counter('w');
@@ -155,6 +155,15 @@ test('what the estimate leaves open, and a run that does not fit, said in each l
   assert.equal(learnedFromText(learning, '', 'fr'), 'Apprise de 12 essais du basson ; 1 écarté (marqué, écarté par vous, ou contenant une valeur qui n’est pas un nombre) ; 2 d’autres instruments non utilisés (choisissez l’instrument dans « Instrument affiché »).');
 });
 
+// A workbook of a run typed by hand and one measured with the tuner, as
+// JSON data changed by f, and the measured run's CSV.
+function workbookWith(f) {
+  const d = JSON.parse(workbookText({ runs: [runOf({}, counter('w-wb')), runOf({ measurement: measurement() }, counter('w-m'))], table: '', tuner: null }));
+  f(d);
+  return JSON.stringify(d);
+}
+const measuredCsv = runsToCsv([runOf({ measurement: measurement() })]);
+
 // The error a read throws, said in the language.
 function failed(read, language) {
   try {
@@ -174,6 +183,17 @@ test('a CSV or workbook that cannot be read, and a store that refuses, said in e
     { what: 'not JSON', read: () => readWorkbook('{'), en: /^the workbook is not JSON text \(/, fr: /^le classeur n’est pas un texte JSON \(/ },
     { what: 'another format', read: () => readWorkbook('{"format":"other"}'), en: 'the file\'s format is "other", not "bocal-workbook": it is not a workbook', fr: 'le format du fichier est "other", et non "bocal-workbook" : ce n’est pas un classeur' },
     { what: 'a later version', read: () => readWorkbook('{"format":"bocal-workbook","version":2}'), en: 'the workbook has version 2; this page reads version 1 only', fr: 'le classeur est de version 2 ; cette page ne lit que la version 1' },
+    // A run of the file at fault: where, and what, in the page's language.
+    { what: 'a note that is a number', read: () => readWorkbook(workbookWith((d) => { d.runs[0].note = 1; })), en: 'run 1: note is 1, not a text', fr: 'essai 1 : note vaut 1, et non un texte' },
+    { what: 'a short table row', read: () => readWorkbook(workbookWith((d) => d.runs[1].table[1].pop())), en: 'run 2: table row 2 has 5 values, not 6', fr: 'essai 2 : table, ligne 2 a 5 valeurs, et non 6' },
+    { what: 'a date not ISO', read: () => readWorkbook(workbookWith((d) => { d.runs[0].date = '14/01/2027'; })), en: 'run 1: date "14/01/2027" is not an ISO 8601 date', fr: 'essai 1 : date "14/01/2027" n’est pas une date ISO 8601' },
+    { what: 'a deviation spelled out', read: () => readWorkbook(workbookWith((d) => { d.runs[0].deviations[2] = 'Infinity'; })), en: 'run 1: deviations[3] is "Infinity", not a number, "NaN", "Inf", "-Inf" or "-0"', fr: 'essai 1 : deviations[3] vaut "Infinity", et non un nombre, "NaN", "Inf", "-Inf" ou "-0"' },
+    { what: 'a run twice', read: () => readWorkbook(workbookWith((d) => d.runs.push(d.runs[0]))), en: 'run 3: id "w-wb-1" is also run 1\'s', fr: 'essai 3 : l’identifiant "w-wb-1" est déjà celui d’un autre enregistrement (essai 1)' },
+    { what: 'a deletion without its date', read: () => readWorkbook(workbookWith((d) => { d.deleted = [{ id: 'x' }]; })), en: 'deletion 1: deleted undefined is not an ISO 8601 date', fr: 'suppression 1 : deleted undefined n’est pas une date ISO 8601' },
+    { what: 'too few takes of a note', read: () => readWorkbook(workbookWith((d) => d.runs[1].measurement.notes[1].takes.pop())), en: 'run 2: measurement.notes[2].takes holds 2 takes, fewer than the 3 each note was to be taken', fr: 'essai 2 : measurement.notes[2].takes contient 2 prises, moins que les 3 prises demandées pour chaque note' },
+    { what: 'a spread below zero', read: () => readWorkbook(workbookWith((d) => { d.runs[1].measurement.notes[0].spread = -1; })), en: 'run 2: measurement.notes[1].spread is -1: a spread between takes is never below zero', fr: 'essai 2 : measurement.notes[1].spread vaut -1 : un écart entre les prises n’est jamais négatif' },
+    { what: 'a number of takes in a CSV line', read: () => csvToRuns(measuredCsv.replace(',auto,3,', ',auto,2.5,')), en: 'line 2: measurement.takes is 2.5, not a whole number from 1 to 9', fr: 'ligne 2 : measurement.takes vaut 2.5, et non un nombre entier de 1 à 9' },
+    { what: 'a take in words in a CSV line', read: () => csvToRuns(measuredCsv.replace(',10.2 11.05 12.6,', ',10.2 x 12.6,')), en: 'line 2, field 53 (takes_re1): "10.2 x 12.6" is not a list of numbers of cents separated by spaces (each with a decimal point)', fr: 'ligne 2, champ 53 (takes_re1) : « 10.2 x 12.6 » n’est pas une suite de nombres de cents séparés par des espaces (chacun avec un point décimal)' },
   ];
   for (const c of cases) {
     const en = failed(c.read, 'en');
@@ -186,7 +206,6 @@ test('a CSV or workbook that cannot be read, and a store that refuses, said in e
     }
   }
   // A field of numbers that is not one, in each CSV convention.
-  const { runsToCsv } = await import('../../src/runs/csv.js');
   const text = runsToCsv([run()], 'fr').replace(/;12;/, ';douze;');
   assert.match(failed(() => csvToRuns(text), 'en').said, /^line 2, field 21 \(dev_re1\): "douze" is not a number \(with a decimal comma or point\), NaN, Inf or -Inf$/);
   assert.match(failed(() => csvToRuns(text), 'fr').said, /^ligne 2, champ 21 \(dev_re1\) : « douze » n’est pas un nombre \(avec une virgule ou un point décimal\), NaN, Inf ou -Inf$/);

@@ -6,7 +6,7 @@ import {
   WORKBOOK_FORMAT, WORKBOOK_VERSION, applyMerge, mergeWorkbook, readWorkbook, workbookText,
 } from '../../src/runs/workbook.js';
 import { editRun } from '../../src/runs/record.js';
-import { assertSameRecords, awkwardRuns, counter, run } from './fixtures.mjs';
+import { assertSameRecords, awkwardRuns, counter, measurement, run } from './fixtures.mjs';
 
 const TABLE_TEXT = '48.5 44.25 39.75 52 45.5 41.25\n6.25 8.5 11.75 5.5 7.75 10.25\n-4.75 -4.5 -4.25 -5.5 -5 -4.5\n';
 const TUNER = { referenceA: 442, transposition: 'B♭', window: [2048, 0.5], smoothing: -0.25, on: true, name: null };
@@ -87,7 +87,7 @@ test('workbook: a text that is not one is refused, naming where', () => {
     ['runs not a list', edit((d) => { d.runs = {}; }), /^the workbook's runs is not a list$/],
     ['a deviation spelled Infinity', edit((d) => { d.runs[3].deviations[2] = 'Infinity'; }), /^run 4: deviations\[3\] is "Infinity", not a number, "NaN", "Inf", "-Inf" or "-0"$/],
     ['a flag missing', edit((d) => delete d.runs[5].flags.decimalComma), /^run 6: flags\.decimalComma is undefined, not true or false$/],
-    ['a run twice', edit((d) => d.runs.push(d.runs[0])), /^run 13: id "awkward-1" is also run 1's$/],
+    ['a run twice', edit((d) => d.runs.push(d.runs[0])), /^run 15: id "awkward-1" is also run 1's$/],
     ['a deletion twice', edit((d) => d.deleted.push(d.deleted[0])), /^deletion 3: id "gone-1" is also deletion 1's$/],
     ['an adopted table without what it replaced', edit((d) => delete d.adopted[0].replaced), /^adopted table 1: replaced is undefined, not a text$/],
     ['no tuner', edit((d) => delete d.tuner), /^the workbook has no tuner$/],
@@ -249,4 +249,37 @@ test('merge: two devices that each opened the other\'s first workbook hold both 
     assertNothingTwice(s, name);
     assert.deepEqual(s.runs.map((r) => r.note).sort(), ['elsewhere', 'second'], name);
   }
+});
+
+// A workbook the page saved before it kept the tuner's takes with a run.
+const OLD_WORKBOOK = `{"format":"bocal-workbook","version":1,"saved":"2027-01-15T12:00:00.000Z",
+"runs":[
+{"id":"old-1","version":"old-2","previous":[],"date":"2027-01-14T20:00:00.000Z","changed":"2027-01-14T20:00:01.000Z","bocal":"2","instrument":"basson 4","note":"first try","conditions":{"reference":442,"transposition":"","temperature":21.5,"reed":"old","player":"J."},"table":[[48.5,44.25,39.75,52,45.5,41.25],[6.25,8.5,11.75,5.5,7.75,10.25],[-4.75,-4.5,-4.25,-5.5,-5,-4.5]],"deviations":[12,-3.5,6.300000190734863,0.10000000149011612,4,-8],"dimensions":{"d0":2.799999952316284,"dL":8.600000381469727,"l":120.5},"proposed":{"d0":2.731,"dL":8.912,"l":121.204},"predicted":[1.2,-0.4,0.3,-2.1,0.8,0.2],"flags":{"decimalComma":false,"report":false},"fit":"auto","conflictOf":null}
+],
+"deleted":[],
+"adopted":[],
+"table":"1 2 3\\n",
+"tuner":null}
+`;
+
+test('workbook: the tuner\'s takes written with their run and read back; a workbook saved before them read as it was, and written again unchanged', () => {
+  const old = readWorkbook(OLD_WORKBOOK);
+  assert.equal(old.runs.length, 1);
+  assert.equal(Object.hasOwn(old.runs[0], 'measurement'), false);
+  assert.equal(workbookText(old), OLD_WORKBOOK);
+
+  const measured = editRun(old.runs[0], { measurement: measurement({ blind: true }) }, '2027-02-01T00:00:00.000Z', counter('m'));
+  const text = workbookText({ ...old, runs: [measured, run({}, counter('typed'))] });
+  const [line] = text.split('\n').filter((l) => l.startsWith('{"id":"old-1"'));
+  assert.ok(line.endsWith(`"conflictOf":null,"measurement":${JSON.stringify(measurement({ blind: true }))}},`), line);
+  const back = readWorkbook(text);
+  assertSameRecords(back.runs, [measured, run({}, counter('typed'))]);
+  // Merged into a record holding the run before it was measured, the
+  // measured version is the newer one.
+  const plan = mergeWorkbook({ runs: old.runs, deleted: [], adopted: [] }, back);
+  assert.deepEqual(plan.counts.updated, 1);
+  assert.deepEqual(plan.put.find((r) => r.id === 'old-1').measurement, measurement({ blind: true }));
+  // A measurement spoilt in the file is refused, naming the run.
+  const spoilt = text.replace('"takes":3,', '"takes":"3",');
+  assert.throws(() => readWorkbook(spoilt), { message: /^run 1: measurement\.takes is "3", not a whole number from 1 to 9$/ });
 });

@@ -64,6 +64,39 @@ test('takes: three takes of each note, the value their mean, the spread between 
   assert.equal(rows[0].takes, '+10.0 · +11.0 · +12.6');
 });
 
+test('takes: a run answered with the six values measured is given their takes; a run typed otherwise, or before all six are in, none', () => {
+  const sequence = new NoteSequence({ ...DEFAULT_SETTINGS, takes: 2, blind: true, instrument: 'bassoon' });
+  sequence.listen();
+  const clock = { t: 0 };
+  // The bassoon's re1 sounds D2 or D3: D3 here, and the others above it.
+  const takes = [[10, 11], [-3, -2.5], [0, 0.4], [5, 5], [1, 2], [-8, -7]];
+  const read = (texts) => texts.map((t) => Math.fround(Number(t)));
+  IN_C.slice(0, 5).forEach((note, i) => takes[i].forEach((c) => play(sequence, clock, note, c)));
+  assert.equal(sequence.resultFor(read(['10.5', '-2.8', '0.2', '5.0', '1.5', '-7.5'])), null, 'la2 not yet taken');
+  takes[5].forEach((c) => play(sequence, clock, IN_C[5], c));
+  const texts = sequence.fieldTexts();
+  assert.equal(texts.length, 6);
+  const cases = [
+    ['the six sent as the tuner wrote them', read(texts), true],
+    ['the same numbers typed another way', read(texts.map((t) => String(Number(t)))), true],
+    ['one changed by a tenth', read(texts.map((t, i) => (i === 3 ? (Number(t) + 0.1).toFixed(1) : t))), false],
+    ['the six in another order', read([...texts].reverse()), false],
+    ['five of them', read(texts.slice(0, 5)), false],
+    ['none read', null, false],
+  ];
+  for (const [name, deviations, kept] of cases) {
+    const result = sequence.resultFor(deviations);
+    if (kept) assert.deepEqual(result, sequence.result(), name);
+    else assert.equal(result, null, name);
+  }
+  const result = sequence.resultFor(read(texts));
+  assert.deepEqual([result.takes, result.blind, result.instrument], [2, true, 'bassoon']);
+  assert.deepEqual(result.notes.map((n) => n.takes.length), [2, 2, 2, 2, 2, 2]);
+  // The next bocal started: the six just measured are no longer the tuner's.
+  sequence.nextBocal();
+  assert.equal(sequence.resultFor(read(texts)), null);
+});
+
 test('takes: a held note gives one take; the next take waits for the note to end', () => {
   const sequence = new NoteSequence();
   sequence.listen();
