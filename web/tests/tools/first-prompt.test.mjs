@@ -1,6 +1,6 @@
 // What the page compiles and evaluates before its first prompt: the modules
 // main.js reaches by static imports, its first script. The panels' parts are
-// the second script (panels.js), kept as text in the page and run after the
+// the second script (panels.js), kept packed in the page and run after the
 // first prompt is on screen; a static import of one of them, anywhere in the
 // first script's closure, would have it bundled with it and evaluated before.
 import { test } from 'node:test';
@@ -31,11 +31,11 @@ function staticClosure(entry) {
 
 test('before the first prompt, the page evaluates the console, the host and the table kept, and no panel', () => {
   const early = staticClosure(join(SRC, 'main.js'));
-  for (const part of ['console/session.js', 'host/run-program.js', 'console/terminal-styles.js', 'dialogue/table-editor.js']) {
+  for (const part of ['console/session.js', 'host/run-program.js', 'console/terminal-styles.js', 'dialogue/kept-table.js']) {
     assert.ok(early.includes(part), `${part} is needed for the first prompt`);
   }
   const panels = early.filter((f) => /^(tuner|runs|charts)\//.test(f)
-    || /^dialogue\/(answer-view|answer-form|table-view|table-check|run-status|result-view|report-values)\.js$/.test(f));
+    || /^dialogue\/(answer-view|answer-form|table-view|table-editor|table-check|run-status|result-view|report-values|words)\.js$/.test(f));
   assert.deepEqual(panels, [], 'panel modules reached by static imports');
 });
 
