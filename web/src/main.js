@@ -9,8 +9,8 @@
 // terminal take that write in (console/write-now.js): nothing is left for a
 // later task, and the first frame after it shows the prompt. That frame
 // lays out the terminal alone: the introduction, the run bar, the form, the
-// tuner, the table editor and the record are built from their template,
-// shown and set up once the prompt is on screen.
+// tuner, the table editor and the record are built from their packed
+// markup, shown and set up once the prompt is on screen.
 //
 // Their code waits too. The page is one file, so the panels cannot come in a
 // later request: their code is a second script, built apart
@@ -84,12 +84,13 @@ async function loadPanels() {
   return panelParts;
 }
 
-// The panels' markup waits in a template until their code has run: the
-// parser builds none of it before the first prompt, and it is put in place
-// before any panel is set up.
-function placePanelsMarkup() {
-  const template = $('panels-markup');
-  template.replaceWith(template.content);
+// The panels' markup travels packed too (web/tools/build.mjs), so that the
+// parser reads none of it before the first prompt; it takes the place of its
+// empty template once their code has run, before any panel is set up.
+async function placePanelsMarkup() {
+  const markup = document.createElement('template');
+  markup.innerHTML = new TextDecoder().decode(await unpack(await dataBlock('bocal-panels-markup')));
+  $('panels-markup').replaceWith(markup.content);
 }
 
 // The panels once loaded; what a run reports before then (a table the
@@ -204,7 +205,7 @@ async function main() {
   if (!early) await firstPromptShown(terminal);
 
   panels.parts = await loadPanels();
-  placePanelsMarkup();
+  await placePanelsMarkup();
   announceReady(panels.parts);
   await setUpPanels(panels.parts, { module, terminal, runs, table });
   document.body.dataset.ready = 'true';

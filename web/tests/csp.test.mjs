@@ -68,7 +68,8 @@ test('the built page has one content policy, first in its head, naming the hashe
   const data = scripts(BUILT).filter((s) => !runs(s));
   assert.deepEqual(data.map((s) => s.attributes.trim()), [
     'type="application/json" id="bocal-first"', 'type="application/octet-stream" id="bocal-wasm"', 'type="text/plain" id="bocal-panels"',
-  ], 'the first screen, the module and the panels\' script are data blocks');
+    'type="text/plain" id="bocal-panels-markup"',
+  ], 'the first screen, the module, the panels\' script and their markup are data blocks');
   // The panels' script, which the first runs once its prompt is shown: the
   // block holds it packed (gzip, then base64), and the hash is of the text run.
   const panels = { text: gunzipSync(Buffer.from(data[2].text, 'base64')).toString('utf8') };

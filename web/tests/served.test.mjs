@@ -15,6 +15,7 @@ import { status, transcript, typeLine, waitFor } from './in-page.mjs';
 import { SITE, VERSION, WORKED_ANSWERS } from './paths.mjs';
 import { workedExampleScreen } from './screens.mjs';
 import { recordingServer, tryRequests } from './requests.mjs';
+import { panelsMarkup, withPanelsMarkup } from './packed-page.mjs';
 import { serveFolder } from '../tools/serve.mjs';
 import { manifest as builtManifest, writeServedForm } from '../tools/served.mjs';
 
@@ -117,8 +118,9 @@ describe('the served form, installed and offline', { skip: chromiumMissing() }, 
     // The next version: the same page under another version's name, with its
     // own worker. (Its title is the page's words, in the page's language.)
     const shownVersion = () => document.getElementById('page-version').textContent;
-    const page = readFileSync(join(SERVED, 'index.html'), 'utf8').replace(/(<span id="page-version">)[^<]*</, '$1the next version<');
-    assert.match(page, /the next version/);
+    const page = withPanelsMarkup(readFileSync(join(SERVED, 'index.html'), 'utf8'),
+      (markup) => markup.replace(/(<span id="page-version">)[^<]*</, '$1the next version<'));
+    assert.match(panelsMarkup(page), /the next version/);
     writeServedForm(join(dir, 'next'), { page, version: VERSION, web: WEB });
     server.serve(join(dir, 'next'));
     await driver.page.reload();

@@ -147,7 +147,13 @@ function fill(template, parts) {
   }
   return out + template.slice(from);
 }
-const template = readFileSync(join(web, 'src', 'page.html'), 'utf8');
+// The panels' markup, written in page.html inside its template, travels
+// packed as well (a data block after the script): the parser reads none of
+// it before the first prompt, and main.js puts it in the template's place.
+const PANELS_MARKUP = /(<template id="panels-markup">)([\s\S]*?)(<\/template>)/;
+const authored = readFileSync(join(web, 'src', 'page.html'), 'utf8');
+const panelsMarkup = PANELS_MARKUP.exec(authored)[2];
+const template = authored.replace(PANELS_MARKUP, (_, open, markup, close) => `${open}${close}`);
 const pageOf = ({ served }) => fill(template, {
   '<!--CSP-->': `<meta http-equiv="Content-Security-Policy" content="${attribute(contentPolicy([script, panels], style, { served }))}">`,
   '<!--SERVED-->': served ? SERVED_HEAD : '',
@@ -156,7 +162,7 @@ const pageOf = ({ served }) => fill(template, {
   '/*FIRST*/': inert(JSON.stringify(first), 'script'),
   '/*SCRIPT*/': script,
   '/*PANELS*/': pack(Buffer.from(panels, 'utf8')),
-  '<!--VERSION-->': version,
+  '/*PANELS-MARKUP*/': pack(Buffer.from(fill(panelsMarkup, { '<!--VERSION-->': version }), 'utf8')),
 });
 // The served form names its manifest: that link is how the page knows it is
 // the served form (web/src/served/update.js).

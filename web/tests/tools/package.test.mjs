@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { zipFolder } from '../../tools/zip.mjs';
 import { ROOT, SITE, VERSION, WEB_DIR } from '../paths.mjs';
+import { panelsMarkup } from '../packed-page.mjs';
 
 // Each entry's name, date, Unix mode and bytes (base64), as Python reads them.
 function readZip(path) {
@@ -33,7 +34,7 @@ test('the package holds the built page and its guide under bocal-web-VERSION/, a
   assert.ok(readme.includes(guide.trimEnd()), 'a section of the README as it is');
   assert.ok(guide.includes('### The workbook file'), 'with its subsections');
   assert.doesNotMatch(guide, /^## (?!In a web browser)/m, 'and no other section');
-  assert.equal(entries[1].data.toString('utf8').includes('href="README.txt"'), true, 'the page links to it');
+  assert.equal(panelsMarkup(entries[1].data.toString('utf8')).includes('href="README.txt"'), true, 'the page links to it');
 });
 
 test('an archive: sorted entries, a fixed date and mode, the same bytes in any time zone', () => {
