@@ -26,6 +26,8 @@ const HINT_SECONDS = 4;
 const NOISE_DB = -60;
 // A tone shorter than the capture needs, from this long up, is said to be.
 const SHORT_TONE = 0.3;
+// Clear frames make a tone once they have lasted this long.
+const TONE_SECONDS = 0.1;
 
 const validTakes = (n) => Number.isInteger(n) && n >= TAKES_RANGE.min && n <= TAKES_RANGE.max;
 const validOutlier = (c) => typeof c === 'number' && c >= OUTLIER_RANGE.min && c <= OUTLIER_RANGE.max;
@@ -154,7 +156,7 @@ export class NoteSequence {
     // The note just completed, as it sounds: the maker is often still
     // holding it when the next one is asked for, and that is no wrong note.
     this.justTaken = null;
-    this.hints = { clearSince: null, lastClear: null, levels: [], said: null, collected: false };
+    this.hints = { clearSince: null, lastClear: null, runStart: null, runLast: null, levels: [], said: null, collected: false };
   }
 
   setLanguage(language) {
@@ -302,7 +304,7 @@ export class NoteSequence {
   // The microphone is open: the first note not complete is asked for.
   listen() {
     this.listening = true;
-    this.hints = { clearSince: null, lastClear: null, levels: [], said: null, collected: false };
+    this.hints = { clearSince: null, lastClear: null, runStart: null, runLast: null, levels: [], said: null, collected: false };
     if (this.index === null) this.index = this.nextIndex(0);
     this.release = null;
     this.newCapture();
@@ -545,18 +547,26 @@ export class NoteSequence {
 
   // Why nothing is taken, said once for each reason while it lasts: a
   // clear tone that ended before the capture could take it; nothing clear
-  // for HINT_SECONDS, in a room whose noise drowns the note, or with a
-  // microphone that hears next to nothing.
+  // for HINT_SECONDS, in a room whose noise drowns the note, with a
+  // microphone that hears next to nothing, or one that gives no sound at all.
   hint(frame) {
     const h = this.hints;
-    const clear = frame.clarity >= CAPTURE_DEFAULTS.clarity && frame.frequency > 0;
+    // A tone is a run of clear frames lasting TONE_SECONDS: a room's noise
+    // gives a clear frame alone now and then, which is no note.
+    if (frame.clarity >= CAPTURE_DEFAULTS.clarity && frame.frequency > 0) {
+      if (h.runStart === null || frame.time - h.runLast > CAPTURE_DEFAULTS.gapSeconds) h.runStart = frame.time;
+      h.runLast = frame.time;
+    }
+    const clear = h.runLast === frame.time && frame.time - h.runStart >= TONE_SECONDS;
     let said = null;
-    if (typeof frame.level === 'number' && Number.isFinite(frame.level)) {
+    // A muted microphone gives exact zeros, whose level is -Infinity: that
+    // too is a level, and the quietest.
+    if (typeof frame.level === 'number' && !Number.isNaN(frame.level)) {
       h.levels.push({ time: frame.time, level: frame.level });
       while (frame.time - h.levels[0].time > HINT_SECONDS) h.levels.shift();
     }
     if (clear) {
-      h.clearSince ??= frame.time;
+      h.clearSince ??= h.runStart;
       h.lastClear = frame.time;
       return null;
     }
@@ -569,7 +579,7 @@ export class NoteSequence {
     if (!said && quiet && h.levels.length && frame.time - h.levels[0].time >= HINT_SECONDS - 0.1) {
       const sorted = h.levels.map((l) => l.level).sort((a, b) => a - b);
       const level = sorted[sorted.length >> 1];
-      said = level > NOISE_DB ? 'noisy' : 'silent';
+      said = level > NOISE_DB ? 'noisy' : level === -Infinity ? 'muted' : 'silent';
       if (said === h.said) return null;
       h.said = said;
       return this.say(said, { db: numberText(Math.round(level), this.language, 0) });

@@ -98,6 +98,7 @@ export const TUNER_WORDS = {
     holdLonger: 'The note ended before it could be taken: hold it for {seconds} seconds.',
     noisy: 'Nothing steady is heard: the room is too noisy ({db} dB of noise). Play nearer to the microphone or make the room quieter.',
     silent: 'The microphone hears almost nothing ({db} dB): play nearer to it, or check that it is the input in use.',
+    muted: 'The microphone gives no sound at all: check that it is not muted and that it is the input in use.',
     // The microphone.
     startMicrophone: 'Start the microphone',
     stopMicrophone: 'Stop the microphone',
@@ -188,6 +189,7 @@ export const TUNER_WORDS = {
     holdLonger: 'La note s’est arrêtée avant d’être prise : tenez-la {seconds} secondes.',
     noisy: 'Rien de stable n’est entendu : la pièce est trop bruyante ({db} dB de bruit). Jouez plus près du micro ou faites moins de bruit autour.',
     silent: 'Le micro n’entend presque rien ({db} dB) : jouez plus près, ou vérifiez que c’est bien l’entrée utilisée.',
+    muted: 'Le micro ne donne aucun son : vérifiez qu’il n’est pas coupé et que c’est bien l’entrée utilisée.',
     startMicrophone: 'Démarrer le micro',
     stopMicrophone: 'Arrêter le micro',
     opening: 'Ouverture du micro…',

@@ -281,18 +281,27 @@ test('after the six: the microphone started again says it only listens, until th
   assert.deepEqual(play(sequence, clock, 50, 0).filter((s) => s.taken), [], 'nothing is taken');
 });
 
-test('hints: a note held too briefly, a noisy room and a silent microphone are said', () => {
+test('hints: a note held too briefly, a noisy room, a silent microphone and a muted one are said', () => {
   const sequence = new NoteSequence();
   sequence.listen();
   const clock = { t: 0 };
   assert.deepEqual(hints(play(sequence, clock, 50, 0, { seconds: 1.2 })), ['The note ended before it could be taken: hold it for 4 seconds.']);
   assert.deepEqual(hints(play(sequence, clock, 50, 0, { seconds: 2.5 })), ['The note ended before it could be taken: hold it for 4 seconds.'], 'broken off while being taken');
   assert.deepEqual(hints(play(sequence, clock, 50, 0, { seconds: 0.1 })), [], 'a blip is no note');
-  const noisy = hints(silence(sequence, clock, 5, { clarity: 0.5, level: -31.6 }));
+  // The room's noise, with a clear frame alone now and then (as the
+  // detector finds in white noise): still no note.
+  const noisy = [];
+  for (let i = 0; i < 10; i++) {
+    noisy.push(...hints(silence(sequence, clock, 0.5, { clarity: 0.5, level: -31.6 })));
+    noisy.push(...hints(silence(sequence, clock, 1 / 60, { clarity: 0.95, level: -31.6 })));
+  }
   assert.deepEqual(noisy, ['Nothing steady is heard: the room is too noisy (\u221232 dB of noise). Play nearer to the microphone or make the room quieter.']);
   const quiet = new NoteSequence();
   quiet.listen();
   assert.deepEqual(hints(silence(quiet, { t: 0 }, 5, { level: -80 })), ['The microphone hears almost nothing (\u221280 dB): play nearer to it, or check that it is the input in use.']);
+  const muted = new NoteSequence();
+  muted.listen();
+  assert.deepEqual(hints(silence(muted, { t: 0 }, 5, { level: -Infinity })), ['The microphone gives no sound at all: check that it is not muted and that it is the input in use.'], 'exact zeros, as a muted microphone gives');
 });
 
 test('words: both languages complete; French with decimal commas and the notes named re1 to la2', () => {
