@@ -5,8 +5,10 @@
 // these blocks too, although neither is needed before the first prompt:
 // packed, they are a third of their size, and the prompt comes sooner.
 // They are unpacked by the browser's own gzip stream where it has one (every
-// current browser), else by the same format's decoder in script.
-import { gunzipSync } from 'fflate';
+// current browser), else by the same format's decoder in script. That
+// decoder is bundled with the page's first script but evaluated only where
+// it is needed: it builds its tables as it is evaluated, and that is work
+// (and memory) the first prompt would otherwise wait for.
 
 // The bytes of a block's base64 text (white space around it left out).
 export function base64Bytes(text) {
@@ -23,7 +25,10 @@ export function base64Bytes(text) {
 // block that is not gzip, or cut short, is refused either way.
 export async function unpack(text, Decompression = globalThis.DecompressionStream) {
   const packed = base64Bytes(text);
-  if (typeof Decompression !== 'function') return gunzipSync(packed);
+  if (typeof Decompression !== 'function') {
+    const { gunzipSync } = await import('fflate');
+    return gunzipSync(packed);
+  }
   const stream = new Blob([packed]).stream().pipeThrough(new Decompression('gzip'));
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }

@@ -7,7 +7,7 @@ import { chartSvg } from '../charts/chart.js';
 import { DIMENSIONS, NOTES } from '../quantities.js';
 import { cell, dateText, Name, numberText, runName, scrollBox } from './view-parts.js';
 import { figure } from './words.js';
-import { TUNER_WORDS } from '../tuner/words.js';
+import { INSTRUMENT_WORDS } from '../language/instruments.js';
 import { wordsOf } from '../language/words.js';
 
 const headRow = (doc, titles) => {
@@ -61,9 +61,9 @@ function runView(p, run, number, check) {
 function takesView({ doc, words, language }, m, name) {
   const table = doc.createElement('table');
   table.className = 'run-takes';
-  const tuner = wordsOf(TUNER_WORDS, language);
-  const known = Object.hasOwn(TUNER_WORDS.en, `instrument.${m.instrument}`);
-  const instrument = known ? tuner(`instrument.${m.instrument}`) : m.instrument;
+  const names = wordsOf(INSTRUMENT_WORDS, language);
+  const known = Object.hasOwn(INSTRUMENT_WORDS.en, `instrument.${m.instrument}`);
+  const instrument = known ? names(`instrument.${m.instrument}`) : m.instrument;
   table.append(cell(doc, 'caption', words('takesCaption', { name, takes: m.takes, instrument, blind: m.blind })));
   const head = doc.createElement('thead');
   head.append(headRow(doc, [words('headNote'), words('headTakes'), words('headMean'), words('headSpread')]));

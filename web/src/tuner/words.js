@@ -2,28 +2,10 @@
 // wordsOf). The notes are named as the program names them, re1 to la2, and
 // a note heard by the note it sounds (D3: the D below middle C), whatever
 // the instrument's key.
-const INSTRUMENTS_EN = {
-  'instrument.other': 'other, by key',
-  'instrument.contrabassoon': 'contrabassoon',
-  'instrument.bassoon': 'bassoon',
-  'instrument.englishHorn': 'English horn',
-  'instrument.oboeDamore': 'oboe d’amore',
-  'instrument.sopranoSaxophone': 'soprano saxophone',
-  'instrument.altoSaxophone': 'alto saxophone',
-  'instrument.tenorSaxophone': 'tenor saxophone',
-  'instrument.baritoneSaxophone': 'baritone saxophone',
-};
-const INSTRUMENTS_FR = {
-  'instrument.other': 'autre, par tonalité',
-  'instrument.contrabassoon': 'contrebasson',
-  'instrument.bassoon': 'basson',
-  'instrument.englishHorn': 'cor anglais',
-  'instrument.oboeDamore': 'hautbois d’amour',
-  'instrument.sopranoSaxophone': 'saxophone soprano',
-  'instrument.altoSaxophone': 'saxophone alto',
-  'instrument.tenorSaxophone': 'saxophone ténor',
-  'instrument.baritoneSaxophone': 'saxophone baryton',
-};
+import { INSTRUMENT_WORDS } from '../language/instruments.js';
+
+const INSTRUMENTS_EN = INSTRUMENT_WORDS.en;
+const INSTRUMENTS_FR = INSTRUMENT_WORDS.fr;
 
 export const TUNER_WORDS = {
   en: {
