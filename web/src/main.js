@@ -13,9 +13,9 @@
 // markup, shown and set up once the prompt is on screen.
 //
 // Their code waits too. The page is one file, so the panels cannot come in a
-// later request: their code is a second script, built apart
-// (src/panels.js) and kept in the page packed (host/packed.js), which the
-// browser neither compiles nor runs; it is run once the prompt is on screen. Before it only
+// later request: their code is a second script, built apart (src/panels.js)
+// and kept in the page packed (host/packed.js), which the browser neither
+// compiles nor runs; it is run once the prompt is on screen. Before it only
 // what the first prompt needs is compiled and run: the terminal, the
 // session, the host and the table kept (imported below).
 import { Terminal } from '@xterm/xterm';
