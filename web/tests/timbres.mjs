@@ -217,7 +217,8 @@ export function addNoise(samples, { colour, snrDb, seed = 1, sampleRate = RATE }
 // ranks: the harmonics to follow instead (their ranks, 1 the fundamental).
 // Gives { cents (from nominal), frequency, harmonics (the ranks used),
 // period (seconds, or null), drift (cents over the window, least squares),
-// swing (standard deviation of the pitch, cents) }.
+// swing (standard deviation of the pitch, cents), track (the pitch at each
+// step: { cents, step, start } in cents and seconds) }.
 export function steadyCentre(samples, { sampleRate = RATE, from, to, nominal, ranks = null }) {
   const length = Math.round((8 / nominal) * sampleRate);
   const window = Float64Array.from({ length }, (_, n) => 0.5 - 0.5 * Math.cos((2 * Math.PI * (n + 0.5)) / length));
@@ -299,6 +300,9 @@ export function steadyCentre(samples, { sampleRate = RATE, from, to, nominal, ra
     period,
     drift: (sxy / sxx) * (pitch.length - 1),
     swing: Math.sqrt(syy / pitch.length),
+    // The pitch at each step, in cents from nominal, and the time of the
+    // first (the middle of the two windows it is the phase advance between).
+    track: { cents: pitch, step, start: (first + hop / 2 + length / 2) / sampleRate },
   };
 }
 
