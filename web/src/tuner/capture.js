@@ -376,7 +376,7 @@ export function steadyCentre(frames) {
     cents: mean,
     spread: quantile(sorted, 0.75) - quantile(sorted, 0.25),
     standardDeviation: Math.sqrt(variance),
-    drift: driftOf(kept, period ?? DRIFT_SMOOTHING),
+    drift: period === null ? driftOf(kept, DRIFT_SMOOTHING) : swingingDriftOf(kept, period),
     period,
   };
 }
@@ -444,6 +444,40 @@ function periodOf(frames) {
     [before, here] = [here, after];
   }
   return null;
+}
+
+// How far the pitch moved over frames that swing with a period of their
+// own, in cents: the slope of the straight line fitted together with a
+// sine wave of that period (least squares), times the frames' span. A
+// slope through a smoothing over one period leaves a part of the swing
+// where the window holds less than two of them (a clarinet's slow waver
+// of 1.4 s, ±4 cents, read as a 3 cent fall over 2.8 s).
+function swingingDriftOf(frames, period) {
+  const t0 = frames[0].time;
+  const t1 = frames.at(-1).time;
+  const mid = (t0 + t1) / 2;
+  const w = (2 * Math.PI) / period;
+  const a = Array.from({ length: 4 }, () => new Float64Array(5));
+  for (const f of frames) {
+    const x = [1, f.time - mid, Math.cos(w * (f.time - mid)), Math.sin(w * (f.time - mid))];
+    for (let i = 0; i < 4; i++) {
+      for (let j = 0; j < 4; j++) a[i][j] += x[i] * x[j];
+      a[i][4] += x[i] * f.cents;
+    }
+  }
+  // Gaussian elimination with partial pivoting.
+  for (let c = 0; c < 4; c++) {
+    let pivot = c;
+    for (let r = c + 1; r < 4; r++) if (Math.abs(a[r][c]) > Math.abs(a[pivot][c])) pivot = r;
+    [a[c], a[pivot]] = [a[pivot], a[c]];
+    if (!(Math.abs(a[c][c]) > 1e-12)) return driftOf(frames, period);
+    for (let r = 0; r < 4; r++) {
+      if (r === c) continue;
+      const m = a[r][c] / a[c][c];
+      for (let k = c; k < 5; k++) a[r][k] -= m * a[c][k];
+    }
+  }
+  return (a[1][4] / a[1][1]) * (t1 - t0);
 }
 
 // How far the pitch moved over the frames, in cents: the least-squares
