@@ -50,8 +50,11 @@ export const CAPTURE_DEFAULTS = {
   // Then at least this long of it is taken, measured from its first frame to
   // its last, ...
   collectSeconds: 2.0,
-  // ... and on until this long after the tone's first clear frame.
-  holdSeconds: 3.5,
+  // ... from no earlier than this long after the tone's first clear frame
+  // ...
+  fromSeconds: 1.5,
+  // ... and on until this long after it.
+  holdSeconds: 3.7,
   // A tone that is unclear or off its pitch for longer than this has ended.
   gapSeconds: 0.15,
   // A drift over the window from this many cents up is said.
@@ -300,11 +303,12 @@ export class NoteCapture {
     this.heard = heard;
     this.taken = [];
     this.lastGood = time;
+    this.judgedAt = time;
     this.status = { state: 'collecting', progress: 0, heard };
   }
 
   collect(time, frame) {
-    const { gapSeconds, collectSeconds, holdSeconds } = this.options;
+    const { gapSeconds, collectSeconds, fromSeconds, holdSeconds } = this.options;
     const semitones = frame === null ? null : this.fold(frame, this.reference);
     if (semitones === null) {
       if (time - this.lastGood > gapSeconds) {
@@ -315,11 +319,12 @@ export class NoteCapture {
       return;
     }
     this.lastGood = time;
-    this.taken.push({ time, cents: (semitones - this.note) * 100 });
-    const seconds = time - this.taken[0].time;
-    const until = Math.max(collectSeconds, this.tone.start + holdSeconds - this.taken[0].time);
-    if (seconds < until) {
-      this.status = { ...this.status, progress: seconds / until };
+    const from = Math.max(this.judgedAt, this.tone.start + fromSeconds);
+    const end = Math.max(from + collectSeconds, this.tone.start + holdSeconds);
+    if (time >= from) this.taken.push({ time, cents: (semitones - this.note) * 100 });
+    const seconds = this.taken.length ? time - this.taken[0].time : 0;
+    if (!this.taken.length || seconds < end - this.taken[0].time) {
+      this.status = { ...this.status, progress: Math.max(0, Math.min(1, (time - this.judgedAt) / (end - this.judgedAt))) };
       return;
     }
     const centre = steadyCentre(this.taken);
