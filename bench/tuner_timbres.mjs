@@ -94,8 +94,12 @@ function score(instrument, condition) {
 // centres, and run side by side: the file is written whole under another
 // name and renamed, so that a reader never sees half of it, and read again
 // just before, so that another run's centres are kept.
+// The file's name says how the centres in it were found (the harmonics
+// weighted by their mean power over the window): centres found otherwise
+// before are not read back.
+const CENTRES = 'centres-mean-power';
 function centre(rendered, nominal, from, to) {
-  const path = `${rendered.path}.centres.json`;
+  const path = `${rendered.path}.${CENTRES}.json`;
   const read = () => (existsSync(path) ? JSON.parse(readFileSync(path, 'utf8')) : {});
   const key = `${nominal.toFixed(6)} ${from.toFixed(4)} ${to.toFixed(4)}`;
   const kept = read();

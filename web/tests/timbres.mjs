@@ -205,7 +205,7 @@ export function addNoise(samples, { colour, snrDb, seed = 1, sampleRate = RATE }
 // found offline, independently of the tuner's detector. The pitch is
 // followed through the window by the phase of the note's harmonics: each
 // harmonic of the first eight below 3 kHz that holds a tenth of the
-// strongest one's power or more is heterodyned by a Hann window of eight
+// strongest one's power or more (their mean powers over the window) is heterodyned by a Hann window of eight
 // periods of the fundamental, in steps of a few milliseconds; the advance of
 // its phase from step to step is its frequency there (on a steady tone the
 // tone's frequency itself, not a peak interpolated between bins). Their
@@ -254,11 +254,19 @@ export function steadyCentre(samples, { sampleRate = RATE, from, to, nominal, ra
     }
     return pitches;
   };
-  const middle = Math.round((first + last) / 2);
+  // Each harmonic's power is its mean over the window (at sixteen points
+  // spread through it), not its power at one point: a reed's harmonic may
+  // swing a hundredfold in power with its vibrato (the sound font's bassoon's
+  // F#4 has its second do so), and its weight, read at one point, would
+  // depend on where in the swing that point fell.
   const powers = [];
   for (let k = 1; k <= 8 && k * nominal <= 3000; k++) {
-    const [re, im] = heterodyne(middle, k * nominal);
-    powers.push({ k, power: re * re + im * im });
+    let power = 0;
+    for (let j = 0; j < 16; j++) {
+      const [re, im] = heterodyne(Math.round(first + ((last - first) * (j + 0.5)) / 16), k * nominal);
+      power += (re * re + im * im) / 16;
+    }
+    powers.push({ k, power });
   }
   const strongest = powers.reduce((a, b) => (b.power > a.power ? b : a));
   // A first pass on the strongest harmonic, in steps short enough for the

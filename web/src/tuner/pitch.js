@@ -133,7 +133,7 @@ const HARMONIC_SHARE = 0.1; // of the strongest harmonic's power, to be followed
 const HARMONICS = 8; // the first eight ...
 const HARMONICS_UP_TO = 3000; // ... up to this many Hz
 const PHASE_AGREES = 1; // semitones between the advance and the frame's reading
-const SPAN_FRAMES = 3; // links over which the advance is taken
+const SPAN_FRAMES = 2; // links over which the advance is taken
 const LEADS = 0.01; // of the strongest harmonic's power, to lead the count of turns
 const POWER_FRAMES = 30; // frames over which a harmonic's power is smoothed
 function phaseFollower(size) {
