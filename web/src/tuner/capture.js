@@ -67,6 +67,11 @@ export const CAPTURE_DEFAULTS = {
   driftCents: 3,
 };
 
+// A frame with a pitch at all, clear or not, from this clarity up; a tone's
+// start is looked for among the last VOICED_SECONDS of such frames.
+const VOICED = 0.5;
+const VOICED_SECONDS = 1;
+
 // The share of a tone's frames at its lower octave that makes it the lower
 // note (see above).
 const LOWER_OCTAVE_SHARE = 0.2;
@@ -192,6 +197,7 @@ export class NoteCapture {
     this.heard = null; // that note, named
     this.reference = null; // the judged tone's settled pitch, fractional semitones
     this.lastGood = -Infinity; // time of the last frame that kept the collected tone going
+    this.voiced = []; // the last frames that had a pitch at all: [{ time, semitones }]
   }
 
   feed({ time, frequency, clarity, lower = null }) {
@@ -199,6 +205,12 @@ export class NoteCapture {
     this.lastTime = time;
     const clear = clarity >= this.options.clarity && frequency > 0;
     const { referenceA } = this.naming;
+    if (frequency > 0 && clarity >= VOICED) {
+      this.voiced.push({ time, semitones: soundingSemitones(frequency, referenceA) });
+      while (time - this.voiced[0].time > VOICED_SECONDS) this.voiced.shift();
+    } else {
+      this.voiced = [];
+    }
     const frame = clear ? {
       time,
       semitones: soundingSemitones(frequency, referenceA),
@@ -225,6 +237,22 @@ export class NoteCapture {
     return Math.abs(semitones - reference) * 100 <= this.options.steadyCents ? semitones : null;
   }
 
+  // When the tone whose first clear frame this is began: the first of the
+  // frames just before it that had a pitch, unclear as they were, near its
+  // own (within a semitone). In a noisy room a soft attack stays unclear
+  // for half a second, and the window, timed from the tone's start, would
+  // end that much later.
+  voicedStart(frame) {
+    let start = frame.time;
+    for (let i = this.voiced.length - 1; i >= 0; i--) {
+      const v = this.voiced[i];
+      if (v.time > frame.time) continue;
+      if (Math.abs(v.semitones - frame.semitones) > 1) break;
+      start = v.time;
+    }
+    return start;
+  }
+
   // Follows the tone while waiting or refused, and judges it once settled.
   follow(time, frame) {
     const { gapSeconds, trackSeconds, settleSeconds, settleCents, attackSeconds, steadyCents } = this.options;
@@ -232,7 +260,7 @@ export class NoteCapture {
       if (this.tone && time - this.tone.lastClear > gapSeconds) this.endTone();
       return;
     }
-    if (!this.tone) this.tone = { start: time, lastClear: time, frames: [], medians: [], settled: null, centre: null, away: [] };
+    if (!this.tone) this.tone = { start: this.voicedStart(frame), lastClear: time, frames: [], medians: [], settled: null, centre: null, away: [] };
     let tone = this.tone;
     tone.lastClear = time;
     // A frame off the tone's pitch in every octave may be the next note
