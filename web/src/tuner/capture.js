@@ -1,8 +1,8 @@
 // Capturing one of the six notes the maker plays, as makers read a strobe
 // tuner: fed the pitch of each frame in time order, it follows the tone,
 // leaves out its attack until the pitch has settled, judges on that settled
-// pitch whether it is the note asked for, then takes it until 3.5 s after
-// its start (two seconds at least) and gives the note's steady centre, in cents from equal temperament, with how
+// pitch whether it is the note asked for, then takes it from 1.5 s to 3.7 s
+// after its start (two seconds at least) and gives the note's steady centre, in cents from equal temperament, with how
 // widely the frames spread about it and how far the pitch drifted while it
 // was held.
 //
@@ -14,8 +14,11 @@
 // swings with the note's vibrato by several cents, the tapered mean by a
 // fraction of one.
 //
-// The window runs from the end of the attack to 3.5 s after the tone's
-// start, and is at least two seconds long. A played note carries its own
+// The window runs from the end of the attack, and no earlier than 1.5 s
+// after the tone's start, to 3.7 s after it, and is at least two seconds
+// long: a reed's note (and each of the sound font's, before its sustain
+// loops) wanders by a few cents over its first second or two, which its
+// steady centre leaves out. A played note carries its own
 // vibrato (±4 to ±20 cents, four to seven times a second) and often a slower
 // waver (a cycle in one to two seconds); a mean over a part of a cycle keeps
 // a part of its swing. So the pitch's own period is looked for in the
