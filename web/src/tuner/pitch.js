@@ -206,10 +206,25 @@ function phaseFollower(size) {
       last = null;
       return reading;
     }
-    const harmonics = harmonicsOf(frame, length, reading.frequency, sampleRate);
+    // A frame read an octave or two away from the one before is of the
+    // same note, read wrong (a contrabassoon's A2 is read at A4 now and
+    // then): its harmonics are those of the pitch the frame before was read
+    // at, and its own reading keeps its octave. Not a twelfth: the next note
+    // of the six may start a twelfth from the last one's ringing (la2 to
+    // re1), and would be read as that one.
     const previous = last;
-    last = { frequency: reading.frequency, length, harmonics };
-    const same = previous !== null && Math.abs(reading.frequency / previous.frequency - 1) < 0.02;
+    let factor = 1;
+    if (previous !== null) {
+      const ratio = reading.frequency / previous.frequency;
+      for (const m of [2, 4]) {
+        if (Math.abs(ratio / m - 1) < 0.02) factor = m;
+        else if (Math.abs(ratio * m - 1) < 0.02) factor = 1 / m;
+      }
+    }
+    const base = reading.frequency / factor;
+    const harmonics = harmonicsOf(frame, length, base, sampleRate);
+    last = { frequency: base, length, harmonics };
+    const same = previous !== null && Math.abs(base / previous.frequency - 1) < 0.02;
     // The harmonics' powers are smoothed over a few frames, and so are their
     // weights below: where the sound font's loop joins, some harmonics dip
     // for a moment while the note jumps by a part of a period, and weights
@@ -230,7 +245,7 @@ function phaseFollower(size) {
     // power) leads, though too weak to be counted: its jump is the least.
     let sum = 0;
     let weights = 0;
-    let frequency = reading.frequency;
+    let frequency = base;
     let led = false;
     harmonics.forEach((h, k) => {
       const b = previous.harmonics[k];
@@ -251,7 +266,7 @@ function phaseFollower(size) {
       frequency = sum / weights;
     });
     if (!(weights > 0)) return reading;
-    if (!(Math.abs(12 * Math.log2(frequency / reading.frequency)) < PHASE_AGREES)) {
+    if (!(Math.abs(12 * Math.log2(frequency / base)) < PHASE_AGREES)) {
       chain = [];
       return reading;
     }
@@ -262,7 +277,7 @@ function phaseFollower(size) {
     // rest, left out of the mean as a misreading would be.
     chain.push({ cycles: (frequency * apart) / sampleRate, samples: apart });
     if (chain.length > SPAN_FRAMES) chain.shift();
-    frequency = (sampleRate * chain.reduce((t, l) => t + l.cycles, 0)) / chain.reduce((t, l) => t + l.samples, 0);
+    frequency = (factor * sampleRate * chain.reduce((t, l) => t + l.cycles, 0)) / chain.reduce((t, l) => t + l.samples, 0);
     const ratio = frequency / reading.frequency;
     return {
       ...reading,
