@@ -26,15 +26,17 @@
 // the time mean over the last whole number of those periods in the window;
 // where there is none (the swing is under a cent, or has no period), the
 // time mean over the whole window.
-// Frames far outside the rest (more than twelve interquartile ranges, and
+// Frames far outside the rest (more than sixteen interquartile ranges, and
 // at least 3 cents, beyond the quartiles: a breath that sags for a moment
 // on a steady note, a frame misread) are left out first, as a plain mean
-// would not. Twelve, not the three usual for a far outlier: a frame now
+// would not. Sixteen, not the three usual for a far outlier: a frame now
 // reads the pitch's own advance, and a reed's pitch may dip sharply at one
 // point of each swing of its vibrato (the sound font's bassoon's D4, by a
-// semitone for a hundredth of a second, its frames by 20 to 30 cents where
+// semitone for a hundredth of a second, its frames by 20 to 45 cents where
 // their interquartile range is 3); those dips are the note's, and a tuner
-// that left them out would read it 4 cents sharp.
+// that left them out would read it 4 cents sharp. A breath's sag of 25
+// cents on a steady note (an interquartile range of a cent or less) is
+// still left out.
 //
 // Where the fundamental is weak (a bassoon's A3) the detector reads some of
 // the frames an octave high; a tone that sounds at both octaves, a fifth of
@@ -385,7 +387,7 @@ export class NoteCapture {
 // The bounds beyond which a value of the sorted ones is far outside the
 // rest: FAR_OUT interquartile ranges beyond the quartiles, and at least 3
 // cents (`unit`: how many of the values make a semitone, 1 or 100).
-const FAR_OUT = 12;
+const FAR_OUT = 16;
 function fences(sorted, unit = 1) {
   const q1 = quantile(sorted, 0.25);
   const q3 = quantile(sorted, 0.75);
