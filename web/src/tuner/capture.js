@@ -56,8 +56,10 @@ export const CAPTURE_DEFAULTS = {
   // ... or the tone sounding this long (its vibrato keeps the median moving).
   attackSeconds: 1.5,
   // A frame farther than this from the settled pitch is not of the tone
-  // (room for a vibrato).
-  steadyCents: 35,
+  // (room for a vibrato, and for the sharp dip a reed's pitch may take at
+  // each of its swings: the bassoon's D4 with the synthesizer's vibrato
+  // reads 45 cents below its centre there).
+  steadyCents: 50,
   // Then at least this long of it is taken, measured from its first frame to
   // its last, ...
   collectSeconds: 2.0,
