@@ -78,6 +78,7 @@ export const CAPTURE_DEFAULTS = {
 // start is looked for among the last VOICED_SECONDS of such frames.
 const VOICED = 0.5;
 const VOICED_SECONDS = 1;
+const VOICED_MISREAD = 2;
 
 // The share of a tone's frames at its lower octave that makes it the lower
 // note (see above).
@@ -246,15 +247,23 @@ export class NoteCapture {
 
   // When the tone whose first clear frame this is began: the first of the
   // frames just before it that had a pitch, unclear as they were, near its
-  // own (within a semitone). In a noisy room a soft attack stays unclear
+  // own (within a semitone, in any octave: an attack is often read an
+  // octave off; a frame or two read elsewhere between them are passed
+  // over). In a noisy room a soft attack stays unclear
   // for half a second, and the window, timed from the tone's start, would
   // end that much later.
   voicedStart(frame) {
     let start = frame.time;
-    for (let i = this.voiced.length - 1; i >= 0; i--) {
+    let misread = 0;
+    for (let i = this.voiced.length - 1; i >= 0 && misread <= VOICED_MISREAD; i--) {
       const v = this.voiced[i];
       if (v.time > frame.time) continue;
-      if (Math.abs(v.semitones - frame.semitones) > 1) break;
+      const apart = v.semitones - frame.semitones;
+      if (Math.abs(apart - 12 * Math.round(apart / 12)) > 1) {
+        misread++;
+        continue;
+      }
+      misread = 0;
       start = v.time;
     }
     return start;
@@ -279,7 +288,7 @@ export class NoteCapture {
       if (time - tone.away[0].time <= gapSeconds) return;
       const away = tone.away;
       if (this.status.state === 'refused') this.status = { state: 'waiting' };
-      tone = this.tone = { start: away[0].time, lastClear: time, frames: away.slice(0, -1), medians: [], settled: null, centre: null, away: [] };
+      tone = this.tone = { start: this.voicedStart(away[0]), lastClear: time, frames: away.slice(0, -1), medians: [], settled: null, centre: null, away: [] };
     } else {
       tone.away = [];
     }
