@@ -31,7 +31,7 @@
 // after the note starts; the contrabassoon within 1 cent.
 //   node bench/tuner_timbres.mjs [--instruments a,b] [--conditions a,b] [--jobs N]
 import { spawn } from 'node:child_process';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -90,15 +90,25 @@ function score(instrument, condition) {
 
 // The offline centre of a note, kept beside the render (it takes a while
 // on the low notes).
+// The runs on noise share the clean run's render and so its file of
+// centres, and run side by side: the file is written whole under another
+// name and renamed, so that a reader never sees half of it, and read again
+// just before, so that another run's centres are kept.
+// The file's name says how the centres in it were found (the harmonics
+// weighted by their mean power over the window): centres found otherwise
+// before are not read back.
+const CENTRES = 'centres-mean-power';
 function centre(rendered, nominal, from, to) {
-  const path = `${rendered.path}.centres.json`;
-  const kept = existsSync(path) ? JSON.parse(readFileSync(path, 'utf8')) : {};
+  const path = `${rendered.path}.${CENTRES}.json`;
+  const read = () => (existsSync(path) ? JSON.parse(readFileSync(path, 'utf8')) : {});
   const key = `${nominal.toFixed(6)} ${from.toFixed(4)} ${to.toFixed(4)}`;
-  if (!(key in kept)) {
-    kept[key] = steadyCentre(rendered.samples, { from, to, nominal }).cents;
-    writeFileSync(path, JSON.stringify(kept));
-  }
-  return kept[key];
+  const kept = read();
+  if (key in kept) return kept[key];
+  const cents = steadyCentre(rendered.samples, { from, to, nominal }).cents;
+  const partial = `${path}.${process.pid}.part`;
+  writeFileSync(partial, JSON.stringify({ ...read(), [key]: cents }));
+  renameSync(partial, path);
+  return cents;
 }
 
 // One run: each note's outcome.

@@ -205,7 +205,7 @@ export function addNoise(samples, { colour, snrDb, seed = 1, sampleRate = RATE }
 // found offline, independently of the tuner's detector. The pitch is
 // followed through the window by the phase of the note's harmonics: each
 // harmonic of the first eight below 3 kHz that holds a tenth of the
-// strongest one's power or more is heterodyned by a Hann window of eight
+// strongest one's power or more (their mean powers over the window) is heterodyned by a Hann window of eight
 // periods of the fundamental, in steps of a few milliseconds; the advance of
 // its phase from step to step is its frequency there (on a steady tone the
 // tone's frequency itself, not a peak interpolated between bins). Their
@@ -217,7 +217,8 @@ export function addNoise(samples, { colour, snrDb, seed = 1, sampleRate = RATE }
 // ranks: the harmonics to follow instead (their ranks, 1 the fundamental).
 // Gives { cents (from nominal), frequency, harmonics (the ranks used),
 // period (seconds, or null), drift (cents over the window, least squares),
-// swing (standard deviation of the pitch, cents) }.
+// swing (standard deviation of the pitch, cents), track (the pitch at each
+// step: { cents, step, start } in cents and seconds) }.
 export function steadyCentre(samples, { sampleRate = RATE, from, to, nominal, ranks = null }) {
   const length = Math.round((8 / nominal) * sampleRate);
   const window = Float64Array.from({ length }, (_, n) => 0.5 - 0.5 * Math.cos((2 * Math.PI * (n + 0.5)) / length));
@@ -253,11 +254,19 @@ export function steadyCentre(samples, { sampleRate = RATE, from, to, nominal, ra
     }
     return pitches;
   };
-  const middle = Math.round((first + last) / 2);
+  // Each harmonic's power is its mean over the window (at sixteen points
+  // spread through it), not its power at one point: a reed's harmonic may
+  // swing a hundredfold in power with its vibrato (the sound font's bassoon's
+  // F#4 has its second do so), and its weight, read at one point, would
+  // depend on where in the swing that point fell.
   const powers = [];
   for (let k = 1; k <= 8 && k * nominal <= 3000; k++) {
-    const [re, im] = heterodyne(middle, k * nominal);
-    powers.push({ k, power: re * re + im * im });
+    let power = 0;
+    for (let j = 0; j < 16; j++) {
+      const [re, im] = heterodyne(Math.round(first + ((last - first) * (j + 0.5)) / 16), k * nominal);
+      power += (re * re + im * im) / 16;
+    }
+    powers.push({ k, power });
   }
   const strongest = powers.reduce((a, b) => (b.power > a.power ? b : a));
   // A first pass on the strongest harmonic, in steps short enough for the
@@ -299,6 +308,9 @@ export function steadyCentre(samples, { sampleRate = RATE, from, to, nominal, ra
     period,
     drift: (sxy / sxx) * (pitch.length - 1),
     swing: Math.sqrt(syy / pitch.length),
+    // The pitch at each step, in cents from nominal, and the time of the
+    // first (the middle of the two windows it is the phase advance between).
+    track: { cents: pitch, step, start: (first + hop / 2 + length / 2) / sampleRate },
   };
 }
 

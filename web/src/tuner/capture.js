@@ -1,8 +1,8 @@
 // Capturing one of the six notes the maker plays, as makers read a strobe
 // tuner: fed the pitch of each frame in time order, it follows the tone,
 // leaves out its attack until the pitch has settled, judges on that settled
-// pitch whether it is the note asked for, then takes it until 3.5 s after
-// its start (two seconds at least) and gives the note's steady centre, in cents from equal temperament, with how
+// pitch whether it is the note asked for, then takes it from 1.5 s to 3.7 s
+// after its start (two seconds at least) and gives the note's steady centre, in cents from equal temperament, with how
 // widely the frames spread about it and how far the pitch drifted while it
 // was held.
 //
@@ -14,8 +14,11 @@
 // swings with the note's vibrato by several cents, the tapered mean by a
 // fraction of one.
 //
-// The window runs from the end of the attack to 3.5 s after the tone's
-// start, and is at least two seconds long. A played note carries its own
+// The window runs from the end of the attack, and no earlier than 1.5 s
+// after the tone's start, to 3.7 s after it, and is at least two seconds
+// long: a reed's note (and each of the sound font's, before its sustain
+// loops) wanders by a few cents over its first second or two, which its
+// steady centre leaves out. A played note carries its own
 // vibrato (±4 to ±20 cents, four to seven times a second) and often a slower
 // waver (a cycle in one to two seconds); a mean over a part of a cycle keeps
 // a part of its swing. So the pitch's own period is looked for in the
@@ -23,9 +26,17 @@
 // the time mean over the last whole number of those periods in the window;
 // where there is none (the swing is under a cent, or has no period), the
 // time mean over the whole window.
-// Frames far outside the rest (more than three interquartile ranges, and at
-// least 3 cents, beyond the quartiles: a breath that sags for a moment, a
-// frame misread) are left out first, as a plain mean would not.
+// Frames far outside the rest (more than sixteen interquartile ranges, and
+// at least 3 cents, beyond the quartiles: a breath that sags for a moment
+// on a steady note, a frame misread) are left out first, as a plain mean
+// would not. Sixteen, not the three usual for a far outlier: a frame now
+// reads the pitch's own advance, and a reed's pitch may dip sharply at one
+// point of each swing of its vibrato (the sound font's bassoon's D4, by a
+// semitone for a hundredth of a second, its frames by 20 to 45 cents where
+// their interquartile range is 3); those dips are the note's, and a tuner
+// that left them out would read it 4 cents sharp. A breath's sag of 25
+// cents on a steady note (an interquartile range of a cent or less) is
+// still left out.
 //
 // Where the fundamental is weak (a bassoon's A3) the detector reads some of
 // the frames an octave high; a tone that sounds at both octaves, a fifth of
@@ -45,18 +56,29 @@ export const CAPTURE_DEFAULTS = {
   // ... or the tone sounding this long (its vibrato keeps the median moving).
   attackSeconds: 1.5,
   // A frame farther than this from the settled pitch is not of the tone
-  // (room for a vibrato).
-  steadyCents: 35,
+  // (room for a vibrato, and for the sharp dip a reed's pitch may take at
+  // each of its swings: the bassoon's D4 with the synthesizer's vibrato
+  // reads 45 cents below its centre there).
+  steadyCents: 50,
   // Then at least this long of it is taken, measured from its first frame to
   // its last, ...
   collectSeconds: 2.0,
-  // ... and on until this long after the tone's first clear frame.
-  holdSeconds: 3.5,
+  // ... from no earlier than this long after the tone's first clear frame
+  // ...
+  fromSeconds: 1.5,
+  // ... and on until this long after it.
+  holdSeconds: 3.7,
   // A tone that is unclear or off its pitch for longer than this has ended.
   gapSeconds: 0.15,
   // A drift over the window from this many cents up is said.
   driftCents: 3,
 };
+
+// A frame with a pitch at all, clear or not, from this clarity up; a tone's
+// start is looked for among the last VOICED_SECONDS of such frames.
+const VOICED = 0.5;
+const VOICED_SECONDS = 1;
+const VOICED_MISREAD = 2;
 
 // The share of a tone's frames at its lower octave that makes it the lower
 // note (see above).
@@ -183,6 +205,7 @@ export class NoteCapture {
     this.heard = null; // that note, named
     this.reference = null; // the judged tone's settled pitch, fractional semitones
     this.lastGood = -Infinity; // time of the last frame that kept the collected tone going
+    this.voiced = []; // the last frames that had a pitch at all: [{ time, semitones }]
   }
 
   feed({ time, frequency, clarity, lower = null }) {
@@ -190,6 +213,12 @@ export class NoteCapture {
     this.lastTime = time;
     const clear = clarity >= this.options.clarity && frequency > 0;
     const { referenceA } = this.naming;
+    if (frequency > 0 && clarity >= VOICED) {
+      this.voiced.push({ time, semitones: soundingSemitones(frequency, referenceA) });
+      while (time - this.voiced[0].time > VOICED_SECONDS) this.voiced.shift();
+    } else {
+      this.voiced = [];
+    }
     const frame = clear ? {
       time,
       semitones: soundingSemitones(frequency, referenceA),
@@ -216,6 +245,30 @@ export class NoteCapture {
     return Math.abs(semitones - reference) * 100 <= this.options.steadyCents ? semitones : null;
   }
 
+  // When the tone whose first clear frame this is began: the first of the
+  // frames just before it that had a pitch, unclear as they were, near its
+  // own (within a semitone, in any octave: an attack is often read an
+  // octave off; a frame or two read elsewhere between them are passed
+  // over). In a noisy room a soft attack stays unclear
+  // for half a second, and the window, timed from the tone's start, would
+  // end that much later.
+  voicedStart(frame) {
+    let start = frame.time;
+    let misread = 0;
+    for (let i = this.voiced.length - 1; i >= 0 && misread <= VOICED_MISREAD; i--) {
+      const v = this.voiced[i];
+      if (v.time > frame.time) continue;
+      const apart = v.semitones - frame.semitones;
+      if (Math.abs(apart - 12 * Math.round(apart / 12)) > 1) {
+        misread++;
+        continue;
+      }
+      misread = 0;
+      start = v.time;
+    }
+    return start;
+  }
+
   // Follows the tone while waiting or refused, and judges it once settled.
   follow(time, frame) {
     const { gapSeconds, trackSeconds, settleSeconds, settleCents, attackSeconds, steadyCents } = this.options;
@@ -223,7 +276,7 @@ export class NoteCapture {
       if (this.tone && time - this.tone.lastClear > gapSeconds) this.endTone();
       return;
     }
-    if (!this.tone) this.tone = { start: time, lastClear: time, frames: [], medians: [], settled: null, centre: null, away: [] };
+    if (!this.tone) this.tone = { start: this.voicedStart(frame), lastClear: time, frames: [], medians: [], settled: null, centre: null, away: [] };
     let tone = this.tone;
     tone.lastClear = time;
     // A frame off the tone's pitch in every octave may be the next note
@@ -235,7 +288,7 @@ export class NoteCapture {
       if (time - tone.away[0].time <= gapSeconds) return;
       const away = tone.away;
       if (this.status.state === 'refused') this.status = { state: 'waiting' };
-      tone = this.tone = { start: away[0].time, lastClear: time, frames: away.slice(0, -1), medians: [], settled: null, centre: null, away: [] };
+      tone = this.tone = { start: this.voicedStart(away[0]), lastClear: time, frames: away.slice(0, -1), medians: [], settled: null, centre: null, away: [] };
     } else {
       tone.away = [];
     }
@@ -300,11 +353,12 @@ export class NoteCapture {
     this.heard = heard;
     this.taken = [];
     this.lastGood = time;
+    this.judgedAt = time;
     this.status = { state: 'collecting', progress: 0, heard };
   }
 
   collect(time, frame) {
-    const { gapSeconds, collectSeconds, holdSeconds } = this.options;
+    const { gapSeconds, collectSeconds, fromSeconds, holdSeconds } = this.options;
     const semitones = frame === null ? null : this.fold(frame, this.reference);
     if (semitones === null) {
       if (time - this.lastGood > gapSeconds) {
@@ -315,11 +369,12 @@ export class NoteCapture {
       return;
     }
     this.lastGood = time;
-    this.taken.push({ time, cents: (semitones - this.note) * 100 });
-    const seconds = time - this.taken[0].time;
-    const until = Math.max(collectSeconds, this.tone.start + holdSeconds - this.taken[0].time);
-    if (seconds < until) {
-      this.status = { ...this.status, progress: seconds / until };
+    const from = Math.max(this.judgedAt, this.tone.start + fromSeconds);
+    const end = Math.max(from + collectSeconds, this.tone.start + holdSeconds);
+    if (time >= from) this.taken.push({ time, cents: (semitones - this.note) * 100 });
+    const seconds = this.taken.length ? time - this.taken[0].time : 0;
+    if (!this.taken.length || seconds < end - this.taken[0].time) {
+      this.status = { ...this.status, progress: Math.max(0, Math.min(1, (time - this.judgedAt) / (end - this.judgedAt))) };
       return;
     }
     const centre = steadyCentre(this.taken);
@@ -341,12 +396,13 @@ export class NoteCapture {
 }
 
 // The bounds beyond which a value of the sorted ones is far outside the
-// rest: three interquartile ranges beyond the quartiles, and at least 3
+// rest: FAR_OUT interquartile ranges beyond the quartiles, and at least 3
 // cents (`unit`: how many of the values make a semitone, 1 or 100).
+const FAR_OUT = 16;
 function fences(sorted, unit = 1) {
   const q1 = quantile(sorted, 0.25);
   const q3 = quantile(sorted, 0.75);
-  const fence = Math.max(3 * (q3 - q1), (3 * unit) / 100);
+  const fence = Math.max(FAR_OUT * (q3 - q1), (3 * unit) / 100);
   return [q1 - fence, q3 + fence];
 }
 
@@ -376,7 +432,7 @@ export function steadyCentre(frames) {
     cents: mean,
     spread: quantile(sorted, 0.75) - quantile(sorted, 0.25),
     standardDeviation: Math.sqrt(variance),
-    drift: driftOf(kept, period ?? DRIFT_SMOOTHING),
+    drift: period === null ? driftOf(kept, DRIFT_SMOOTHING) : swingingDriftOf(kept, period),
     period,
   };
 }
@@ -444,6 +500,40 @@ function periodOf(frames) {
     [before, here] = [here, after];
   }
   return null;
+}
+
+// How far the pitch moved over frames that swing with a period of their
+// own, in cents: the slope of the straight line fitted together with a
+// sine wave of that period (least squares), times the frames' span. A
+// slope through a smoothing over one period leaves a part of the swing
+// where the window holds less than two of them (a clarinet's slow waver
+// of 1.4 s, ±4 cents, read as a 3 cent fall over 2.8 s).
+function swingingDriftOf(frames, period) {
+  const t0 = frames[0].time;
+  const t1 = frames.at(-1).time;
+  const mid = (t0 + t1) / 2;
+  const w = (2 * Math.PI) / period;
+  const a = Array.from({ length: 4 }, () => new Float64Array(5));
+  for (const f of frames) {
+    const x = [1, f.time - mid, Math.cos(w * (f.time - mid)), Math.sin(w * (f.time - mid))];
+    for (let i = 0; i < 4; i++) {
+      for (let j = 0; j < 4; j++) a[i][j] += x[i] * x[j];
+      a[i][4] += x[i] * f.cents;
+    }
+  }
+  // Gaussian elimination with partial pivoting.
+  for (let c = 0; c < 4; c++) {
+    let pivot = c;
+    for (let r = c + 1; r < 4; r++) if (Math.abs(a[r][c]) > Math.abs(a[pivot][c])) pivot = r;
+    [a[c], a[pivot]] = [a[pivot], a[c]];
+    if (!(Math.abs(a[c][c]) > 1e-12)) return driftOf(frames, period);
+    for (let r = 0; r < 4; r++) {
+      if (r === c) continue;
+      const m = a[r][c] / a[c][c];
+      for (let k = c; k < 5; k++) a[r][k] -= m * a[c][k];
+    }
+  }
+  return (a[1][4] / a[1][1]) * (t1 - t0);
 }
 
 // How far the pitch moved over the frames, in cents: the least-squares

@@ -55,7 +55,12 @@ export function createPitchDetector(frameSize, {
   if (long) refiners.set(longFrameSize, periodRefiner(longFrameSize));
   if (half) refiners.set(halfSize, periodRefiner(halfSize));
   let reading = false; // whether the last frame was read long
+  const follow = phaseFollower(longFrameSize);
   return (frame, sampleRate, expected = null) => {
+    const found = read(frame, sampleRate, expected);
+    return follow(frame, sampleRate, found);
+  };
+  function read(frame, sampleRate, expected) {
     let samples = frame.length > frameSize ? frame.subarray(frame.length - frameSize) : frame;
     let [frequency, clarity] = detector.findPitch(samples, sampleRate);
     const heard = Number.isFinite(frequency) && frequency > 0 && clarity >= 0.5;
@@ -83,7 +88,7 @@ export function createPitchDetector(frameSize, {
         reading = true;
       }
     }
-    if (!Number.isFinite(frequency) || frequency <= 0) return { frequency: 0, clarity: 0, lower: null };
+    if (!Number.isFinite(frequency) || frequency <= 0) return { frequency: 0, clarity: 0, lower: null, length: 0 };
     const refine = refiners.get(samples.length);
     refine.load(samples);
     const twelfth = repeatNear(samples, (3 * sampleRate) / frequency, sampleRate);
@@ -94,11 +99,191 @@ export function createPitchDetector(frameSize, {
     if (lower) {
       const nearer = expected !== null && Math.abs(Math.log2(lower.frequency / expected)) < Math.abs(Math.log2(frequency / expected));
       if (lower.clarity >= clarity + octaveMargin || (nearer && lower.clarity >= clarity + expectedMargin)) {
-        return { frequency: sampleRate / refine.period(sampleRate / lower.frequency), clarity: lower.clarity, lower: null };
+        return { frequency: sampleRate / refine.period(sampleRate / lower.frequency), clarity: lower.clarity, lower: null, length: samples.length };
       }
       lower.frequency = sampleRate / refine.period(sampleRate / lower.frequency);
     }
-    return { frequency: sampleRate / refine.period(sampleRate / frequency), clarity, lower };
+    return { frequency: sampleRate / refine.period(sampleRate / frequency), clarity, lower, length: samples.length };
+  }
+}
+
+// The pitch of a frame as the mean over the time since the frame before.
+// A frame's period, however well refined, is that of the whole frame
+// weighted by its loudness: where a reed's vibrato swings its pitch and
+// its loudness together (as the sound font's alto saxophone does), the
+// frame reads a little low or high on every swing, the more so the longer
+// the frame (a cent and a half on 2048 samples, four on 8192), and a mean
+// of such readings keeps the lean. The phase of each harmonic, though,
+// moves on by its frequency times the time, whatever the loudness: so the
+// phase of each of the note's harmonics is taken in the part of the frame
+// that was read (a Hann window over it, the phase that of its middle), and
+// again in the next frame; the advance between them, over the samples the
+// analyser moved on by, is the harmonic's mean frequency over that time,
+// and a mean of those over a held note is the note's mean pitch, exactly
+// (the advances add up, end to end). The samples moved on by are found by
+// matching the frame against the one before (the analyser gives the very
+// samples again, shifted): where no shift matches one way only (the first
+// frame of a sound, a frame dropped, silence), or the harmonics are not
+// those of the frame before, or the advance is far from the frame's own
+// reading, the frame's reading is kept. follow(frame, sampleRate, found)
+// takes the reading found and gives it with its frequency (and its lower
+// reading's) from the phases; `length`, the number of samples read, is
+// left out.
+const HARMONIC_SHARE = 0.1; // of the strongest harmonic's power, to be followed
+const HARMONICS = 8; // the first eight ...
+const HARMONICS_UP_TO = 3000; // ... up to this many Hz
+const PHASE_AGREES = 1; // semitones between the advance and the frame's reading
+const SPAN_FRAMES = 2; // links over which the advance is taken
+const LEADS = 0.01; // of the strongest harmonic's power, to lead the count of turns
+const POWER_FRAMES = 30; // frames over which a harmonic's power is smoothed
+function phaseFollower(size) {
+  const before = new Float32Array(size);
+  let beforeLength = 0; // samples in the frame before; 0 for none
+  let last = null; // { frequency, length, harmonics: [{ re, im }] } of the frame before
+  let power = []; // each harmonic's power, smoothed over the frames of this pitch
+  let chain = []; // the last links' advances: [{ cycles, samples }]
+  const windows = new Map();
+  const hann = (n) => {
+    if (!windows.has(n)) windows.set(n, Float64Array.from({ length: n }, (_, i) => 0.5 - 0.5 * Math.cos((2 * Math.PI * (i + 0.5)) / n)));
+    return windows.get(n);
+  };
+  // The shift by which the frame is the one before moved on, or 0 when
+  // there is no single one.
+  const shiftOf = (frame) => {
+    const n = frame.length;
+    if (beforeLength !== n) return 0;
+    let shift = 0;
+    const probes = 16;
+    for (let d = 1; d < n - 64; d++) {
+      if (frame[0] !== before[d]) continue;
+      let same = true;
+      let heard = frame[0] !== 0;
+      for (let p = 1; p <= probes && same; p++) {
+        const i = Math.floor(((n - d - 1) * p) / probes);
+        same = frame[i] === before[i + d];
+        heard ||= frame[i] !== 0;
+      }
+      if (!same || !heard) continue;
+      if (shift !== 0) return 0;
+      shift = d;
+    }
+    return shift;
+  };
+  // The first harmonics of `frequency` in the last `length` samples of the
+  // frame: each one's heterodyne, its phase that of the window's middle.
+  const harmonicsOf = (frame, length, frequency, sampleRate) => {
+    const window = hann(length);
+    const start = frame.length - length;
+    const middle = (length - 1) / 2;
+    const out = [];
+    for (let k = 1; k <= HARMONICS && k * frequency <= Math.min(HARMONICS_UP_TO, 0.45 * sampleRate); k++) {
+      const w = (2 * Math.PI * k * frequency) / sampleRate;
+      // e^{-i w (n - middle)} by turning one step at a time.
+      const cw = Math.cos(w);
+      const sw = Math.sin(w);
+      let c = Math.cos(w * middle);
+      let s = Math.sin(w * middle);
+      let re = 0;
+      let im = 0;
+      for (let n = 0; n < length; n++) {
+        const v = window[n] * frame[start + n];
+        re += v * c;
+        im += v * s;
+        const c1 = c * cw + s * sw;
+        s = s * cw - c * sw;
+        c = c1;
+      }
+      out.push({ re, im });
+    }
+    return out;
+  };
+  return (frame, sampleRate, found) => {
+    const { length, ...reading } = found;
+    const shift = shiftOf(frame);
+    before.set(frame);
+    beforeLength = frame.length;
+    if (!(reading.frequency > 0)) {
+      last = null;
+      return reading;
+    }
+    // A frame read an octave or two away from the one before is of the
+    // same note, read wrong (a contrabassoon's A2 is read at A4 now and
+    // then): its harmonics are those of the pitch the frame before was read
+    // at, and its own reading keeps its octave. Not a twelfth: the next note
+    // of the six may start a twelfth from the last one's ringing (la2 to
+    // re1), and would be read as that one.
+    const previous = last;
+    let factor = 1;
+    if (previous !== null) {
+      const ratio = reading.frequency / previous.frequency;
+      for (const m of [2, 4]) {
+        if (Math.abs(ratio / m - 1) < 0.02) factor = m;
+        else if (Math.abs(ratio * m - 1) < 0.02) factor = 1 / m;
+      }
+    }
+    const base = reading.frequency / factor;
+    const harmonics = harmonicsOf(frame, length, base, sampleRate);
+    last = { frequency: base, length, harmonics };
+    const same = previous !== null && Math.abs(base / previous.frequency - 1) < 0.02;
+    // The harmonics' powers are smoothed over a few frames, and so are their
+    // weights below: where the sound font's loop joins, some harmonics dip
+    // for a moment while the note jumps by a part of a period, and weights
+    // that dipped with them would leave the jump out of the mean.
+    if (!same) power = [];
+    if (!same || shift === 0) chain = [];
+    harmonics.forEach((h, k) => {
+      const p = h.re * h.re + h.im * h.im;
+      power[k] = power[k] === undefined ? p : power[k] + (p - power[k]) / POWER_FRAMES;
+    });
+    // From the middle of the window before to the middle of this one.
+    const apart = shift + (same ? (previous.length - length) / 2 : 0);
+    if (!same || shift === 0 || apart <= 0) return reading;
+    const strongest = Math.max(...power.slice(0, harmonics.length));
+    // The harmonics from the lowest up, each one's advance counted in whole
+    // turns from the pitch the ones below it gave.
+    // The lowest harmonic heard at all (a hundredth of the strongest's
+    // power) leads, though too weak to be counted: its jump is the least.
+    let sum = 0;
+    let weights = 0;
+    let frequency = base;
+    let led = false;
+    harmonics.forEach((h, k) => {
+      const b = previous.harmonics[k];
+      const counted = power[k] >= HARMONIC_SHARE * strongest && power[k] > 0;
+      if (!b || !(counted || (!led && power[k] >= LEADS * strongest && power[k] > 0))) return;
+      const w = (2 * Math.PI * (k + 1) * frequency) / sampleRate;
+      // The phase advance beyond what that pitch gives, in (-pi, pi].
+      let turn = Math.atan2(h.im * b.re - h.re * b.im, h.re * b.re + h.im * b.im) - w * apart;
+      turn -= 2 * Math.PI * Math.round(turn / (2 * Math.PI));
+      const heard = frequency * (1 + turn / (w * apart));
+      led = true;
+      if (!counted) {
+        frequency = heard;
+        return;
+      }
+      sum += power[k] * heard;
+      weights += power[k];
+      frequency = sum / weights;
+    });
+    if (!(weights > 0)) return reading;
+    if (!(Math.abs(12 * Math.log2(frequency / base)) < PHASE_AGREES)) {
+      chain = [];
+      return reading;
+    }
+    // The advance over the last few links: the note's own pitch may dip
+    // sharply for a hundredth of a second (the sound font's bassoon does, at
+    // the same point of each swing of its vibrato, by a semitone), which the
+    // mean must keep but which one link alone shows as a frame far off the
+    // rest, left out of the mean as a misreading would be.
+    chain.push({ cycles: (frequency * apart) / sampleRate, samples: apart });
+    if (chain.length > SPAN_FRAMES) chain.shift();
+    frequency = (factor * sampleRate * chain.reduce((t, l) => t + l.cycles, 0)) / chain.reduce((t, l) => t + l.samples, 0);
+    const ratio = frequency / reading.frequency;
+    return {
+      ...reading,
+      frequency,
+      lower: reading.lower ? { ...reading.lower, frequency: reading.lower.frequency * ratio } : null,
+    };
   };
 }
 

@@ -17,7 +17,7 @@ const IN_C = [50, 54, 57, 62, 66, 69];
 
 // Feeds `seconds` of a steady tone (sounding note number, cents; long
 // enough by default for a capture, which takes the steady part of a held
-// note up to 3.5 s after it starts) from
+// note from 1.5 s to 3.7 s after it starts) from
 // `clock.t` on; gives every step the sequence answered, nulls left out.
 function play(sequence, clock, note, cents, { seconds = 4, referenceA = 440 } = {}) {
   const steps = [];

@@ -29,7 +29,7 @@ function play(capture, samples, start = 0) {
   return { status, after: null };
 }
 
-// Long enough for the capture's window, from the attack's end to 3.5 s.
+// Long enough for the capture's window, from 1.5 s to 3.7 s after the tone starts.
 function tone(options) {
   return reedTone({ sampleRate: RATE, seconds: 4, silence: ONSET, ...options });
 }
@@ -65,9 +65,9 @@ test('capture: the deviation of generated tones from 100 to 1000 Hz, clean, nois
     const error = got.cents - c.cents;
     assert.ok(Math.abs(error) <= c.within, `${label}: off by ${error.toFixed(3)} cents`);
     assert.ok(Math.abs(1200 * Math.log2(got.frequency / frequency) - error) < 1e-6, label);
-    // The window ends 3.5 s after the first clear frame.
-    assert.ok(after <= 3.6, `${label}: taken ${after.toFixed(3)} s after the tone started`);
-    assert.ok(got.seconds >= 2.7 && got.frames >= 160, label);
+    // The window runs from 1.5 s to 3.7 s after the first clear frame.
+    assert.ok(after <= 3.8, `${label}: taken ${after.toFixed(3)} s after the tone started`);
+    assert.ok(got.seconds >= 2.1 && got.seconds <= 2.25 && got.frames >= 125, `${label}: ${got.seconds} s, ${got.frames} frames`);
     assert.ok(got.settledAfter >= 0.65 && got.settledAfter <= 0.9, `${label}: settled after ${got.settledAfter} s`);
     assert.ok(Math.abs(got.drift) < 1 && got.driftMessage === null, `${label}: drift ${got.drift}`);
     // The spread tells a steady tone from a swinging one: the middle half of
