@@ -1,4 +1,4 @@
-// Builds the page: one HTML file holding the program (bocal.wasm in base64),
+// Builds the page: one HTML file holding the program (bocal.wasm, packed),
 // the bundled script and the styles, so that it opens from any static host
 // and from a copy on disk with no request at all, under a content policy that
 // has the browser refuse any request it might still make; then the package
