@@ -9,14 +9,15 @@
 // page's last visit, which kept what the module wrote for the table then in
 // use. Either is keyed by the module's digest, so that a new program never
 // takes an old screen.
+import { base64Bytes } from '../host/bytes.js';
+
 export const FIRST_SCREEN_KEY = 'bocal.first-screen';
 
 const toBase64 = (bytes) => btoa(String.fromCharCode(...bytes));
-const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
 
 // output: [{ fd, bytes }] -> [[fd, base64]], and back.
 export const packOutput = (output) => output.map(({ fd, bytes }) => [fd, toBase64(bytes)]);
-export const unpackOutput = (packed) => packed.map(([fd, text]) => ({ fd, bytes: fromBase64(text) }));
+export const unpackOutput = (packed) => packed.map(([fd, text]) => ({ fd, bytes: base64Bytes(text) }));
 
 // built: { program, table, output } as the build wrote it, or null;
 // storage: () => localStorage. The output of `program` for `table`, or null.

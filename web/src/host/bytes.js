@@ -9,3 +9,13 @@ export function concatBytes(list) {
   }
   return out;
 }
+
+// The bytes of a base64 text (white space around it left out).
+export function base64Bytes(text) {
+  const clean = text.trim();
+  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(clean);
+  const binary = atob(clean);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}

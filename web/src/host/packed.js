@@ -9,16 +9,7 @@
 // decoder is bundled with the page's first script but evaluated only where
 // it is needed: it builds its tables as it is evaluated, and that is work
 // (and memory) the first prompt would otherwise wait for.
-
-// The bytes of a block's base64 text (white space around it left out).
-export function base64Bytes(text) {
-  const clean = text.trim();
-  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(clean);
-  const binary = atob(clean);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
+import { base64Bytes } from './bytes.js';
 
 // The bytes packed in `text`. Decompression: the browser's gzip stream
 // class (DecompressionStream), or none to use the decoder in script. A

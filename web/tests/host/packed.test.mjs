@@ -5,7 +5,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
 import { gzipSync } from 'node:zlib';
-import { base64Bytes, unpack } from '../../src/host/packed.js';
+import { base64Bytes } from '../../src/host/bytes.js';
+import { unpack } from '../../src/host/packed.js';
 
 const pack = (bytes) => gzipSync(bytes, { level: 9 }).toString('base64');
 const WAYS = [['the gzip stream', DecompressionStream], ['the decoder in script', null]];
