@@ -93,6 +93,30 @@ async function setTuner(page, fields) {
 
 const captured = () => [...document.querySelectorAll('#captures tbody tr')].map((r) => (r.cells[1].dataset.cents === undefined ? null : Number(r.cells[1].dataset.cents)));
 
+// Every sentence the panel says from now on, in order, in window.prompts.
+const recordPrompts = (page) => page.evaluate(() => {
+  window.prompts = [];
+  new MutationObserver(() => window.prompts.push(document.getElementById('capture-prompt').textContent))
+    .observe(document.getElementById('capture-prompt'), { childList: true, characterData: true, subtree: true });
+});
+
+// fn({ page, errors }) on the page, ready, in a browser of its own whose
+// microphone plays the WAV file at `wav` in a loop; errors: what the page
+// threw meanwhile. The browser is closed after.
+async function withMicrophone(wav, fn) {
+  const browser = await launchBrowser({}, fakeMicrophone(wav));
+  try {
+    const page = await browser.context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(PAGE);
+    await page.waitForSelector('body[data-ready]');
+    await fn({ page, errors });
+  } finally {
+    await browser.close();
+  }
+}
+
 test('six notes heard through the microphone become a run of the program', { skip: chromiumMissing() }, async () => {
   assert.ok(existsSync(NATIVE), `no native program at ${NATIVE}: scripts/test-web builds it, BOCAL_NATIVE names another`);
   const page = browser.context.pages()[0] ?? await browser.context.newPage();
@@ -104,12 +128,7 @@ test('six notes heard through the microphone become a run of the program', { ski
   // The loop plays each note once: one take of each (three takes are
   // tested below).
   await setTuner(page, { takes: '1' });
-  // Every sentence the panel says, in order.
-  await page.evaluate(() => {
-    window.prompts = [];
-    new MutationObserver(() => window.prompts.push(document.getElementById('capture-prompt').textContent))
-      .observe(document.getElementById('capture-prompt'), { childList: true, characterData: true, subtree: true });
-  });
+  await recordPrompts(page);
   await page.click('#listen');
   await page.waitForFunction(() => !document.getElementById('use-captures').disabled, null, { timeout: 60000 });
 
@@ -212,20 +231,10 @@ const OCTAVES = [
 test('an octave error on any of the six notes is caught and said; a flat attack does not refuse the note', { skip: chromiumMissing() }, async (t) => {
   const wav = join(work, 'octaves.wav');
   tonesWav(wav, OCTAVES);
-  const octaves = await launchBrowser({}, fakeMicrophone(wav));
-  try {
-    const page = await octaves.context.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(PAGE);
-    await page.waitForSelector('body[data-ready]');
+  await withMicrophone(wav, async ({ page, errors }) => {
     await setTuner(page, { takes: '1', instrument: 'bassoon' });
     assert.equal(await page.$eval('#transposition', (e) => [e.value, e.disabled].join()), 'C,true', 'the bassoon\'s key is its own');
-    await page.evaluate(() => {
-      window.prompts = [];
-      new MutationObserver(() => window.prompts.push(document.getElementById('capture-prompt').textContent))
-        .observe(document.getElementById('capture-prompt'), { childList: true, characterData: true, subtree: true });
-    });
+    await recordPrompts(page);
     await page.click('#listen');
     await page.waitForFunction(() => !document.getElementById('use-captures').disabled, null, { timeout: 120000 });
     const prompts = await page.evaluate(() => window.prompts);
@@ -245,9 +254,7 @@ test('an octave error on any of the six notes is caught and said; a flat attack 
     t.diagnostic(`octave refusals said: ${said.length} of 6; captured ${values.map((v) => v.toFixed(2)).join(' ')} cents (played 4 -6 -23 8 -3 1)`);
     [4, -6, -23, 8, -3, 1].forEach((c, i) => assert.ok(Math.abs(values[i] - c) <= 0.3, `note ${i + 1}: ${values[i]} against ${c}`));
     assert.deepEqual(errors, []);
-  } finally {
-    await octaves.close();
-  }
+  });
 });
 
 // Each of the six notes played three times, blind: while each take is
@@ -261,13 +268,7 @@ const THREE = [62, 66, 69, 74, 78, 81].flatMap((midi, i) => THREE_CENTS[i].map((
 test('three takes, blind: the reading hidden while each take is captured, the takes averaged with their spread and kept with the run', { skip: chromiumMissing() }, async (t) => {
   const wav = join(work, 'three.wav');
   tonesWav(wav, THREE);
-  const blind = await launchBrowser({}, fakeMicrophone(wav));
-  try {
-    const page = await blind.context.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(PAGE);
-    await page.waitForSelector('body[data-ready]');
+  await withMicrophone(wav, async ({ page, errors }) => {
     await setTuner(page, { takes: '3', blind: true });
     await page.click('#large-reading');
     assert.equal(await page.getAttribute('#large-reading', 'aria-pressed'), 'true');
@@ -338,9 +339,7 @@ test('three takes, blind: the reading hidden while each take is captured, the ta
     assert.match(shown[0][1], /^10\.\d · 1[01]\.\d · 12\.\d$/);
     assert.match(shown[1][1], /^\u22127\.\d · \u22126\.\d · \u22128\.\d$/);
     assert.deepEqual(errors, []);
-  } finally {
-    await blind.close();
-  }
+  });
 });
 
 // A bassoon's six notes (D3 to A4, its A3 with a weak fundamental) as
@@ -361,13 +360,7 @@ test('a bassoon\'s six notes heard through the microphone are captured in order,
   const samples = new Float32Array(rendered.samples.length + SAMPLE_RATE);
   samples.set(rendered.samples);
   writeWav(wav, samples, SAMPLE_RATE);
-  const bassoon = await launchBrowser({}, fakeMicrophone(wav));
-  try {
-    const page = await bassoon.context.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(PAGE);
-    await page.waitForSelector('body[data-ready]');
+  await withMicrophone(wav, async ({ page, errors }) => {
     // The loop plays each note once: one take of each.
     await setTuner(page, { takes: '1' });
     await page.click('#listen');
@@ -382,9 +375,7 @@ test('a bassoon\'s six notes heard through the microphone are captured in order,
       assert.ok(Math.abs(v - references[i].cents) <= 1.5, label);
     });
     assert.deepEqual(errors, []);
-  } finally {
-    await bassoon.close();
-  }
+  });
 });
 
 // Where no microphone is given to the page, the panel says so before or
